@@ -1,0 +1,41 @@
+# The two commands: `make run` builds and starts the desktop app; `make test` builds and runs every
+# suite, then again under AddressSanitizer + UndefinedBehaviorSanitizer, then the suites that cross
+# threads under ThreadSanitizer. Both install what is missing first.
+NPROC := $(shell nproc)
+CMAKE_GEN := -G Ninja
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp
+
+.PHONY: run test deps build test-debug test-asan test-tsan bench
+
+deps:
+	@./scripts/install-deps
+
+build: deps
+	cmake -S . -B build/debug $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build/debug -j $(NPROC)
+
+run: build
+	./build/debug/pulo
+
+test-debug: build
+	ctest --test-dir build/debug --output-on-failure -j $(NPROC)
+
+test-asan: deps
+	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DPULO_SANITIZE=address,undefined
+	cmake --build build/asan -j $(NPROC)
+	$(SAN_ENV) ctest --test-dir build/asan --output-on-failure -j $(NPROC) -LE nosan
+
+test-tsan: deps
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DPULO_SANITIZE=thread
+	cmake --build build/tsan -j $(NPROC)
+	$(TSAN_ENV) ctest --test-dir build/tsan --output-on-failure -j $(NPROC) -R Threads -LE nosan
+
+test: test-debug test-asan test-tsan
+
+bench: build
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(NPROC)
+	@for b in build/release/bench_*; do [ -x "$$b" ] && "$$b"; done

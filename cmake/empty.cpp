@@ -1,0 +1,1 @@
+// Anchor for the shared library; its contents come from the static libraries.

@@ -1,0 +1,2 @@
+// The desktop app: a window that runs the game.
+int main() { return 0; }
