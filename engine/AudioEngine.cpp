@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -37,11 +38,6 @@ AudioEngine* AudioEngine::getInstance() {
 
 AudioEngine::~AudioEngine() { end(); }
 
-void AudioEngine::setPathResolver(std::function<std::string(const std::string&)> resolver) {
-    _resolver = std::move(resolver);
-}
-
-std::string AudioEngine::resolve(const std::string& path) const { return _resolver ? _resolver(path) : path; }
 
 void AudioEngine::record(const Call& call) {
     if (_calls.size() >= kMaxRecordedCalls) _calls.erase(_calls.begin());
@@ -87,7 +83,7 @@ unsigned int AudioEngine::playEffect(const std::string& path, bool loop, float p
     call.pan = pan;
     call.gain = gain;
 
-    const std::string full = resolve(path);
+    const std::string full = path.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(path);
     if (path.empty() || full.empty()) {
         log("AudioEngine: cannot find effect \"%s\"", path.c_str());
         record(call);
@@ -140,7 +136,9 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     _musicPlaying = true;
     if (!ensureDevice()) return;
     std::lock_guard<std::mutex> lock(_mutex);
-    _requests.push_back({true, resolve(path), loop});
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) full = path;  // let the mixer report it
+    _requests.push_back({true, full, loop});
     _cv.notify_all();
 }
 

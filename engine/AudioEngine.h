@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,7 +12,8 @@ struct Mix_Chunk;
 
 namespace engine {
 
-// Sound effects and background music through SDL2_mixer. The device opens on first use; when
+// Sound effects and background music through SDL2_mixer; files are found through the search
+// paths of FileUtils. The device opens on first use; when
 // none opens (no sound card, or SDL's dummy driver) every call still succeeds and sounds nothing.
 // Music files are decoded on a worker thread, since a MIDI track loads a whole sound font.
 // Called from the main thread.
@@ -48,8 +48,6 @@ public:
     void clearRecordedCalls() { _calls.clear(); }
     static constexpr std::size_t kMaxRecordedCalls = 4096;
 
-    // Maps an asset name ("snds/click.ogg") to a readable path; the name itself when unset.
-    void setPathResolver(std::function<std::string(const std::string&)> resolver);
     // True once the mixer opened a device (the dummy driver counts).
     bool isDeviceOpen() const { return _deviceOpen; }
     // Waits until the music worker has handled every request (tests, shutdown).
@@ -63,7 +61,6 @@ private:
     AudioEngine() = default;
     void record(const Call& call);
     bool ensureDevice();
-    std::string resolve(const std::string& path) const;
     void musicWorker();
 
     struct MusicRequest {
@@ -77,7 +74,6 @@ private:
     bool _musicPlaying = false;
     unsigned int _nextId = 1;
     std::vector<Call> _calls;
-    std::function<std::string(const std::string&)> _resolver;
     std::unordered_map<std::string, Mix_Chunk*> _chunks;
 
     std::thread _worker;

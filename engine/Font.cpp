@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/TextLayout.h"
 
@@ -144,7 +145,6 @@ struct Settings {
     bool headless = false;
     HeadlessFontMetrics metrics;
     bool forceFallback = false;
-    std::function<std::string(const std::string&)> resolver;
     std::map<std::pair<std::string, long>, std::shared_ptr<Font>> cache;
 };
 
@@ -174,7 +174,7 @@ std::shared_ptr<Font> makeFont(const std::string& file, float size) {
     Settings& s = settings();
     if (s.forceFallback) return makeFallback(file, size);
     if (s.headless) return std::make_shared<HeadlessFont>(Font::Kind::HEADLESS, file, size, s.metrics);
-    const std::string path = s.resolver ? s.resolver(file) : file;
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     auto f = std::make_shared<FreeTypeFont>(Font::Kind::FREETYPE, file, size);
     if (!path.empty() && f->open(path)) return f;
     log("Font: cannot load \"%s\" at size %g, using a fallback", file.c_str(), static_cast<double>(size));
@@ -205,11 +205,6 @@ void Font::setHeadlessMetrics(const HeadlessFontMetrics* metrics) {
 
 void Font::setForceFallback(bool force) {
     settings().forceFallback = force;
-    settings().cache.clear();
-}
-
-void Font::setPathResolver(std::function<std::string(const std::string&)> resolver) {
-    settings().resolver = std::move(resolver);
     settings().cache.clear();
 }
 

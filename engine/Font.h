@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,16 +43,14 @@ public:
 
     virtual ~Font();
 
-    // The font for a file at a pixel size; never null. The file is resolved through the path
-    // resolver first. Main thread only.
+    // The font for a file at a pixel size; never null. The file is found through the search
+    // paths of FileUtils. Main thread only.
     static std::shared_ptr<Font> get(const std::string& file, float size);
 
     // Headless mode: every font made from now on uses these metrics (null goes back to FreeType).
     static void setHeadlessMetrics(const HeadlessFontMetrics* metrics);
     // Every font made from now on is the fallback, as if no font file could be loaded.
     static void setForceFallback(bool force);
-    // Maps a font name ("fonts/GodoM.ttf") to a readable path; the name itself when unset.
-    static void setPathResolver(std::function<std::string(const std::string&)> resolver);
     // Drops the cached fonts (after a mode change, or to free memory).
     static void clearCache();
 

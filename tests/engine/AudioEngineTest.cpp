@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "tests/support/TempDir.h"
 
 using engine::AudioEngine;
 using Kind = AudioEngine::Call::Kind;
@@ -63,27 +65,20 @@ std::vector<uint8_t> midiBytes() {
     return v;
 }
 
-// The audio engine over SDL's dummy driver; its music worker runs on its own thread.
+// The audio engine over SDL's dummy driver, the files in a temporary search path; its music
+// worker runs on its own thread.
 class AudioEngineThreads : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        char tmpl[] = "/tmp/pulo_audio_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        writeFile(dir + "/click.wav", wavBytes());
-        writeFile(dir + "/track.mid", midiBytes());
+        writeFile(dir.file("click.wav"), wavBytes());
+        writeFile(dir.file("track.mid"), midiBytes());
+        engine::FileUtils::getInstance()->addSearchPath(dir.path(), true);
         audio = AudioEngine::getInstance();
         audio->clearRecordedCalls();  // the instance outlives a test when the suite runs in one process
-        audio->setPathResolver([this](const std::string& name) { return dir + "/" + name; });
     }
-    void TearDown() override {
-        audio->end();
-        std::remove((dir + "/click.wav").c_str());
-        std::remove((dir + "/track.mid").c_str());
-        std::remove(dir.c_str());
-    }
-    std::string dir;
+    void TearDown() override { audio->end(); }
+    testsupport::TempDir dir;
     AudioEngine* audio = nullptr;
 };
 

@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "engine/FileUtils.h"
 #include "engine/Font.h"
 #include "engine/Log.h"
 #include "engine/TextLayout.h"
+#include "tests/support/TempDir.h"
 
 using engine::Font;
 using engine::HeadlessFontMetrics;
@@ -245,13 +249,13 @@ TEST(TextLayoutFallback, SwitchForcesTheFallback) {
     EXPECT_FALSE(Font::get(kNanum, 30.f)->isFallback());
 }
 
-TEST(TextLayoutFallback, PathResolverFindsTheFile) {
-    Font::setPathResolver([](const std::string& name) {
-        return name == "fonts/GodoM.ttf" ? std::string(kNanum) : std::string();
-    });
+TEST(TextLayoutFallback, FontsAreFoundThroughTheSearchPaths) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(engine::FileUtils::getInstance()->createDirectory(dir.file("fonts")));
+    ASSERT_EQ(symlink(kNanum, dir.file("fonts/GodoM.ttf").c_str()), 0);
+    engine::FileUtils::getInstance()->addSearchPath(dir.path(), true);
     EXPECT_EQ(Font::get("fonts/GodoM.ttf", 30.f)->getKind(), Font::Kind::FREETYPE);
-    EXPECT_TRUE(Font::get("fonts/GodoB.ttf", 30.f)->isFallback());
-    Font::setPathResolver(nullptr);
+    EXPECT_TRUE(Font::get("fonts/NotThere.ttf", 30.f)->isFallback());
 }
 
 // The fonts the build ships are made from these Debian files.
