@@ -35,6 +35,25 @@ struct HeadlessFontMetrics {
     float lineHeight = 1.2f;
 };
 
+// How a TrueType label is set up: the font file and size, glyphs made on demand, no distance
+// field and no outline (the only setup the game uses; the other fields are kept for callers).
+struct TTFConfig {
+    enum class GlyphCollection { DYNAMIC, NEHE, ASCII, CUSTOM };
+
+    std::string fontFilePath;
+    float fontSize = 12.f;
+    GlyphCollection glyphs = GlyphCollection::DYNAMIC;
+    const char* customGlyphs = nullptr;
+    bool distanceFieldEnabled = false;
+    int outlineSize = 0;
+
+    TTFConfig() = default;
+    TTFConfig(std::string file, float size, GlyphCollection g = GlyphCollection::DYNAMIC,
+              const char* custom = nullptr, bool distanceField = false, int outline = 0)
+        : fontFilePath(std::move(file)), fontSize(size), glyphs(g), customGlyphs(custom),
+          distanceFieldEnabled(distanceField), outlineSize(outline) {}
+};
+
 // One font file at one size. Fonts come from Font::get, cached per file and size; a file that
 // cannot be loaded gives a fallback font whose labels report no line count.
 class Font {
