@@ -28,6 +28,13 @@ std::shared_ptr<FontAtlas> FontAtlas::get(const std::shared_ptr<Font>& font) {
 
 void FontAtlas::clearCache() { cache().clear(); }
 
+std::vector<uint8_t> FontAtlas::getPageRGBA(int page) const {
+    const std::vector<uint8_t>& a = _pages[page].pixels;
+    std::vector<uint8_t> rgba(a.size() * 4, 255);
+    for (size_t i = 0; i < a.size(); ++i) rgba[i * 4 + 3] = a[i];
+    return rgba;
+}
+
 FontAtlas::FontAtlas(std::shared_ptr<Font> font, int pageSize) : _font(std::move(font)), _pageSize(pageSize) {}
 
 const FontAtlas::Slot* FontAtlas::getGlyph(char32_t code) {

@@ -34,6 +34,9 @@ public:
     int getPageCount() const { return static_cast<int>(_pages.size()); }
     // pageSize x pageSize coverage bytes, rows from the top.
     const std::vector<uint8_t>& getPagePixels(int page) const { return _pages[page].pixels; }
+    // The page as straight RGBA8 for a texture: white, coverage in alpha, so a quad's vertex
+    // colour tints the text.
+    std::vector<uint8_t> getPageRGBA(int page) const;
     // Goes up each time a glyph is added to the page.
     unsigned int getPageVersion(int page) const { return _pages[page].version; }
 

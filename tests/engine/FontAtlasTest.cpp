@@ -69,4 +69,13 @@ TEST(FontAtlas, OneSharedAtlasPerFontAndVersionsMove) {
     EXPECT_EQ(a->getPageVersion(0), v);
     a->getGlyph(U'B');
     EXPECT_GT(a->getPageVersion(0), v);
+
+    // The texture form: white, with the coverage as alpha.
+    const auto rgba = a->getPageRGBA(0);
+    const auto& px = a->getPagePixels(0);
+    ASSERT_EQ(rgba.size(), px.size() * 4);
+    const auto* slot = a->getGlyph(U'B');
+    const size_t i = (static_cast<size_t>(slot->rect.origin.y) + 5) * a->getPageSize() + slot->rect.origin.x + 3;
+    EXPECT_EQ(rgba[i * 4], 255);
+    EXPECT_EQ(rgba[i * 4 + 3], px[i]);
 }
