@@ -43,7 +43,7 @@ protected:
         return path;
     }
 
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     std::string src;
     std::vector<std::pair<std::string, std::string>> files;
 };

@@ -87,7 +87,7 @@ protected:
         return name == "text.txt" ? text : name == "random.bin" ? random : "";
     }
 
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     std::vector<std::string> logLines;
     std::string text, random;
 };
