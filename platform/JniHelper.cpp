@@ -240,15 +240,18 @@ JavaValue JavaStaticMethod::callJni(const JavaArgs& args, char ret) {
             break;
         case 'S': {
             jobject o = _env->CallStaticObjectMethodA(_class, _methodID, argv);
-            result = JniHelper::jstring2string(_env, static_cast<jstring>(o));
+            if (!_env->ExceptionCheck()) result = JniHelper::jstring2string(_env, static_cast<jstring>(o));
             if (o) _env->DeleteLocalRef(o);
             break;
         }
     }
-    for (jstring s : strings) _env->DeleteLocalRef(s);
-    if (_env->ExceptionCheck()) {
+    bool threw = _env->ExceptionCheck();
+    if (threw) {
         _env->ExceptionDescribe();
         _env->ExceptionClear();
+    }
+    for (jstring s : strings) _env->DeleteLocalRef(s);
+    if (threw) {
         engine::log("JniHelper: %s.%s threw", _className.c_str(), _method.c_str());
         return {};
     }

@@ -16,6 +16,10 @@ std::string describe(JNIEnv* env, jobject obj) {
         jmethodID toString = cls ? env->GetMethodID(cls, "toString", "()Ljava/lang/String;") : nullptr;
         if (toString) {
             jstring s = static_cast<jstring>(env->CallObjectMethod(obj, toString));
+            if (env->ExceptionCheck()) {
+                env->ExceptionClear();
+                s = nullptr;
+            }
             if (s) {
                 const char* chars = env->GetStringUTFChars(s, nullptr);
                 if (chars) {
