@@ -1,7 +1,8 @@
 #include "platform/JavaSide.h"
 
+#include <memory>
+
 #include "BuildSettings.h"
-#include "engine/Log.h"
 #include "platform/JniHelper.h"
 
 namespace platform {
@@ -75,12 +76,10 @@ void JavaSide::setUrlScheme(const std::string& url) {
     if (m.found()) m.callVoid({url});
 }
 
-bool JavaSide::setRenderMode(bool previous, bool mode) {
-    JavaStaticMethod m(activityClass(), "setRenderMode", kSigVoidLong);
-    if (!m.found()) return false;
-    engine::log("set_render_mode: %d -> %d", previous ? 1 : 0, mode ? 1 : 0);
-    m.callVoid({static_cast<int64_t>(mode ? 1 : 0)});
-    return true;
+std::function<void(int64_t)> JavaSide::findSetRenderMode() {
+    auto m = std::make_shared<JavaStaticMethod>(activityClass(), "setRenderMode", kSigVoidLong);
+    if (!m->found()) return {};
+    return [m](int64_t mode) { m->callVoid({mode}); };
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -24,10 +25,9 @@ public:
     static bool openFacebookPage();  // false when missing
     static std::string getUrlScheme();  // "" when missing
     static void setUrlScheme(const std::string& url);
-    // The render-mode switch of the frame loop: looks the method up, logs
-    // "set_render_mode: <previous> -> <mode>" and passes 1 (pause drawing) or 0 (resume).
-    // False when the method is missing: nothing was logged or called, so the caller retries.
-    static bool setRenderMode(bool previous, bool mode);
+    // AppActivity.setRenderMode "(J)V" (1 pauses drawing, 0 resumes), bound for one call; empty
+    // when the method is missing. The class reference goes with the returned function.
+    static std::function<void(int64_t mode)> findSetRenderMode();
 };
 
 }  // namespace platform

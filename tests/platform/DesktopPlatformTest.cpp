@@ -80,9 +80,9 @@ TEST_F(DesktopJavaTest, RenderModeSwitchesTheLoop) {
     std::vector<bool> seen;
     desktop::DesktopJava::setRenderModeListener([&](bool paused) { seen.push_back(paused); });
     EXPECT_FALSE(desktop::DesktopJava::renderPaused());
-    EXPECT_TRUE(JavaSide::setRenderMode(false, true));
+    JavaSide::findSetRenderMode()(1);
     EXPECT_TRUE(desktop::DesktopJava::renderPaused());
-    EXPECT_TRUE(JavaSide::setRenderMode(true, false));
+    JavaSide::findSetRenderMode()(0);
     EXPECT_FALSE(desktop::DesktopJava::renderPaused());
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
     desktop::DesktopJava::setRenderModeListener(nullptr);

@@ -98,9 +98,7 @@ TEST(JavaSide, DefaultsWithoutTheJavaSide) {
     EXPECT_FALSE(JavaSide::openFacebookPage());
     EXPECT_EQ(JavaSide::getUrlScheme(), "");
     JavaSide::setUrlScheme("");
-    testing_support::CapturedLog log;
-    EXPECT_FALSE(JavaSide::setRenderMode(false, true));
-    EXPECT_TRUE(log.lines().empty());  // nothing logged when the method is missing
+    EXPECT_FALSE(JavaSide::findSetRenderMode());
 }
 
 TEST(JavaSide, CallsTheAppClassesWithTheTableSignatures) {
@@ -129,9 +127,9 @@ TEST(JavaSide, CallsTheAppClassesWithTheTableSignatures) {
     EXPECT_TRUE(JavaSide::openFacebookPage());
     EXPECT_EQ(JavaSide::getUrlScheme(), "pulo://x");
     JavaSide::setUrlScheme("");
-    testing_support::CapturedLog log;
-    EXPECT_TRUE(JavaSide::setRenderMode(false, true));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"set_render_mode: 0 -> 1"});
+    auto setRenderMode = JavaSide::findSetRenderMode();
+    ASSERT_TRUE(setRenderMode);
+    setRenderMode(1);
 
     ASSERT_EQ(java.callsOf("vibrate").size(), 1u);
     EXPECT_EQ(std::get<int64_t>(java.callsOf("vibrate")[0].args[0]), 10);

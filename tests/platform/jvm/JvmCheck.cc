@@ -51,8 +51,12 @@ JNIEXPORT jobjectArray JNICALL JNI_NAME(NativeCheck, callJavaSide)(JNIEnv* env, 
     std::string url = JavaSide::getUrlScheme();
     JavaSide::setUrlScheme("");
     out.push_back("url " + url + " then " + JavaSide::getUrlScheme());
-    bool a = JavaSide::setRenderMode(false, true);
-    bool b = JavaSide::setRenderMode(true, false);
+    auto setRenderMode = JavaSide::findSetRenderMode();
+    bool a = static_cast<bool>(setRenderMode);
+    if (a) setRenderMode(1);
+    setRenderMode = JavaSide::findSetRenderMode();
+    bool b = static_cast<bool>(setRenderMode);
+    if (b) setRenderMode(0);
     out.push_back(std::string("renderMode ") + (a ? "true" : "false") + (b ? " true" : " false"));
     if (env->ExceptionCheck()) out.push_back("pending exception");
     return toArray(env, out);
