@@ -78,7 +78,7 @@ protected:
         audio->clearRecordedCalls();  // the instance outlives a test when the suite runs in one process
     }
     void TearDown() override { audio->end(); }
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     AudioEngine* audio = nullptr;
 };
 

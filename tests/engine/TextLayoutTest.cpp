@@ -250,7 +250,7 @@ TEST(TextLayoutFallback, SwitchForcesTheFallback) {
 }
 
 TEST(TextLayoutFallback, FontsAreFoundThroughTheSearchPaths) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     ASSERT_TRUE(engine::FileUtils::getInstance()->createDirectory(dir.file("fonts")));
     ASSERT_EQ(symlink(kNanum, dir.file("fonts/GodoM.ttf").c_str()), 0);
     engine::FileUtils::getInstance()->addSearchPath(dir.path(), true);
