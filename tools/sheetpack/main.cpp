@@ -1,0 +1,205 @@
+// sheetpack: packs frame PNGs into one sprite-sheet texture and writes its plist (format 2).
+//
+//   sheetpack OUT.plist OUT.png NAME=FRAME.png [NAME=FRAME.png ...]
+//
+// Frames are neither trimmed nor rotated. Shelf packing, tallest first, 2 px between frames; each
+// frame's border pixels are copied one pixel outwards so linear filtering at a frame's edge never
+// picks up a neighbour or transparent padding.
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Frame {
+    std::string name;
+    std::string path;
+    int w = 0;
+    int h = 0;
+    int x = 0;
+    int y = 0;
+    std::vector<unsigned char> rgba;
+};
+
+constexpr int kPadding = 2;
+constexpr int kMargin = 1;
+
+bool readPng(Frame& f) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, f.path.c_str())) {
+        std::fprintf(stderr, "sheetpack: cannot read %s: %s\n", f.path.c_str(), img.message);
+        return false;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    f.w = static_cast<int>(img.width);
+    f.h = static_cast<int>(img.height);
+    f.rgba.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, f.rgba.data(), 0, nullptr)) {
+        std::fprintf(stderr, "sheetpack: cannot decode %s: %s\n", f.path.c_str(), img.message);
+        png_image_free(&img);
+        return false;
+    }
+    return true;
+}
+
+// Places frames on shelves of the given width; returns the used height, or -1 when a frame is wider.
+int shelfPack(std::vector<Frame*>& order, int width) {
+    int x = kMargin, y = kMargin, shelfH = 0;
+    for (Frame* f : order) {
+        if (f->w + 2 * kMargin > width) return -1;
+        if (x + f->w + kMargin > width) {
+            y += shelfH + kPadding;
+            x = kMargin;
+            shelfH = 0;
+        }
+        f->x = x;
+        f->y = y;
+        x += f->w + kPadding;
+        shelfH = std::max(shelfH, f->h);
+    }
+    return y + shelfH + kMargin;
+}
+
+void blit(std::vector<unsigned char>& sheet, int sheetW, int sheetH, const Frame& f) {
+    auto put = [&](int sx, int sy, int fx, int fy) {
+        if (sx < 0 || sy < 0 || sx >= sheetW || sy >= sheetH) return;
+        std::memcpy(&sheet[(static_cast<size_t>(sy) * sheetW + sx) * 4],
+                    &f.rgba[(static_cast<size_t>(fy) * f.w + fx) * 4], 4);
+    };
+    for (int sy = f.y - 1; sy <= f.y + f.h; ++sy) {
+        for (int sx = f.x - 1; sx <= f.x + f.w; ++sx) {
+            put(sx, sy, std::clamp(sx - f.x, 0, f.w - 1), std::clamp(sy - f.y, 0, f.h - 1));
+        }
+    }
+}
+
+std::string xmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writePlist(const std::string& path, const std::vector<Frame>& frames, int w, int h,
+                const std::string& textureName) {
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) {
+        std::fprintf(stderr, "sheetpack: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::fprintf(out,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                 "<plist version=\"1.0\">\n<dict>\n\t<key>frames</key>\n\t<dict>\n");
+    for (const Frame& f : frames) {
+        std::fprintf(out,
+                     "\t\t<key>%s</key>\n\t\t<dict>\n"
+                     "\t\t\t<key>frame</key>\n\t\t\t<string>{{%d,%d},{%d,%d}}</string>\n"
+                     "\t\t\t<key>offset</key>\n\t\t\t<string>{0,0}</string>\n"
+                     "\t\t\t<key>rotated</key>\n\t\t\t<false/>\n"
+                     "\t\t\t<key>sourceColorRect</key>\n\t\t\t<string>{{0,0},{%d,%d}}</string>\n"
+                     "\t\t\t<key>sourceSize</key>\n\t\t\t<string>{%d,%d}</string>\n"
+                     "\t\t</dict>\n",
+                     xmlEscape(f.name).c_str(), f.x, f.y, f.w, f.h, f.w, f.h, f.w, f.h);
+    }
+    std::fprintf(out,
+                 "\t</dict>\n\t<key>metadata</key>\n\t<dict>\n"
+                 "\t\t<key>format</key>\n\t\t<integer>2</integer>\n"
+                 "\t\t<key>size</key>\n\t\t<string>{%d,%d}</string>\n"
+                 "\t\t<key>textureFileName</key>\n\t\t<string>%s</string>\n"
+                 "\t</dict>\n</dict>\n</plist>\n",
+                 w, h, xmlEscape(textureName).c_str());
+    return std::fclose(out) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: sheetpack OUT.plist OUT.png NAME=FRAME.png...\n");
+        return 2;
+    }
+    const std::string plistPath = argv[1];
+    const std::string pngPath = argv[2];
+
+    std::vector<Frame> frames;
+    for (int i = 3; i < argc; ++i) {
+        std::string arg = argv[i];
+        size_t eq = arg.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            std::fprintf(stderr, "sheetpack: bad frame argument %s\n", arg.c_str());
+            return 2;
+        }
+        Frame f;
+        f.name = arg.substr(0, eq);
+        f.path = arg.substr(eq + 1);
+        if (!readPng(f)) return 1;
+        frames.push_back(std::move(f));
+    }
+    std::sort(frames.begin(), frames.end(),
+              [](const Frame& a, const Frame& b) { return a.name < b.name; });
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i].name == frames[i - 1].name) {
+            std::fprintf(stderr, "sheetpack: frame %s given twice\n", frames[i].name.c_str());
+            return 2;
+        }
+    }
+
+    std::vector<Frame*> order;
+    for (Frame& f : frames) order.push_back(&f);
+    std::stable_sort(order.begin(), order.end(), [](const Frame* a, const Frame* b) {
+        return a->h != b->h ? a->h > b->h : a->w > b->w;
+    });
+
+    // The smallest square-ish sheet: the width whose packing gives the smallest longer side.
+    int bestW = -1, bestH = 0;
+    for (int w = 64; w <= 4096; w *= 2) {
+        int h = shelfPack(order, w);
+        if (h < 0) continue;
+        if (bestW < 0 || std::max(w, h) < std::max(bestW, bestH)) {
+            bestW = w;
+            bestH = h;
+        }
+    }
+    if (bestW < 0) {
+        std::fprintf(stderr, "sheetpack: frames do not fit a 4096-wide sheet\n");
+        return 1;
+    }
+    shelfPack(order, bestW);
+
+    std::vector<unsigned char> sheet(static_cast<size_t>(bestW) * bestH * 4, 0);
+    for (const Frame& f : frames) blit(sheet, bestW, bestH, f);
+
+    png_image out;
+    std::memset(&out, 0, sizeof out);
+    out.version = PNG_IMAGE_VERSION;
+    out.width = static_cast<png_uint_32>(bestW);
+    out.height = static_cast<png_uint_32>(bestH);
+    out.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&out, pngPath.c_str(), 0, sheet.data(), 0, nullptr)) {
+        std::fprintf(stderr, "sheetpack: cannot write %s: %s\n", pngPath.c_str(), out.message);
+        return 1;
+    }
+    if (!writePlist(plistPath, frames, bestW, bestH, baseName(pngPath))) return 1;
+    std::printf("sheetpack: %zu frames into %s (%dx%d)\n", frames.size(), baseName(pngPath).c_str(),
+                bestW, bestH);
+    return 0;
+}
