@@ -12,9 +12,9 @@ void ClueProgress::update(const Board& board, int column, int row, bool endsWith
     const int n = static_cast<int>(_rows.size());
     if (board.side() != n) return;
     for (int r = (row < 0 ? 0 : row); r < (row < 0 ? n : row + 1) && r < n; ++r)
-        _rows[r] = LineCheck::check(board.rowData(r), n, _solution->rowClue(r), endsWithX, 1);
+        LineCheck::check(board.rowData(r), n, _solution->rowClue(r), endsWithX, 1, _rows[r]);
     for (int c = (column < 0 ? 0 : column); c < (column < 0 ? n : column + 1) && c < n; ++c)
-        _cols[c] = LineCheck::check(board.columnData(c), n, _solution->columnClue(c), endsWithX, Board::kMaxSide);
+        LineCheck::check(board.columnData(c), n, _solution->columnClue(c), endsWithX, Board::kMaxSide, _cols[c]);
 }
 
 bool ClueProgress::isSolved() const {

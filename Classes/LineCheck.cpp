@@ -63,16 +63,43 @@ std::vector<int> LineCheck::paintedRuns(const int* cells, int length, int stride
     return LineClues::runs(cells, length, stride, isPainted);
 }
 
+bool LineCheck::runsMatch(const int* cells, int length, const LineClues::Clue& clue, int stride) {
+    const size_t m = clue.size();
+    size_t found = 0;
+    int run = 0;
+    for (int i = 0; i <= length; ++i) {
+        if (i < length && isPainted(cells[i * stride])) {
+            ++run;
+            continue;
+        }
+        if (run > 0) {
+            if (found >= m || clue[found] != run) return false;
+            ++found;
+            run = 0;
+        }
+    }
+    // No run at all reads as [0].
+    if (found == 0) return m == 1 && clue[0] == 0;
+    return found == m;
+}
+
 LineCheck::Result LineCheck::check(const int* cells, int length, const LineClues::Clue& clue, bool endsWithX,
                                    int stride) {
     Result res;
+    check(cells, length, clue, endsWithX, stride, res);
+    return res;
+}
+
+void LineCheck::check(const int* cells, int length, const LineClues::Clue& clue, bool endsWithX, int stride,
+                      Result& res) {
     const int m = static_cast<int>(clue.size());
+    res.done = false;
     res.numberDone.assign(m, false);
-    if (m == 0) return res;
-    if (paintedRuns(cells, length, stride) == clue) {
+    if (m == 0) return;
+    if (runsMatch(cells, length, clue, stride)) {
         res.done = true;
         res.numberDone.assign(m, true);
-        return res;
+        return;
     }
     int f = frontScan(cells, length, stride, clue, endsWithX);
     int h = backScan(cells, length, stride, clue, endsWithX);
@@ -80,5 +107,4 @@ LineCheck::Result LineCheck::check(const int* cells, int length, const LineClues
     if (f < h) {
         for (int i = 0; i < m; ++i) res.numberDone[i] = i < f || i >= h;
     }
-    return res;
 }

@@ -21,4 +21,10 @@ public:
     // edge and it, and only when a crossed cell (or, without `endsWithX`, an empty cell) closes it.
     static Result check(const int* cells, int length, const LineClues::Clue& clue, bool endsWithX,
                         int stride = 1);
+    // The same into `out`, reusing its storage (the board's lines are rechecked on every move).
+    static void check(const int* cells, int length, const LineClues::Clue& clue, bool endsWithX, int stride,
+                      Result& out);
+
+    // Whether the painted runs equal the clue, without building them.
+    static bool runsMatch(const int* cells, int length, const LineClues::Clue& clue, int stride = 1);
 };
