@@ -1,1 +1,8 @@
 # (filled in as the project grows)
+
+# Board logic: the clue check and clue colouring of a 30 x 30 board, per move and for every line.
+if(NOT TARGET benchmark::benchmark)
+  find_package(benchmark REQUIRED)
+endif()
+add_executable(bench_board ${CMAKE_SOURCE_DIR}/tests/bench/bench_board.cpp)
+target_link_libraries(bench_board PRIVATE game benchmark::benchmark)
