@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/Value.h"
+
+namespace engine {
+
+// File contents as bytes. A missing or unreadable file gives an empty vector; use isFileExist to
+// tell that apart from an empty file.
+using Data = std::vector<uint8_t>;
+
+// File access for the whole program: the asset root and search paths for reading, the writable
+// directory for state. Paths are used as given (no textual normalisation). Callable from any
+// thread.
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    // Drops the instance; the next getInstance starts from defaults. For tests.
+    static void destroyInstance();
+
+    // Where the app's read-only files live (ends with "/" once set; "" = the current directory).
+    void setAssetRoot(const std::string& path);
+    std::string getAssetRoot() const;
+
+    // The directory for everything the app writes; always ends with "/". It must be a real local
+    // directory: callers use POSIX calls on the paths under it.
+    void setWritablePath(const std::string& path);
+    std::string getWritablePath() const;
+
+    // Relative entries are taken under the asset root, every entry gets a trailing "/", and the
+    // asset root itself is appended when it is not in the list. Default: just the asset root.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    std::vector<std::string> getSearchPaths() const;
+    void addSearchPath(const std::string& path, bool front = false);
+
+    // An absolute path is returned unchanged; a relative one resolves to the first search path
+    // that holds it, or "" when none does. Nothing is cached, so a file that appears in the
+    // writable directory is found at once.
+    std::string fullPathForFilename(const std::string& filename) const;
+
+    // Relative names go through the search paths, absolute ones are checked directly. True for
+    // regular files only.
+    bool isFileExist(const std::string& filename) const;
+    bool isDirectoryExist(const std::string& path) const;
+    bool createDirectory(const std::string& path) const;
+
+    // The whole file (through the search paths); empty when missing.
+    std::string getStringFromFile(const std::string& filename) const;
+    Data getDataFromFile(const std::string& filename) const;
+
+    // Written to a temporary file in the same folder and renamed over the path, so readers see
+    // the old or the new content, never a part. The path is used as given.
+    bool writeStringToFile(const std::string& data, const std::string& path) const;
+    bool writeDataToFile(const Data& data, const std::string& path) const;
+    bool writeDataToFile(const void* data, size_t size, const std::string& path) const;
+
+    // 0 on success, like the C library's remove.
+    int removeFile(const std::string& path) const;
+
+    // Seconds since the epoch, or -1 when the file does not exist.
+    long long getFileModificationTime(const std::string& path) const;
+
+    // XML plists. A missing or broken file gives an empty map; the write is atomic as above.
+    ValueMap getValueMapFromFile(const std::string& filename) const;
+    bool writeValueMapToFile(const ValueMap& map, const std::string& path) const;
+
+private:
+    FileUtils();
+    std::string resolveSearchPath(const std::string& entry) const;
+    void normaliseSearchPathsLocked();
+
+    mutable std::mutex _mutex;
+    std::string _assetRoot;
+    std::string _writablePath;
+    std::vector<std::string> _searchPaths;
+    std::vector<std::string> _requestedSearchPaths;
+};
+
+}  // namespace engine

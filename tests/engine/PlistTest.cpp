@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/FileUtils.h"
+#include "engine/Plist.h"
+#include "engine/Value.h"
+#include "tests/support/TempDir.h"
+
+using engine::FileUtils;
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+namespace {
+
+int countFiles(const std::string& dir) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+ValueMap sampleMap() {
+    ValueMap puzzle;
+    puzzle["cleared"] = true;
+    puzzle["cleared_play_time"] = 123456;
+    puzzle["play_time"] = 0;
+    ValueMap root;
+    root["10_cat"] = puzzle;
+    root["flag_off"] = false;
+    root["negative"] = -42;
+    root["ratio"] = 0.4f;
+    root["pi"] = 3.141592653589793;
+    root["text"] = std::string("a < b & c > d \"q\" 'a' \xea\xb0\x80");
+    root["empty_text"] = "";
+    root["list"] = ValueVector{Value(1), Value("two"), Value(ValueVector{}), Value(ValueMap{})};
+    root["empty_map"] = ValueMap{};
+    return root;
+}
+
+TEST(Plist, RoundTripsEveryKindThroughAFile) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("pkg.plist");
+    ValueMap written = sampleMap();
+    ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(written, path));
+    ValueMap read = FileUtils::getInstance()->getValueMapFromFile(path);
+
+    ASSERT_EQ(read.size(), written.size());
+    const ValueMap& puzzle = read["10_cat"].asValueMap();
+    EXPECT_TRUE(puzzle.at("cleared").asBool());
+    EXPECT_EQ(puzzle.at("cleared_play_time").getType(), Value::Type::INTEGER);
+    EXPECT_EQ(puzzle.at("cleared_play_time").asInt(), 123456);
+    EXPECT_FALSE(read["flag_off"].asBool());
+    EXPECT_EQ(read["flag_off"].getType(), Value::Type::BOOLEAN);
+    EXPECT_EQ(read["negative"].asInt(), -42);
+    float ratio = read["ratio"].asFloat();
+    EXPECT_EQ(ratio, 0.4f);
+    EXPECT_EQ(read["pi"].asDouble(), 3.141592653589793);
+    EXPECT_EQ(read["text"].asString(), written["text"].asString());
+    EXPECT_EQ(read["empty_text"].getType(), Value::Type::STRING);
+    ASSERT_EQ(read["list"].asValueVector().size(), 4u);
+    EXPECT_EQ(read["list"].asValueVector()[1].asString(), "two");
+    EXPECT_EQ(read["list"].asValueVector()[3].getType(), Value::Type::MAP);
+    EXPECT_EQ(read["empty_map"].getType(), Value::Type::MAP);
+}
+
+TEST(Plist, WritingIsDeterministicAndLeavesNoTemporaryFile) {
+    testsupport::TempDir dir;
+    std::string a = dir.file("a.plist"), b = dir.file("b.plist");
+    ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sampleMap(), a));
+    ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sampleMap(), b));
+    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(a),
+              FileUtils::getInstance()->getStringFromFile(b));
+    EXPECT_EQ(countFiles(dir.path()), 2);
+}
+
+TEST(Plist, ReadsWhatOtherWritersProduce) {
+    const char* text =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//X//DTD PLIST 1.0//EN\" \"http://example.com/x.dtd\">\n"
+        "<plist version=\"1.0\"><!-- comment -->\n"
+        "<dict>\n"
+        "  <key>frames</key><dict><key>a.png</key><dict>\n"
+        "    <key>frame</key><string>{{0,0},{10,10}}</string>\n"
+        "    <key>rotated</key><false/></dict></dict>\n"
+        "  <key>n</key><integer> 7 </integer>\n"
+        "  <key>big</key><integer>4294967296</integer>\n"
+        "  <key>r</key><real>1e3</real>\n"
+        "  <key>e</key><string>&#x41;&#66;&amp;&lt;<![CDATA[<raw>]]></string>\n"
+        "  <key>empty</key><string/>\n"
+        "  <key>d</key><date>2020-01-01T00:00:00Z</date>\n"
+        "  <key>n</key><integer>8</integer>\n"
+        "</dict>\n"
+        "</plist>\n";
+    ValueMap map;
+    ASSERT_TRUE(engine::Plist::parse(text, map));
+    EXPECT_EQ(map["frames"].asValueMap().at("a.png").asValueMap().at("frame").asString(),
+              "{{0,0},{10,10}}");
+    EXPECT_EQ(map["n"].asInt(), 8);  // the last of a repeated key wins
+    EXPECT_EQ(map["big"].getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(map["big"].asDouble(), 4294967296.0);
+    EXPECT_EQ(map["r"].asInt(), 1000);
+    EXPECT_EQ(map["e"].asString(), "AB&<<raw>");
+    EXPECT_EQ(map["empty"].asString(), "");
+    EXPECT_EQ(map["d"].asString(), "2020-01-01T00:00:00Z");
+}
+
+TEST(Plist, BrokenOrMissingFilesGiveAnEmptyMap) {
+    testsupport::TempDir dir;
+    const char* broken[] = {
+        "",
+        "not xml at all",
+        "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer></dict>",  // unclosed
+        "<plist><dict><key>a</key><integer>1</integer></dict></plist>trailing",
+        "<plist><array><integer>1</integer></array></plist>",                       // root not dict
+        "<plist><dict><key>a</key></dict></plist>",                                  // key without value
+        "<plist><dict><integer>1</integer></dict></plist>",                          // value without key
+        "<plist><dict><key>a</key><integer>12x</integer></dict></plist>",
+        "<plist><dict><key>a</key><real>abc</real></dict></plist>",
+        "<plist><dict><key>a</key><string>&bogus;</string></dict></plist>",
+        "<plist><dict><key>a</key><widget>1</widget></dict></plist>",
+        "<plist><dict><key>a</key><string>x</dict></plist>",
+        "<plist><dict><key>a</key><string>x</string></array></plist>",
+    };
+    int i = 0;
+    for (const char* text : broken) {
+        std::string path = dir.file("broken" + std::to_string(i++) + ".plist");
+        ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(text, path));
+        EXPECT_TRUE(FileUtils::getInstance()->getValueMapFromFile(path).empty()) << text;
+    }
+    EXPECT_TRUE(FileUtils::getInstance()->getValueMapFromFile(dir.file("missing.plist")).empty());
+
+    // Deep nesting is refused rather than recursed into without bound.
+    std::string deep = "<plist><dict><key>a</key>";
+    for (int d = 0; d < 100000; ++d) deep += "<array>";
+    ValueMap map;
+    EXPECT_FALSE(engine::Plist::parse(deep, map));
+}
+
+TEST(Value, ConversionsBetweenKinds) {
+    EXPECT_TRUE(Value(2).asBool());
+    EXPECT_FALSE(Value(0).asBool());
+    EXPECT_TRUE(Value(0.5f).asBool());
+    EXPECT_TRUE(Value("true").asBool());
+    EXPECT_FALSE(Value("yes").asBool());
+    EXPECT_FALSE(Value("1").asBool());
+    EXPECT_FALSE(Value().asBool());
+    EXPECT_EQ(Value(true).asInt(), 1);
+    EXPECT_EQ(Value(2.9f).asInt(), 2);
+    EXPECT_EQ(Value(-2.9).asInt(), -2);
+    EXPECT_EQ(Value(1e30).asInt(), INT_MAX);
+    EXPECT_EQ(Value(std::nan("")).asInt(), 0);
+    EXPECT_EQ(Value("42abc").asInt(), 42);
+    EXPECT_EQ(Value("abc").asInt(), 0);
+    EXPECT_EQ(Value("99999999999").asInt(), INT_MAX);
+    EXPECT_EQ(Value("0.25").asFloat(), 0.25f);
+    EXPECT_EQ(Value(3).asDouble(), 3.0);
+    EXPECT_EQ(Value(true).asString(), "true");
+    EXPECT_EQ(Value(12).asString(), "12");
+    EXPECT_EQ(Value(0.4f).asString(), "0.400000006");
+    EXPECT_EQ(Value(ValueMap{}).asString(), "");
+
+    const Value constInt(5);
+    EXPECT_TRUE(constInt.asValueMap().empty());
+    EXPECT_EQ(constInt.getType(), Value::Type::INTEGER);
+    Value v(5);
+    v.asValueMap()["k"] = 1;  // a non-map becomes a map to fill in place
+    EXPECT_EQ(v.getType(), Value::Type::MAP);
+    EXPECT_EQ(v.asValueMap().at("k").asInt(), 1);
+}
+
+TEST(Value, CopiesAreDeepAndSelfAssignmentIsSafe) {
+    Value a(ValueMap{{"inner", Value(ValueMap{{"x", Value(1)}})}});
+    Value b = a;
+    b.asValueMap()["inner"].asValueMap()["x"] = 2;
+    EXPECT_EQ(a.asValueMap().at("inner").asValueMap().at("x").asInt(), 1);
+    EXPECT_NE(a, b);
+    // Assigning a value its own child.
+    a = a.asValueMap().at("inner");
+    EXPECT_EQ(a.asValueMap().at("x").asInt(), 1);
+}
+
+}  // namespace
