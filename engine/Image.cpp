@@ -5,10 +5,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -148,13 +147,12 @@ bool encodeRows(const unsigned char* pixels, int width, int height, int srcChann
 }  // namespace
 
 bool Image::initWithImageFile(const std::string& path) {
-    std::string fullPath = path;
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty() || !FileUtils::getInstance()->isFileExist(fullPath)) {
         log("Image: cannot open %s", path.c_str());
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Data bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
     if (!initWithImageData(bytes.data(), bytes.size())) {
         log("Image: cannot decode %s", fullPath.c_str());
         return false;

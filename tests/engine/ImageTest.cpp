@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/Image.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -124,23 +123,6 @@ std::vector<Case> cases() {
     };
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/image_test_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        _path = d ? d : "/tmp";
-    }
-    ~TempDir() {
-        std::string cmd = "rm -rf '" + _path + "'";
-        if (std::system(cmd.c_str()) != 0) {}
-    }
-    std::string file(const char* name) const { return _path + "/" + name; }
-
-private:
-    std::string _path;
-};
-
 TEST(Image, DecodesEveryColourTypeExactly) {
     for (const auto& c : cases()) {
         SCOPED_TRACE(c.spec.name);
@@ -158,7 +140,7 @@ TEST(Image, DecodesEveryColourTypeExactly) {
 }
 
 TEST(Image, SaveAndReloadKeepsTheBytes) {
-    TempDir dir;
+    testsupport::TempDir dir;
     // Alpha 0 pixels with colour must survive: nothing may premultiply them away.
     Bytes rgba = {255, 0, 0, 0, 1, 2, 3, 4, 200, 150, 100, 50, 9, 9, 9, 255};
     engine::Image img;
