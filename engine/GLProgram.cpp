@@ -25,25 +25,20 @@ std::vector<GLProgram::Headless::Sources>& headlessRecord() {
     return r;
 }
 
-std::string shaderLog(GLuint shader) {
+// The info log of a shader or a program (the GL calls differ only by name).
+std::string infoLog(GLuint object, void (*getiv)(GLuint, GLenum, GLint*),
+                    void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*)) {
     GLint len = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+    getiv(object, GL_INFO_LOG_LENGTH, &len);
     if (len <= 1) return {};
     std::string s(static_cast<std::size_t>(len), '\0');
-    glGetShaderInfoLog(shader, len, nullptr, &s[0]);
+    getLog(object, len, nullptr, &s[0]);
     s.resize(s.find('\0') == std::string::npos ? s.size() : s.find('\0'));
     return s;
 }
 
-std::string programLog(GLuint program) {
-    GLint len = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
-    if (len <= 1) return {};
-    std::string s(static_cast<std::size_t>(len), '\0');
-    glGetProgramInfoLog(program, len, nullptr, &s[0]);
-    s.resize(s.find('\0') == std::string::npos ? s.size() : s.find('\0'));
-    return s;
-}
+std::string shaderLog(GLuint shader) { return infoLog(shader, glGetShaderiv, glGetShaderInfoLog); }
+std::string programLog(GLuint program) { return infoLog(program, glGetProgramiv, glGetProgramInfoLog); }
 
 GLuint compileShader(GLenum type, const std::string& source, std::string& logOut) {
     GLuint shader = glCreateShader(type);

@@ -117,21 +117,17 @@ void Texture2D::applyFilter() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
 }
 
-void Texture2D::setAliasTexParameters() {
-    _antiAlias = false;
+void Texture2D::setFilter(bool antiAlias) {
+    _antiAlias = antiAlias;
     if (isUploaded()) {
         glBindTexture(GL_TEXTURE_2D, _name);
         applyFilter();
     }
 }
 
-void Texture2D::setAntiAliasTexParameters() {
-    _antiAlias = true;
-    if (isUploaded()) {
-        glBindTexture(GL_TEXTURE_2D, _name);
-        applyFilter();
-    }
-}
+void Texture2D::setAliasTexParameters() { setFilter(false); }
+
+void Texture2D::setAntiAliasTexParameters() { setFilter(true); }
 
 unsigned int Texture2D::getName() {
     if (!upload()) return 0;

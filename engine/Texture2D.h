@@ -55,6 +55,7 @@ public:
 private:
     bool upload();
     void applyFilter();
+    void setFilter(bool antiAlias);
 
     std::vector<unsigned char> _pixels;
     int _width = 0;
