@@ -1,0 +1,385 @@
+#include "engine/Director.h"
+
+#include <cfloat>
+#include <memory>
+
+#include "engine/ActionManager.h"
+#include "engine/EventDispatcher.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/RenderMode.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/Transition.h"
+
+namespace engine {
+
+namespace {
+Director* s_director = nullptr;
+
+void safeRelease(Ref* r) {
+    if (r) r->release();
+}
+
+// Keeps a scene alive inside a held request; the reference goes with the closure.
+std::shared_ptr<Scene> hold(Scene* scene) {
+    if (scene) scene->retain();
+    return std::shared_ptr<Scene>(scene, [](Scene* s) { safeRelease(s); });
+}
+}  // namespace
+
+Director* Director::getInstance() {
+    if (!s_director) s_director = new Director();
+    return s_director;
+}
+
+void Director::destroyInstance() {
+    if (!s_director) return;
+    Director* d = s_director;
+    if (!d->_ended) d->purge();
+    AutoreleasePool::getInstance()->clear();
+    s_director = nullptr;
+    d->release();
+}
+
+Director::Director() {
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->setActionManager(_actionManager);
+    _eventDispatcher = new EventDispatcher();
+    _renderer = new Renderer();
+}
+
+Director::~Director() {
+    safeRelease(_view);
+    _view = nullptr;
+    _eventDispatcher->removeAllEventListeners();
+    _actionManager->removeAllActions();
+    _scheduler->unscheduleAll();
+    _scheduler->setActionManager(nullptr);
+    _scheduler->release();
+    _actionManager->release();
+    _eventDispatcher->release();
+    delete _renderer;
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == _view) return;
+    if (view) view->retain();
+    safeRelease(_view);
+    _view = view;
+}
+
+Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : Size::ZERO; }
+
+Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
+
+Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::ZERO; }
+
+void Director::setRenderer(Renderer* renderer) {
+    if (!renderer || renderer == _renderer) return;
+    delete _renderer;
+    _renderer = renderer;
+}
+
+Scene* Director::getPreviousScene() const {
+    if (_sceneStack.size() < 2) return nullptr;
+    return _sceneStack[_sceneStack.size() - 2];
+}
+
+// --- scene requests ---
+
+Director::Request Director::checkRequest(const char* what) {
+    if (_ended || _purgeRequested) {
+        log("Director: %s ignored: the director is ending", what);
+        return Request::REFUSE;
+    }
+    if (_transition) {
+        if (!_heldRequest) {
+            log("Director: %s held until the transition ends", what);
+            return Request::HOLD;
+        }
+        log("Director: %s refused: a request is already waiting for the transition", what);
+        return Request::REFUSE;
+    }
+    if (_pending.kind != Switch::Kind::NONE) {
+        log("Director: %s refused: a scene change is already pending this frame", what);
+        return Request::REFUSE;
+    }
+    return Request::ACCEPT;
+}
+
+void Director::setSwitch(Scene* incoming, Scene* outgoing, bool cleanupOutgoing) {
+    // incoming and outgoing arrive with one reference each for the switch.
+    _pending.incoming = incoming;
+    _pending.outgoing = outgoing;
+    _pending.cleanupOutgoing = cleanupOutgoing;
+    auto* t = dynamic_cast<TransitionScene*>(incoming);
+    if (t) {
+        _pending.kind = Switch::Kind::TRANSITION_START;
+        _pending.transition = t;
+    } else {
+        _pending.kind = Switch::Kind::PLAIN;
+        _pending.transition = nullptr;
+    }
+}
+
+void Director::runWithScene(Scene* scene) {
+    ENGINE_ASSERT(scene != nullptr, "scene must not be null");
+    if (!scene) return;
+    if (!_sceneStack.empty() || _runningScene) {
+        log("Director: runWithScene with a scene running; replacing it");
+        replaceScene(scene);
+        return;
+    }
+    Request r = checkRequest("runWithScene");
+    if (r == Request::HOLD) {
+        auto s = hold(scene);
+        _heldRequest = [this, s] { runWithScene(s.get()); };
+    }
+    if (r != Request::ACCEPT) return;
+    auto* t = dynamic_cast<TransitionScene*>(scene);
+    Scene* top = t ? t->getInScene() : scene;
+    top->retain();
+    _sceneStack.push_back(top);
+    scene->retain();
+    setSwitch(scene, nullptr, false);
+}
+
+void Director::replaceScene(Scene* scene) {
+    ENGINE_ASSERT(scene != nullptr, "scene must not be null");
+    if (!scene) return;
+    if (_sceneStack.empty() && !_runningScene && _pending.kind == Switch::Kind::NONE) {
+        runWithScene(scene);
+        return;
+    }
+    Request r = checkRequest("replaceScene");
+    if (r == Request::HOLD) {
+        auto s = hold(scene);
+        _heldRequest = [this, s] { replaceScene(s.get()); };
+    }
+    if (r != Request::ACCEPT) return;
+    auto* t = dynamic_cast<TransitionScene*>(scene);
+    Scene* top = t ? t->getInScene() : scene;
+    top->retain();
+    Scene* outgoing = nullptr;
+    if (_sceneStack.empty()) {
+        _sceneStack.push_back(top);
+    } else {
+        outgoing = _sceneStack.back();  // the stack's reference moves to the switch
+        _sceneStack.back() = top;
+    }
+    scene->retain();
+    setSwitch(scene, outgoing, true);
+}
+
+void Director::pushScene(Scene* scene) {
+    ENGINE_ASSERT(scene != nullptr, "scene must not be null");
+    if (!scene) return;
+    Request r = checkRequest("pushScene");
+    if (r == Request::HOLD) {
+        auto s = hold(scene);
+        _heldRequest = [this, s] { pushScene(s.get()); };
+    }
+    if (r != Request::ACCEPT) return;
+    auto* t = dynamic_cast<TransitionScene*>(scene);
+    Scene* top = t ? t->getInScene() : scene;
+    Scene* outgoing = _sceneStack.empty() ? nullptr : _sceneStack.back();
+    if (outgoing) outgoing->retain();
+    top->retain();
+    _sceneStack.push_back(top);
+    scene->retain();
+    setSwitch(scene, outgoing, false);
+}
+
+void Director::popScene() {
+    popSceneWithTransition(std::function<TransitionScene*(Scene*)>());
+}
+
+void Director::popSceneWithTransition(
+    const std::function<TransitionScene*(Scene* incoming)>& makeTransition) {
+    if (!_runningScene) ENGINE_ASSERT(false, "running scene should not null");
+    if (_sceneStack.empty()) return;
+    Request r = checkRequest("popScene");
+    if (r == Request::HOLD) _heldRequest = [this, makeTransition] { popSceneWithTransition(makeTransition); };
+    if (r != Request::ACCEPT) return;
+    Scene* outgoing = _sceneStack.back();  // the stack's reference moves to the switch
+    _sceneStack.pop_back();
+    if (_sceneStack.empty()) {
+        outgoing->release();
+        end();
+        return;
+    }
+    Scene* top = _sceneStack.back();
+    Scene* incoming = makeTransition ? makeTransition(top) : nullptr;
+    if (!incoming) incoming = top;
+    incoming->retain();
+    setSwitch(incoming, outgoing, true);
+}
+
+void Director::transitionFinished(TransitionScene* transition) {
+    if (transition != _transition || _pending.kind != Switch::Kind::NONE) return;
+    _pending.kind = Switch::Kind::TRANSITION_END;
+}
+
+// --- the switch ---
+
+void Director::doSwitch() {
+    Switch sw = _pending;
+    _pending = Switch();
+    switch (sw.kind) {
+        case Switch::Kind::NONE:
+            return;
+        case Switch::Kind::PLAIN: {
+            Scene* exiting = _runningScene;
+            if (exiting) {
+                exiting->onExitTransitionDidStart();
+                exiting->onExit();
+                if (sw.cleanupOutgoing) exiting->cleanup();
+            }
+            _runningScene = sw.incoming;  // takes the switch's reference
+            safeRelease(exiting);
+            safeRelease(sw.outgoing);
+            _runningScene->onEnter();
+            _runningScene->onEnterTransitionDidFinish();
+            return;
+        }
+        case Switch::Kind::TRANSITION_START: {
+            TransitionScene* t = sw.transition;
+            _eventDispatcher->cancelAllTouches();
+            _eventDispatcher->setInputBlocked(true);
+            _transition = t;
+            _transitionOutgoing = _runningScene;  // takes the running reference
+            _transitionOutgoingCleanup = sw.cleanupOutgoing;
+            _runningScene = t;                     // takes the switch's reference
+            safeRelease(sw.outgoing);
+            t->start(_transitionOutgoing);
+            return;
+        }
+        case Switch::Kind::TRANSITION_END: {
+            TransitionScene* t = _transition;
+            Scene* out = _transitionOutgoing;
+            Scene* in = t->getInScene();
+            if (out) {
+                out->onExit();
+                if (_transitionOutgoingCleanup) out->cleanup();
+            }
+            in->retain();
+            in->onEnterTransitionDidFinish();
+            _runningScene = in;
+            t->finish();
+            t->onExit();
+            t->cleanup();
+            _transition = nullptr;
+            _transitionOutgoing = nullptr;
+            safeRelease(out);
+            safeRelease(t);
+            _eventDispatcher->setInputBlocked(false);
+            // A request that came during the slide now goes ahead (switched next frame).
+            std::function<void()> held;
+            held.swap(_heldRequest);
+            if (held) held();
+            return;
+        }
+    }
+}
+
+void Director::purge() {
+    _purgeRequested = false;
+    _eventDispatcher->cancelAllTouches();
+    Switch sw = _pending;
+    _pending = Switch();
+    safeRelease(sw.incoming);
+    safeRelease(sw.outgoing);
+    _heldRequest = nullptr;
+    if (_transition) {
+        Scene* in = _transition->getInScene();
+        if (_transitionOutgoing && _transitionOutgoing->isRunning()) _transitionOutgoing->onExit();
+        if (in->isRunning()) in->onExit();
+        if (_transitionOutgoing) _transitionOutgoing->cleanup();
+        in->cleanup();
+        safeRelease(_transitionOutgoing);
+        _transitionOutgoing = nullptr;
+        _transition = nullptr;
+    }
+    if (_runningScene) {
+        if (_runningScene->isRunning()) {
+            _runningScene->onExitTransitionDidStart();
+            _runningScene->onExit();
+        }
+        _runningScene->cleanup();
+        safeRelease(_runningScene);
+        _runningScene = nullptr;
+    }
+    std::vector<Scene*> stack;
+    stack.swap(_sceneStack);
+    for (Scene* s : stack) {
+        s->cleanup();
+        s->release();
+    }
+    _eventDispatcher->setInputBlocked(false);
+    _ended = true;
+    if (_view) _view->end();
+}
+
+// --- animation and the frame ---
+
+void Director::stopAnimation() { _invalid = true; }
+
+void Director::startAnimation() {
+    if (!_invalid) return;
+    _invalid = false;
+    _nextDeltaTimeZero = true;
+    _hasLastTime = false;
+}
+
+void Director::mainLoop() {
+    auto now = std::chrono::steady_clock::now();
+    float dt = static_cast<float>(_animationInterval);
+    if (_hasLastTime) dt = std::chrono::duration<float>(now - _lastTime).count();
+    _lastTime = now;
+    _hasLastTime = true;
+    mainLoop(dt);
+}
+
+void Director::mainLoop(float dt) {
+    AutoreleasePool* pool = AutoreleasePool::getInstance();
+    if (_purgeRequested) {
+        purge();
+        pool->clear();
+        return;
+    }
+    if (_ended || _invalid) {
+        pool->clear();
+        return;
+    }
+    if (_nextDeltaTimeZero) {
+        _nextDeltaTimeZero = false;
+        dt = 0.f;
+    }
+    _deltaTime = dt;
+    if (dt < FLT_EPSILON) {
+        pool->clear();
+        return;
+    }
+    if (_view) _view->pollEvents();
+    if (!_paused) _scheduler->update(dt);
+    set_render_mode(renderPaused);
+    if (g_render_mode != 0) {
+        // Skipped frame: no drawing, but a pending switch still happens so a transition never
+        // freezes.
+        doSwitch();
+        pool->clear();
+        return;
+    }
+    _renderer->clearScreen();
+    doSwitch();
+    if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+    _renderer->render();
+    ++_totalFrames;
+    if (_view) _view->swapBuffers();
+    pool->clear();
+}
+
+}  // namespace engine
