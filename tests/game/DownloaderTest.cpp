@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "Classes/Catalogue.h"
 #include "Classes/Downloader.h"
+#include "Classes/PackageList.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "tests/support/CapturedLog.h"
@@ -392,6 +394,34 @@ TEST_F(DownloaderThreads, RefusedConnectionFailsWithStatusZero) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
+}
+
+TEST_F(DownloaderThreads, FixtureCatalogueGivesTheListAndItsPictures) {
+    TestServer site;  // the fixtures of tests/server/files
+    ASSERT_TRUE(site.isRunning());
+    Result r = fetch(site.url("/pulo/items.json"));
+    ASSERT_TRUE(r.ok);
+    std::string text = readFile(writable.file("items.json"));
+
+    std::map<std::string, std::string> urls;
+    auto pkgs = PackageList::build(text, "en", {}, urls);
+    EXPECT_EQ(pkgs[pkgs.size() - 2], "pkg_sample");
+    EXPECT_EQ(urls.at("pkg_sample"), site.url("/pulo/pkg_sample.pkg"));
+
+    auto parsed = Catalogue::parseItems(text, Catalogue::Options());
+    ASSERT_EQ(parsed.items.size(), 2u);
+    EXPECT_EQ(parsed.items[0].icon, "pkg_sample.png");
+    ASSERT_EQ(parsed.downloads.size(), 4u);
+    std::vector<Result> pictures(parsed.downloads.size());
+    for (size_t i = 0; i < pictures.size(); ++i) d->download(parsed.downloads[i], recordInto(pictures[i]));
+    ASSERT_TRUE(stepUntil([&] {
+        for (auto& p : pictures)
+            if (!p.done) return false;
+        return d->getThreadCount() == 0;
+    }));
+    for (auto& p : pictures) EXPECT_TRUE(p.ok) << p.path;
+    for (const char* name : {"pkg_sample.png", "quillfen_1.png", "banner_en.png", "banner_ko.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(writable.file(name))) << name;
 }
 
 TEST(DownloaderNames, SafeFileNames) {

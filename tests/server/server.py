@@ -2,7 +2,8 @@
 """Loopback HTTP server for the download tests.
 
 Serves the files under --root with Last-Modified (the file's time) and answers 304 to an
-If-Modified-Since that is not older than the file. Faults are scripted per path, either in the URL
+If-Modified-Since that is not older than the file. In served ".json" files "{{BASE}}" becomes the
+server's own base address ("http://127.0.0.1:<port>"), so fixtures can link to it. Faults are scripted per path, either in the URL
 ("/fault/<kind>/<anything>", so the last segment still names the file) or at run time through
 "/_control/fault?path=<path>&kind=<kind>" ("kind=" clears it). Kinds:
 
@@ -123,6 +124,9 @@ class Handler(BaseHTTPRequestHandler):
                 return
         with open(full, "rb") as f:
             data = f.read()
+        if full.endswith(".json"):
+            host, port = self.server.server_address[:2]
+            data = data.replace(b"{{BASE}}", ("http://%s:%d" % (host, port)).encode())
         extra = {}
         if last_modified:
             extra["Last-Modified"] = email.utils.formatdate(mtime, usegmt=True)
