@@ -119,6 +119,8 @@ public:
     engine::Node* getRowBar() const { return _rowBar; }
     engine::Node* getCursorFrame() const { return _cursorFrame; }
     engine::Node* getControlPanel() const { return _controlPanel; }
+    // The bars and the cursor frame of the game pad: (column, row, cursor).
+    const std::function<void(int, int, bool)>& getMoveCursor() const { return _moveCursor; }
     engine::EventListenerTouchOneByOne* getBoardTouchListener() const { return _boardTouchListener; }
     bool hasColumnHintsOverflow() const { return _colHintsOverflow; }
     bool hasColumnHintsUnderSettings() const { return _colHintsUnderSettings; }

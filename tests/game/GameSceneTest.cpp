@@ -8,7 +8,9 @@
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
 #include "Classes/PuzzleCode.h"
+#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/GLProgram.h"
 #include "engine/EventListener.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -588,3 +590,100 @@ TEST_F(GameSceneTest, TheToolPanelIsARadioSetThatCannotBeSwitchedOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of a side with every other cell filled.
+engine::Image* checkerPicture(int side) {
+    std::vector<unsigned char> px(static_cast<size_t>(side) * side * 4, 0);
+    for (int i = 0; i < side * side; ++i) px[i * 4 + 3] = (i % 2) ? 255 : 0;
+    auto* img = new engine::Image();
+    img->initWithRawData(px.data(), px.size(), side, side, 8);
+    img->autorelease();
+    return img;
+}
+
+TEST_F(GameSceneTest, TheCursorCallbackPlacesTheBarsAndTheFrame) {
+    ASSERT_NE(nullptr, openOwl());
+    const auto& move = game->getMoveCursor();
+    ASSERT_TRUE(move);
+    move(3, 4, true);
+    EXPECT_TRUE(game->getColumnBar()->isVisible());
+    EXPECT_EQ(game->getGeometry().columnBarPosition(3), game->getColumnBar()->getPosition());
+    EXPECT_EQ(game->getGeometry().rowBarPosition(4), game->getRowBar()->getPosition());
+    EXPECT_TRUE(game->getCursorFrame()->isVisible());
+    EXPECT_EQ(game->getGeometry().cursorFrame(3, 4).origin, game->getCursorFrame()->getPosition());
+    move(-1, -1, false);  // the bars only
+    EXPECT_FALSE(game->getColumnBar()->isVisible());
+    EXPECT_FALSE(game->getRowBar()->isVisible());
+    EXPECT_TRUE(game->getCursorFrame()->isVisible());
+    move(-1, -1, true);
+    EXPECT_FALSE(game->getCursorFrame()->isVisible());
+}
+
+TEST_F(GameSceneTest, TheRedPuzzleDrawsFilledAndMarkedCellsRedButNotCrosses) {
+    game = open("more", GameScene::kRedPuzzle, checkerPicture(30));
+    ASSERT_NE(nullptr, game);
+    game->fillRect(0, 0, CursorType::FILL, true);
+    game->fillRect(1, 0, CursorType::MARK, true);
+    game->fillRect(2, 0, CursorType::X, true);
+    engine::GLProgram* invert = MyResources::getInstance()->getInvertShader();
+    for (int c : {0, 1}) {
+        engine::Sprite* s = game->getCellSprite(c, 0);
+        ASSERT_NE(nullptr, s);
+        expectColor({204, 0, 0}, s->getColor(), "red cell");
+        EXPECT_EQ(invert, s->getGLProgram());
+    }
+    expectColor({255, 255, 255}, game->getCellSprite(2, 0)->getColor(), "cross");
+    EXPECT_NE(invert, game->getCellSprite(2, 0)->getGLProgram());
+}
+
+}  // namespace
+
+// The board on other screens: its line width, its nudge and the tall column bar of side 30.
+class GameSceneScreens : public ::testing::Test {
+protected:
+    void SetUp() override { MyResources::getInstance(); }
+    GameScene* open(engine::test::Harness& harness, int side) {
+        engine::Scene* scene = GameScene::createScene("animals", "x", "", checkerPicture(side));
+        if (!scene || !harness.runScene(scene)) return nullptr;
+        return harness.findByType<GameScene>();
+    }
+    testing_support::TempDir dir;
+};
+
+TEST_F(GameSceneScreens, SideTenOnAOneAndAHalfScreenHasTwoPixelLines) {
+    engine::test::Harness harness(engine::Size(1080, 1920), engine::Size(720, 1280));
+    GameScene* ten = open(harness, 10);
+    ASSERT_NE(nullptr, ten);
+    EXPECT_FLOAT_EQ(2.f / 1.5f, ten->getGeometry().lineWidth());
+    EXPECT_FLOAT_EQ(60 + 2.f / 1.5f, ten->getGeometry().pitch());
+    GameScene* fifteen = open(harness, 15);
+    ASSERT_NE(nullptr, fifteen);
+    EXPECT_FLOAT_EQ(1.f / 1.5f, fifteen->getGeometry().lineWidth());
+}
+
+TEST_F(GameSceneScreens, ASideTwentyBoardIsNudgedRightOnA960By1280Screen) {
+    engine::test::Harness harness(engine::Size(960, 1280), engine::Size(720, 1280));
+    GameScene* game = open(harness, 20);
+    ASSERT_NE(nullptr, game);
+    const float visibleWidth = engine::Director::getInstance()->getVisibleSize().width;
+    EXPECT_FLOAT_EQ((visibleWidth - 720) / 2 + 0.1f, game->getBoardNode()->getPosition().x);
+    EXPECT_FLOAT_EQ(1280 - 103, game->getBoardNode()->getPosition().y);
+    GameScene* fifteen = open(harness, 15);
+    ASSERT_NE(nullptr, fifteen);
+    EXPECT_FLOAT_EQ((visibleWidth - 720) / 2, fifteen->getBoardNode()->getPosition().x);
+}
+
+TEST_F(GameSceneScreens, SideThirtyGetsTheTallColumnBar) {
+    engine::test::Harness harness;
+    GameScene* game = open(harness, 30);
+    ASSERT_NE(nullptr, game);
+    const auto& g = game->getGeometry();
+    EXPECT_FLOAT_EQ(g.metrics().topMargin + g.boardLength() + 103, game->getColumnBar()->getContentSize().height);
+    EXPECT_FLOAT_EQ(g.metrics().cell, game->getColumnBar()->getContentSize().width);
+    int cells = 0;
+    for (engine::Node* n : game->getGridLayer()->getChildren())
+        if (dynamic_cast<engine::Sprite*>(n) && n->getLocalZOrder() == 0) ++cells;
+    EXPECT_EQ(900, cells);
+}
