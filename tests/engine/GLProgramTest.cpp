@@ -31,6 +31,13 @@ const char* kUnlinkableFrag =
     "varying vec3 v_notThere;\n"
     "void main() { gl_FragColor = vec4(v_notThere, 1.0); }\n";
 
+// Releases what a test autoreleased, as the end of a frame would.
+struct DrainsPool : ::testing::Test {
+    void TearDown() override { engine::AutoreleasePool::getInstance()->clear(); }
+};
+struct GLProgramHeadless : DrainsPool {};
+struct GLProgramGL : DrainsPool {};
+
 struct LogCapture {
     std::vector<std::string> lines;
     LogCapture() {
@@ -44,7 +51,7 @@ struct LogCapture {
     }
 };
 
-TEST(GLProgramHeadless, RecordsSourcesAndReportsForcedFailuresApart) {
+TEST_F(GLProgramHeadless, RecordsSourcesAndReportsForcedFailuresApart) {
     const char* vs = GLProgram::getPositionTextureColorNoMVPVertexSource();
     GLProgram::Headless::clearRecord();
     {
@@ -73,7 +80,7 @@ TEST(GLProgramHeadless, RecordsSourcesAndReportsForcedFailuresApart) {
     GLProgram::Headless::setFailLink(false);
 }
 
-TEST(GLProgramHeadless, SharedStateKeepsUniformsWithoutAContext) {
+TEST_F(GLProgramHeadless, SharedStateKeepsUniformsWithoutAContext) {
     GLProgram* p = engine::GLProgramCache::getInstance()->getGLProgram(
         GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     ASSERT_NE(p, nullptr);
@@ -94,7 +101,7 @@ TEST(GLProgramHeadless, SharedStateKeepsUniformsWithoutAContext) {
     EXPECT_FALSE(s->getUniformFloat("sampleNum", f));
 }
 
-TEST(GLProgramGL, CompileAndLinkFailuresHaveTheirOwnLogs) {
+TEST_F(GLProgramGL, CompileAndLinkFailuresHaveTheirOwnLogs) {
     testsupport::OffscreenGL gl(16, 16);
     PULO_REQUIRE_GL(gl);
     const char* vs = GLProgram::getPositionTextureColorNoMVPVertexSource();
@@ -126,7 +133,7 @@ TEST(GLProgramGL, CompileAndLinkFailuresHaveTheirOwnLogs) {
     p->release();
 }
 
-TEST(GLProgramGL, RebuildInPlaceAfterContextLossKeepsTheObject) {
+TEST_F(GLProgramGL, RebuildInPlaceAfterContextLossKeepsTheObject) {
     testsupport::OffscreenGL gl(16, 16);
     PULO_REQUIRE_GL(gl);
     const char* vs = GLProgram::getPositionTextureColorNoMVPVertexSource();
@@ -164,7 +171,7 @@ TEST(GLProgramGL, RebuildInPlaceAfterContextLossKeepsTheObject) {
     custom->release();
 }
 
-TEST(GLProgramGL, ProgramMadeHeadlessBuildsOnFirstUseWithAContext) {
+TEST_F(GLProgramGL, ProgramMadeHeadlessBuildsOnFirstUseWithAContext) {
     GLProgram* p = GLProgram::createWithByteArrays(GLProgram::getPositionTextureColorNoMVPVertexSource(), kInvertFrag);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getProgram(), 0u);
