@@ -1,1 +1,35 @@
-# (filled in as the project grows)
+# The JVM check of the native entry points: Java classes of the app's package, compiled at build
+# time, load the game's shared library and call its natives; a small helper library (linked
+# against the game's library) reads back what the game-service stand-in recorded.
+find_package(Java 17 COMPONENTS Runtime Development)
+if(Java_FOUND)
+  string(REPLACE "/" "." PULO_JAVA_PACKAGE_DOTS "${PULO_JAVA_PACKAGE}")
+  set(_jvm_src ${CMAKE_BINARY_DIR}/jvm/src/${PULO_JAVA_PACKAGE})
+  set(_jvm_classes ${CMAKE_BINARY_DIR}/jvm/classes)
+  set(_jvm_java)
+  foreach(cls AppActivity Utils NativeCheck)
+    configure_file(${CMAKE_SOURCE_DIR}/tests/platform/jvm/${cls}.java.in ${_jvm_src}/${cls}.java @ONLY)
+    list(APPEND _jvm_java ${_jvm_src}/${cls}.java)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${_jvm_classes}/${PULO_JAVA_PACKAGE}/NativeCheck.class
+    COMMAND ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 -d ${_jvm_classes} ${_jvm_java}
+    DEPENDS ${_jvm_java}
+    COMMENT "Compiling the JVM check classes")
+  add_custom_target(jvm_check_classes ALL DEPENDS ${_jvm_classes}/${PULO_JAVA_PACKAGE}/NativeCheck.class)
+
+  add_library(pulo_jvm_check SHARED ${CMAKE_SOURCE_DIR}/tests/platform/jvm/JvmCheck.cc)
+  target_link_libraries(pulo_jvm_check PRIVATE pulo_native)
+  target_include_directories(pulo_jvm_check PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated
+                             ${JNI_INCLUDE_DIRS})
+  add_dependencies(pulo_jvm_check jvm_check_classes)
+
+  # A plain JVM cannot load sanitizer-built libraries, hence "nosan".
+  add_test(NAME JvmNatives.EntryPointsAndJavaSide
+    COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -cp ${_jvm_classes} ${PULO_JAVA_PACKAGE_DOTS}.NativeCheck
+            $<TARGET_FILE:pulo_native> $<TARGET_FILE:pulo_jvm_check>)
+  set_tests_properties(JvmNatives.EntryPointsAndJavaSide PROPERTIES
+    LABELS "platform;nosan" TIMEOUT 120 PASS_REGULAR_EXPRESSION "JVM check passed")
+else()
+  message(WARNING "No JDK: the JVM check of the native entry points is not built")
+endif()

@@ -23,8 +23,8 @@ protected:
         files->writeStringToFile("only", assets.file("only.txt"));
     }
 
-    testsupport::TempDir writable;
-    testsupport::TempDir assets{false};
+    testing_support::TempDir writable;
+    testing_support::TempDir assets{false};
     FileUtils* files = nullptr;
 };
 

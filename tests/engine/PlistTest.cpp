@@ -44,7 +44,7 @@ ValueMap sampleMap() {
 }
 
 TEST(Plist, RoundTripsEveryKindThroughAFile) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     std::string path = dir.file("pkg.plist");
     ValueMap written = sampleMap();
     ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(written, path));
@@ -70,7 +70,7 @@ TEST(Plist, RoundTripsEveryKindThroughAFile) {
 }
 
 TEST(Plist, WritingIsDeterministicAndLeavesNoTemporaryFile) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     std::string a = dir.file("a.plist"), b = dir.file("b.plist");
     ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sampleMap(), a));
     ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sampleMap(), b));
@@ -111,7 +111,7 @@ TEST(Plist, ReadsWhatOtherWritersProduce) {
 }
 
 TEST(Plist, BrokenOrMissingFilesGiveAnEmptyMap) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     const char* broken[] = {
         "",
         "not xml at all",

@@ -28,7 +28,7 @@ uint32_t bitsOf(float f) {
 }
 
 TEST(UserDefault, DefaultsWhenAbsentAndReadsSeeUnflushedWrites) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     UserDefault* store = UserDefault::getInstance();
     EXPECT_TRUE(store->getBoolForKey("sfx", true));
     EXPECT_EQ(store->getIntegerForKey("bgm_no", 7), 7);
@@ -47,7 +47,7 @@ TEST(UserDefault, DefaultsWhenAbsentAndReadsSeeUnflushedWrites) {
 }
 
 TEST(UserDefault, FlushedValuesSurviveARestartAndUnflushedOnesDoNot) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     UserDefault* store = UserDefault::getInstance();
     store->setBoolForKey("bgm", true);
     store->setIntegerForKey("vibration_intensity", 2);
@@ -73,7 +73,7 @@ TEST(UserDefault, FlushedValuesSurviveARestartAndUnflushedOnesDoNot) {
 }
 
 TEST(UserDefault, LivesInTheWritableDirectoryUnderANameNoDownloadCanTake) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     std::string path = UserDefault::getInstance()->getFilePath();
     EXPECT_EQ(path, dir.path() + UserDefault::FILE_NAME);
     EXPECT_EQ(UserDefault::FILE_NAME[0], '.');
@@ -83,7 +83,7 @@ TEST(UserDefault, LivesInTheWritableDirectoryUnderANameNoDownloadCanTake) {
 }
 
 TEST(UserDefault, FloatsRoundTripBitExactly) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     UserDefault* store = UserDefault::getInstance();
     std::vector<float> values = {0.4f, 0.2f, 0.3f, 0.35f, -0.0f, 1e-45f, 3.4028235e38f,
                                  1.17549435e-38f, 16777217.0f, 0.1f};
@@ -106,7 +106,7 @@ TEST(UserDefault, FloatsRoundTripBitExactly) {
 }
 
 TEST(UserDefault, ABrokenFileStartsEmptyAndIsReplacedByTheNextFlush) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     std::string path = UserDefault::getInstance()->getFilePath();
     ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("<plist><dict><key>a</key>", path));
     UserDefault::getInstance()->reload();
@@ -118,7 +118,7 @@ TEST(UserDefault, ABrokenFileStartsEmptyAndIsReplacedByTheNextFlush) {
 }
 
 TEST(UserDefault, AFailedFlushKeepsTheValuesInMemory) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     FileUtils::getInstance()->setWritablePath(dir.file("gone"));
     UserDefault::getInstance()->reload();
     UserDefault::getInstance()->setIntegerForKey("k", 5);
@@ -128,7 +128,7 @@ TEST(UserDefault, AFailedFlushKeepsTheValuesInMemory) {
 }
 
 TEST(UserDefaultThreads, ConcurrentWritesReadsAndFlushesLoseNothing) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     UserDefault* store = UserDefault::getInstance();
     const int kThreads = 4, kKeys = 50;
     std::vector<std::thread> threads;

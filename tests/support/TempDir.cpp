@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 
-namespace testsupport {
+namespace testing_support {
 
 TempDir::TempDir(bool makeWritable) {
     const char* base = std::getenv("TMPDIR");
@@ -39,4 +39,4 @@ void resetEngineFiles(const std::string& writablePath) {
     engine::UserDefault::getInstance();
 }
 
-}  // namespace testsupport
+}  // namespace testing_support

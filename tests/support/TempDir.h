@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace testsupport {
+namespace testing_support {
 
 // A fresh directory for one test, removed with everything in it when the object goes. By
 // default it also becomes the engine's writable directory, with the engine's file state reset
@@ -27,4 +27,4 @@ private:
 // directory, and a key-value store freshly read from there.
 void resetEngineFiles(const std::string& writablePath);
 
-}  // namespace testsupport
+}  // namespace testing_support

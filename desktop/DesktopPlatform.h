@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace desktop {
+
+struct PlatformConfig {
+    // The writable directory, ending with "/": analytics.jsonl and shared images go there.
+    std::string writableDir;
+    // A launch link given on the command line ("pulo://..."), or "".
+    std::string launchLink;
+    // The window's size in pixels: the desktop's "real screen size".
+    std::function<void(int* width, int* height)> windowSize;
+};
+
+// The desktop's Java side and plugins: call once before the game starts.
+void installPlatform(const PlatformConfig& config);
+
+// The Java side's static methods on the desktop (see JavaSide): vibration and sharing log,
+// device queries say "desktop", the launch link is held here, and the render mode switches the
+// frame loop between drawing and scheduler-only frames.
+class DesktopJava {
+public:
+    static void install(const PlatformConfig& config);
+    // True while the game asked for scheduler-only frames (setRenderMode 1).
+    static bool renderPaused();
+    // Called on each setRenderMode with the new state; the desktop loop follows it.
+    static void setRenderModeListener(std::function<void(bool paused)> listener);
+    // Where shareImg puts the pictures: <writable>/shared/.
+    static std::string sharedDir();
+};
+
+// The analytics plugin "GoogleAnalyticsPlugin" on the desktop: one JSON line per call in
+// <writable>/analytics.jsonl.
+void registerDesktopPlugins(const std::string& writableDir);
+
+}  // namespace desktop

@@ -1,0 +1,208 @@
+#include "engine/ZipFile.h"
+
+#include <unzip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Log.h"
+#include "engine/ZipCrypto.h"
+
+namespace engine {
+
+namespace {
+
+const unsigned kChunk = 64 * 1024;
+
+// Reads exactly length bytes of the open entry's stored data.
+bool readExact(unzFile zip, uint8_t* out, unsigned length) {
+    while (length > 0) {
+        int n = unzReadCurrentFile(zip, out, length);
+        if (n <= 0) return false;
+        out += n;
+        length -= unsigned(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+ZipFile::ZipFile(const std::string& path, const std::string& filter) {
+    unzFile zip = unzOpen64(path.c_str());
+    if (!zip) return;
+    int err = unzGoToFirstFile(zip);
+    while (err == UNZ_OK) {
+        char name[1024];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
+            break;
+        }
+        std::string entry(name);
+        unz64_file_pos pos;
+        if (entry.compare(0, filter.size(), filter) == 0 && unzGetFilePos64(zip, &pos) == UNZ_OK) {
+            if (_entries.emplace(entry, Position{pos.pos_in_zip_directory, pos.num_of_file})
+                    .second) {
+                _names.push_back(entry);
+            }
+        }
+        err = unzGoToNextFile(zip);
+    }
+    if (err != UNZ_END_OF_LIST_OF_FILE) {
+        log("cannot list the archive %s", path.c_str());
+        unzClose(zip);
+        _entries.clear();
+        _names.clear();
+        return;
+    }
+    _zip = zip;
+}
+
+ZipFile::~ZipFile() {
+    if (_zip) unzClose(_zip);
+}
+
+bool ZipFile::fileExists(const std::string& name) const {
+    return _zip && _entries.count(name) != 0;
+}
+
+bool ZipFile::locate(const std::string& name) {
+    if (!_zip || name.empty()) return false;
+    auto it = _entries.find(name);
+    if (it == _entries.end()) return false;
+    unz64_file_pos pos;
+    pos.pos_in_zip_directory = it->second.posInZipDirectory;
+    pos.num_of_file = it->second.numOfFile;
+    return unzGoToFilePos64(_zip, &pos) == UNZ_OK;
+}
+
+unsigned char* ZipFile::getFileData(const std::string& name, const std::string& password,
+                                    long* size) {
+    if (size) *size = 0;
+    if (!locate(name)) return nullptr;
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return nullptr;
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        log("unsupported compression method %lu: %s", info.compression_method, name.c_str());
+        return nullptr;
+    }
+    if (info.flag & 0x40) {  // strong encryption
+        log("unsupported encryption: %s", name.c_str());
+        return nullptr;
+    }
+    if (info.uncompressed_size > MAX_ENTRY_SIZE) {
+        log("entry too large: %s (%llu bytes)", name.c_str(),
+            (unsigned long long)info.uncompressed_size);
+        return nullptr;
+    }
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(_zip, &method, &level, 1) != UNZ_OK) return nullptr;
+
+    const bool encrypted = (info.flag & 1) != 0;
+    const size_t expected = size_t(info.uncompressed_size);
+    unsigned long long remaining = info.compressed_size;
+    ZipCrypto crypto(encrypted ? password : std::string());
+    unsigned char* out = nullptr;
+    bool ok = true;
+
+    if (encrypted) {
+        uint8_t header[ZipCrypto::HEADER_SIZE];
+        ok = remaining >= sizeof header && readExact(_zip, header, sizeof header);
+        if (ok) {
+            remaining -= sizeof header;
+            crypto.decrypt(header, sizeof header);
+            if (header[sizeof header - 1] !=
+                ZipCrypto::checkByte(uint32_t(info.flag), uint32_t(info.crc),
+                                     uint32_t(info.dosDate))) {
+                log("wrong password or damaged entry: %s", name.c_str());
+                ok = false;
+            }
+        }
+    }
+
+    // One spare byte, so that data longer than its stated size shows up as total_out > size.
+    if (ok) {
+        out = static_cast<unsigned char*>(std::malloc(expected + 1));
+        ok = out != nullptr;
+    }
+    size_t produced = 0;
+    if (ok && method == 0) {
+        if (remaining != expected) {
+            ok = false;
+        } else {
+            while (ok && produced < expected) {
+                unsigned n = unsigned(std::min<size_t>(kChunk, expected - produced));
+                ok = readExact(_zip, out + produced, n);
+                if (ok && encrypted) crypto.decrypt(out + produced, n);
+                produced += n;
+            }
+        }
+    } else if (ok) {
+        z_stream zs;
+        std::memset(&zs, 0, sizeof zs);
+        ok = inflateInit2(&zs, -MAX_WBITS) == Z_OK;
+        if (ok) {
+            uint8_t* in = static_cast<uint8_t*>(std::malloc(kChunk));
+            ok = in != nullptr;
+            zs.next_out = out;
+            zs.avail_out = uInt(expected + 1);
+            int ret = Z_OK;
+            while (ok && ret != Z_STREAM_END) {
+                if (zs.avail_in == 0) {
+                    if (remaining == 0) {
+                        ok = false;  // the stream ends before its data does
+                        break;
+                    }
+                    unsigned n = unsigned(std::min<unsigned long long>(kChunk, remaining));
+                    if (!readExact(_zip, in, n)) {
+                        ok = false;
+                        break;
+                    }
+                    if (encrypted) crypto.decrypt(in, n);
+                    remaining -= n;
+                    zs.next_in = in;
+                    zs.avail_in = n;
+                }
+                ret = inflate(&zs, Z_NO_FLUSH);
+                if (ret != Z_OK && ret != Z_STREAM_END) ok = false;
+                else if (ret == Z_OK && zs.avail_out == 0) ok = false;  // more than stated
+            }
+            produced = zs.total_out;
+            inflateEnd(&zs);
+            std::free(in);
+        }
+    }
+    unzCloseCurrentFile(_zip);
+
+    if (ok && produced != expected) ok = false;
+    if (ok && uint32_t(crc32(0L, out, uInt(expected))) != uint32_t(info.crc)) {
+        log("CRC mismatch: %s", name.c_str());
+        ok = false;
+    }
+    if (!ok) {
+        std::free(out);
+        return nullptr;
+    }
+    if (size) *size = long(expected);
+    return out;
+}
+
+int ZipFile::getFileModTime(const std::string& name, struct tm* tm) {
+    if (!tm || !locate(name)) return -1;
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return -1;
+    tm->tm_sec = int(info.tmu_date.tm_sec);
+    tm->tm_min = int(info.tmu_date.tm_min);
+    tm->tm_hour = int(info.tmu_date.tm_hour);
+    tm->tm_mday = int(info.tmu_date.tm_mday);
+    tm->tm_mon = int(info.tmu_date.tm_mon);
+    tm->tm_year = int(info.tmu_date.tm_year) - 1900;
+    tm->tm_isdst = 0;
+    return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "platform/gpg/Types.h"
+
+#include <map>
+
+#include "engine/Log.h"
+
+namespace gpg {
+
+namespace {
+
+const std::string& nameOf(const std::map<int32_t, std::string>& names, int32_t value) {
+    static const std::string unknown = "UNKNOWN";
+    auto it = names.find(value);
+    return it == names.end() ? unknown : it->second;
+}
+
+}  // namespace
+
+const std::string& DebugString(AuthStatus status) {
+    static const std::map<int32_t, std::string> names = {
+        {1, "VALID"},
+        {-2, "ERROR_INTERNAL"},
+        {-3, "ERROR_NOT_AUTHORIZED"},
+        {-4, "ERROR_VERSION_UPDATE_REQUIRED"},
+        {-5, "ERROR_TIMEOUT"},
+    };
+    return nameOf(names, static_cast<int32_t>(status));
+}
+
+const std::string& DebugString(ResponseStatus status) {
+    static const std::map<int32_t, std::string> names = {
+        {1, "VALID"},
+        {2, "VALID_BUT_STALE"},
+        {-1, "ERROR_LICENSE_CHECK_FAILED"},
+        {-2, "ERROR_INTERNAL"},
+        {-3, "ERROR_NOT_AUTHORIZED"},
+        {-4, "ERROR_VERSION_UPDATE_REQUIRED"},
+        {-5, "ERROR_TIMEOUT"},
+    };
+    return nameOf(names, static_cast<int32_t>(status));
+}
+
+const std::string& DebugString(AchievementType type) {
+    static const std::map<int32_t, std::string> names = {{1, "STANDARD"}, {2, "INCREMENTAL"}};
+    return nameOf(names, static_cast<int32_t>(type));
+}
+
+void DEFAULT_ON_LOG(LogLevel level, const std::string& message) {
+    engine::log("gpg[%d]: %s", static_cast<int>(level), message.c_str());
+}
+
+}  // namespace gpg
