@@ -5,7 +5,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 
-namespace testsupport {
+namespace testing_support {
 
 OffscreenGL::OffscreenGL(int width, int height) : _width(width), _height(height) {
     _context.reset(engine::OffscreenGLContext::create(width, height));
@@ -65,4 +65,4 @@ bool saveScreenshot(const std::string& path) {
     return renderRunningScene(rgba, w, h) && savePixels(rgba, w, h, path);
 }
 
-}  // namespace testsupport
+}  // namespace testing_support
