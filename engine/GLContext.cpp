@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
 #include "engine/GLProgramCache.h"
 #include "engine/Log.h"
 
@@ -195,6 +197,7 @@ void GLContext::handleContextRecreated() {
     log("GL: context re-created, reloading programs and textures");
     GLProgramCache::getInstance()->reloadDefaultGLPrograms();
     // Textures upload again on their next use: their objects belong to an older generation.
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(Director::EVENT_COME_TO_FOREGROUND);
 }
 
 }  // namespace engine

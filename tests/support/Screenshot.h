@@ -6,7 +6,7 @@
 
 #include "engine/GLContext.h"
 
-namespace testsupport {
+namespace testing_support {
 
 // An offscreen GL ES 2 context made current for the life of the object (EGL surfaceless, no X
 // server). ok() is false only when this machine has no EGL device at all.
@@ -32,9 +32,15 @@ private:
         if (!(gl).ok()) GTEST_SKIP() << "no EGL device on this machine"; \
     } while (0)
 
+// Draws the director's running scene once into the current context (no scheduler pass) and
+// returns the frame. False without a context or a running scene.
+bool renderRunningScene(std::vector<unsigned char>& rgba, int& width, int& height);
+// The same, saved as a PNG.
+bool saveScreenshot(const std::string& path);
+
 // The current context's frame as RGBA rows from the top.
 bool readFrame(std::vector<unsigned char>& rgba, int& width, int& height);
 // Saves the current context's frame as a PNG.
 bool saveFrame(const std::string& path);
 
-}  // namespace testsupport
+}  // namespace testing_support
