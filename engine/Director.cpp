@@ -303,6 +303,7 @@ void Director::purge() {
         _transitionOutgoing = nullptr;
         _transition = nullptr;
     }
+    Scene* cleaned = _runningScene;
     if (_runningScene) {
         if (_runningScene->isRunning()) {
             _runningScene->onExitTransitionDidStart();
@@ -315,7 +316,7 @@ void Director::purge() {
     std::vector<Scene*> stack;
     stack.swap(_sceneStack);
     for (Scene* s : stack) {
-        s->cleanup();
+        if (s != cleaned) s->cleanup();
         s->release();
     }
     _eventDispatcher->setInputBlocked(false);

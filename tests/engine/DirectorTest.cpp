@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/Log.h"
+#include "engine/Transition.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -80,4 +84,252 @@ TEST(DirectorStartup, FirstSceneRunsAtEndOfFrameOneAndLaunchLoopFirstRunsInFrame
     h.step();
     EXPECT_EQ(loopRuns, 1);
     EXPECT_EQ(firstLoopFrame, 2u);
+}
+
+namespace {
+
+struct SceneFixture : ::testing::Test {
+    Harness h;
+    Director* d = Director::getInstance();
+    std::vector<std::string> log;
+
+    HookScene* make(const std::string& name) { return HookScene::create(name, &log); }
+    void start(Scene* s) {
+        ASSERT_TRUE(h.runScene(s));
+        log.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneFixture, PlainSwitchesRunTheHooksInOrderAndKeepTheStack) {
+    HookScene* a = make("a");
+    start(a);
+    HookScene* b = make("b");
+    d->pushScene(b);
+    EXPECT_EQ(d->getRunningScene(), a);  // switched at the frame's step 6
+    h.step();
+    EXPECT_EQ((std::vector<std::string>{"a.onExitTransitionDidStart", "a.onExit", "b.onEnter",
+                                        "b.onEnterTransitionDidFinish"}),
+              log);
+    EXPECT_EQ(d->getRunningScene(), b);
+    EXPECT_EQ(d->getPreviousScene(), a);
+    ASSERT_EQ(d->getSceneStack().size(), 2u);
+
+    log.clear();
+    HookScene* c = make("c");
+    d->replaceScene(c);
+    h.step();
+    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "b.onExit", "b.cleanup",
+                                        "c.onEnter", "c.onEnterTransitionDidFinish"}),
+              log);
+    EXPECT_EQ(d->getPreviousScene(), a);
+
+    log.clear();
+    d->popScene();
+    h.step();
+    EXPECT_EQ((std::vector<std::string>{"c.onExitTransitionDidStart", "c.onExit", "c.cleanup",
+                                        "a.onEnter", "a.onEnterTransitionDidFinish"}),
+              log);
+    EXPECT_EQ(d->getRunningScene(), a);
+    EXPECT_EQ(d->getPreviousScene(), nullptr);
+}
+
+TEST_F(SceneFixture, PoppingTheLastSceneEndsTheDirector) {
+    start(make("a"));
+    d->popScene();
+    EXPECT_FALSE(d->isEnded());
+    h.step();
+    EXPECT_TRUE(d->isEnded());
+    EXPECT_EQ(d->getRunningScene(), nullptr);
+    EXPECT_EQ((std::vector<std::string>{"a.onExitTransitionDidStart", "a.onExit", "a.cleanup"}), log);
+}
+
+TEST_F(SceneFixture, PopWithNoRunningSceneLogsTheAssertionAndCarriesOn) {
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& l) { lines.push_back(l); });
+    d->runWithScene(make("a"));
+    d->popSceneWithTransition<TransitionSlideInL>(0.2f);  // before frame 1: nothing runs yet
+    setLogSink(nullptr);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Assert failed: running scene should not null");
+}
+
+TEST_F(SceneFixture, SlideTransitionHooksAndTiming) {
+    HookScene* a = make("a");
+    start(a);
+    HookScene* b = make("b");
+    d->replaceScene(TransitionSlideInR::create(0.2f, b));
+    h.step();
+    EXPECT_TRUE(d->isInTransition());
+    EXPECT_NE(d->getRunningScene(), a);
+    EXPECT_NE(d->getRunningScene(), b);
+    EXPECT_EQ((std::vector<std::string>{"a.onExitTransitionDidStart", "b.onEnter"}), log);
+    EXPECT_EQ(b->getPositionX(), d->getVisibleSize().width);  // enters from the right edge
+
+    log.clear();
+    // The slide's first step (dt 0) comes in the next frame; 12 more make its 0.2 s.
+    h.step(12);
+    EXPECT_TRUE(d->isInTransition());
+    EXPECT_TRUE(log.empty());
+    EXPECT_GT(b->getPositionX(), 0.f);
+    EXPECT_LT(a->getPositionX(), 0.f);  // leaves to the left
+    h.step();
+    EXPECT_FALSE(d->isInTransition());
+    EXPECT_EQ(d->getRunningScene(), b);
+    EXPECT_EQ((std::vector<std::string>{"a.onExit", "a.cleanup", "b.onEnterTransitionDidFinish"}),
+              log);
+    EXPECT_EQ(b->getPosition(), Vec2::ZERO);
+    ASSERT_EQ(d->getSceneStack().size(), 1u);
+    EXPECT_EQ(d->getSceneStack()[0], b);
+}
+
+TEST_F(SceneFixture, PushWithTransitionKeepsTheOutgoingSceneAndPopWithTransitionReturnsToIt) {
+    HookScene* a = make("a");
+    start(a);
+    HookScene* b = make("b");
+    d->pushScene(TransitionSlideInR::create(0.2f, b));
+    ASSERT_TRUE(h.stepUntilTransitionDone());
+    EXPECT_EQ((std::vector<std::string>{"a.onExitTransitionDidStart", "b.onEnter", "a.onExit",
+                                        "b.onEnterTransitionDidFinish"}),
+              log);
+    EXPECT_EQ(d->getPreviousScene(), a);
+    EXPECT_EQ(a->getPosition(), Vec2::ZERO);  // put back for its return
+
+    log.clear();
+    d->popSceneWithTransition<TransitionSlideInL>(0.2f);
+    h.step();
+    EXPECT_EQ(a->getPositionX(), -d->getVisibleSize().width);  // enters from the left edge
+    ASSERT_TRUE(h.stepUntilTransitionDone());
+    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "a.onEnter", "b.onExit",
+                                        "b.cleanup", "a.onEnterTransitionDidFinish"}),
+              log);
+    EXPECT_EQ(d->getRunningScene(), a);
+    EXPECT_EQ(d->getSceneStack().size(), 1u);
+}
+
+TEST_F(SceneFixture, SecondRequestInTheSameFrameIsRefused) {
+    start(make("a"));
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& l) { lines.push_back(l); });
+    d->replaceScene(make("b"));
+    d->popScene();              // a double back
+    d->replaceScene(make("c"));
+    setLogSink(nullptr);
+    EXPECT_EQ(lines.size(), 2u);
+    h.step();
+    EXPECT_EQ((std::vector<std::string>{"a.onExitTransitionDidStart", "a.onExit", "a.cleanup",
+                                        "b.onEnter", "b.onEnterTransitionDidFinish"}),
+              log);
+    EXPECT_EQ(d->getSceneStack().size(), 1u);
+    EXPECT_FALSE(d->isEnded());
+}
+
+TEST_F(SceneFixture, RequestDuringATransitionIsHeldUntilItEndsAndLaterOnesAreRefused) {
+    start(make("a"));
+    d->replaceScene(TransitionSlideInR::create(0.2f, make("b")));
+    h.step(3);
+    d->replaceScene(make("c"));  // held
+    d->replaceScene(make("x"));  // refused
+    d->popScene();               // refused
+    log.clear();
+    ASSERT_TRUE(h.stepUntilTransitionDone());
+    EXPECT_EQ(d->getRunningScene()->getChildrenCount(), 0u);
+    h.step();
+    EXPECT_EQ((std::vector<std::string>{"a.onExit", "a.cleanup", "b.onEnterTransitionDidFinish",
+                                        "b.onExitTransitionDidStart", "b.onExit", "b.cleanup",
+                                        "c.onEnter", "c.onEnterTransitionDidFinish"}),
+              log);
+    ASSERT_EQ(d->getSceneStack().size(), 1u);
+    EXPECT_FALSE(d->isEnded());
+}
+
+TEST_F(SceneFixture, InputIsBlockedDuringATransitionAndTouchesInProgressAreCancelled) {
+    HookScene* a = make("a");
+    start(a);
+    std::vector<std::string> events;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Event*) {
+        events.push_back("began");
+        return true;
+    };
+    l->onTouchEnded = [&](Touch*, Event*) { events.push_back("ended"); };
+    l->onTouchCancelled = [&](Touch*, Event*) { events.push_back("cancelled"); };
+    d->getEventDispatcher()->addEventListenerWithFixedPriority(l, 1);
+    auto* k = EventListenerKeyboard::create();
+    k->onKeyReleased = [&](EventKeyboard::KeyCode, Event*) { events.push_back("key"); };
+    d->getEventDispatcher()->addEventListenerWithFixedPriority(k, 1);
+
+    h.touchDown(0, Vec2(100, 100));
+    h.step();
+    d->replaceScene(TransitionSlideInR::create(0.2f, make("b")));
+    h.step();
+    EXPECT_EQ((std::vector<std::string>{"began", "cancelled"}), events);
+    h.touchUp(0, Vec2(100, 100));
+    h.tap(Vec2(50, 50));
+    h.keyTap(EventKeyboard::KeyCode::KEY_BACK);
+    EXPECT_EQ((std::vector<std::string>{"began", "cancelled"}), events);
+    ASSERT_TRUE(h.stepUntilTransitionDone());
+    h.tap(Vec2(50, 50));
+    h.keyTap(EventKeyboard::KeyCode::KEY_BACK);
+    EXPECT_EQ((std::vector<std::string>{"began", "cancelled", "began", "ended", "key"}), events);
+}
+
+TEST_F(SceneFixture, CustomEventsAreNotBlockedByTransitions) {
+    start(make("a"));
+    int got = 0;
+    d->getEventDispatcher()->addCustomEventListener("kAdsDismissed", [&](EventCustom*) { ++got; });
+    d->replaceScene(TransitionSlideInR::create(0.2f, make("b")));
+    h.step();
+    d->getEventDispatcher()->dispatchCustomEvent("kAdsDismissed");
+    EXPECT_EQ(got, 1);
+}
+
+TEST_F(SceneFixture, StoppedAnimationRunsNothingAndTheNextDeltaAfterStartIsZero) {
+    start(make("a"));
+    std::vector<float> dts;
+    int token = 0;
+    d->getScheduler()->schedule([&](float dt) { dts.push_back(dt); }, &token, 0.f, false, "t");
+    h.step();  // armed
+    d->stopAnimation();
+    bool ran = false;
+    d->getScheduler()->performFunctionInMainThread([&] { ran = true; });
+    unsigned int frames = d->getTotalFrames();
+    h.step(5);
+    EXPECT_TRUE(dts.empty());
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(d->getTotalFrames(), frames);
+    d->startAnimation();
+    h.step(2);
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(dts.size(), 1u);  // the first frame after the restart has dt 0 and is skipped
+    EXPECT_FLOAT_EQ(dts[0], Harness::FRAME_DT);
+}
+
+TEST_F(SceneFixture, EndCleansUpEveryStackedSceneAtTheNextFrame) {
+    start(make("a"));
+    d->pushScene(make("b"));
+    h.step();
+    log.clear();
+    d->end();
+    EXPECT_FALSE(d->isEnded());
+    h.step();
+    EXPECT_TRUE(d->isEnded());
+    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "b.onExit", "b.cleanup",
+                                        "a.cleanup"}),
+              log);
+}
+
+TEST_F(SceneFixture, AutoreleasedObjectsAreDrainedInEveryKindOfFrame) {
+    start(make("a"));
+    for (int kind = 0; kind < 3; ++kind) {
+        Node* n = Node::create();
+        n->retain();
+        EXPECT_EQ(n->getReferenceCount(), 2u);
+        if (kind == 0) h.step();
+        if (kind == 1) h.stepMainLoopOnly();
+        if (kind == 2) h.step(1, 0.f);  // dt below epsilon
+        EXPECT_EQ(n->getReferenceCount(), 1u) << kind;
+        n->release();
+    }
 }

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/GLView.h"
+#include "engine/Layer.h"
+#include "engine/Math.h"
+#include "engine/Scene.h"
+#include "tests/support/Harness.h"
+
+using namespace engine;
+using engine::test::Harness;
+
+namespace {
+
+void expectNear(const Vec2& actual, const Vec2& expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
+}
+
+class HookNode : public Node {
+public:
+    static HookNode* create(const std::string& label, std::vector<std::string>* log) {
+        auto* n = createWith<HookNode>();
+        n->_label = label;
+        n->_log = log;
+        return n;
+    }
+    void onEnter() override {
+        Node::onEnter();
+        _log->push_back(_label + ".onEnter");
+    }
+    void onEnterTransitionDidFinish() override {
+        Node::onEnterTransitionDidFinish();
+        _log->push_back(_label + ".onEnterTransitionDidFinish");
+    }
+    void onExitTransitionDidStart() override {
+        Node::onExitTransitionDidStart();
+        _log->push_back(_label + ".onExitTransitionDidStart");
+    }
+    void onExit() override {
+        Node::onExit();
+        _log->push_back(_label + ".onExit");
+    }
+    void cleanup() override {
+        Node::cleanup();
+        _log->push_back(_label + ".cleanup");
+    }
+
+private:
+    std::string _label;
+    std::vector<std::string>* _log = nullptr;
+};
+
+}  // namespace
+
+TEST(GLViewDesign, FixedHeightKeepsTheHeightAndRoundsTheWidthUp) {
+    struct Case {
+        float frameW, frameH, designW, designH, visibleW;
+    };
+    const Case cases[] = {
+        {1080, 1920, 720, 1280, 720},  {828, 1792, 720, 1559, 721},  {1125, 2436, 720, 1559, 720},
+        {1080, 2160, 720, 1440, 720},  {405, 720, 720, 1280, 720},   {1440, 2560, 720, 1280, 720},
+        {1080, 1944, 720, 1296, 720},  {600, 1280, 720, 1280, 600},
+    };
+    for (const Case& c : cases) {
+        Harness h(Size(c.frameW, c.frameH), Size(c.designW, c.designH));
+        Size v = h.director()->getVisibleSize();
+        EXPECT_EQ(v.width, c.visibleW) << c.frameW << "x" << c.frameH;
+        EXPECT_EQ(v.height, c.designH) << c.frameW << "x" << c.frameH;
+        EXPECT_EQ(h.director()->getVisibleOrigin(), Vec2::ZERO);
+        // Frame pixels with y down -> design units with y up.
+        Vec2 p = h.view()->frameToDesign(0.f, c.frameH);
+        expectNear(p, Vec2(0, 0), "bottom-left");
+        p = h.view()->frameToDesign(c.frameW / 2, 0.f);
+        expectNear(p, Vec2(c.frameW / 2 / (c.frameH / c.designH), c.designH), "top-middle");
+    }
+}
+
+TEST(NodeGraph, ChildrenAreOrderedByZThenArrival) {
+    Harness h;
+    Node* parent = Node::create();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    Node* d = Node::create();
+    parent->addChild(a, 1);
+    parent->addChild(b, -1);
+    parent->addChild(c, 1);
+    parent->addChild(d, 0);
+    EXPECT_EQ((std::vector<Node*>{b, d, a, c}), parent->getChildren());
+    a->setLocalZOrder(1);  // a new arrival among equals
+    EXPECT_EQ((std::vector<Node*>{b, d, c, a}), parent->getChildren());
+    b->setLocalZOrder(5);
+    EXPECT_EQ((std::vector<Node*>{d, c, a, b}), parent->getChildren());
+    parent->addChild(Node::create(), 0, 42);
+    parent->addChild(Node::create(), 0, "named");
+    EXPECT_EQ(parent->getChildByTag(42)->getTag(), 42);
+    EXPECT_EQ(parent->getChildByName("named")->getName(), "named");
+    EXPECT_EQ(parent->getChildByTag(7), nullptr);
+    EXPECT_EQ(Node::create()->getTag(), Node::INVALID_TAG);
+}
+
+TEST(NodeGraph, TransformsFollowAnchorAndTheAnchorSwitch) {
+    Harness h;
+    struct Case {
+        const char* name;
+        Vec2 position, anchor;
+        Size size;
+        bool ignoreAnchor;
+        float sx, sy, rotation;
+        Vec2 local, world;
+    };
+    const Case cases[] = {
+        {"plain", {10, 20}, {0, 0}, {100, 50}, false, 1, 1, 0, {0, 0}, {10, 20}},
+        {"centre anchor", {10, 20}, {0.5f, 0.5f}, {100, 50}, false, 1, 1, 0, {50, 25}, {10, 20}},
+        {"anchor switch", {10, 20}, {0.5f, 0.5f}, {100, 50}, true, 1, 1, 0, {0, 0}, {10, 20}},
+        {"scaled about anchor", {0, 0}, {0.5f, 0.5f}, {100, 50}, false, 2, 2, 0, {100, 50}, {100, 50}},
+        {"switch, scaled about anchor", {0, 0}, {0.5f, 0.5f}, {100, 50}, true, 2, 2, 0, {0, 0}, {-50, -25}},
+        {"mirrored", {0, 0}, {0, 0}, {100, 50}, false, -1, 1, 0, {10, 0}, {-10, 0}},
+        {"rotated clockwise", {0, 0}, {0, 0}, {100, 50}, false, 1, 1, 90, {10, 0}, {0, -10}},
+    };
+    for (const Case& c : cases) {
+        Node* n = Node::create();
+        n->setPosition(c.position);
+        n->setAnchorPoint(c.anchor);
+        n->setContentSize(c.size);
+        n->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
+        n->setScale(c.sx, c.sy);
+        n->setRotation(c.rotation);
+        expectNear(n->convertToWorldSpace(c.local), c.world, c.name);
+        expectNear(n->convertToNodeSpace(c.world), c.local, c.name);
+    }
+}
+
+TEST(NodeGraph, NestedTransformsBoundingBoxAndDefaults) {
+    Harness h;
+    Layer* layer = Layer::create();
+    EXPECT_TRUE(layer->isIgnoreAnchorPointForPosition());
+    EXPECT_TRUE(Scene::create()->isIgnoreAnchorPointForPosition());
+    EXPECT_FALSE(Node::create()->isIgnoreAnchorPointForPosition());
+    EXPECT_EQ(layer->getContentSize(), h.director()->getVisibleSize());
+    LayerColor* lc = LayerColor::create(Color4B(10, 20, 30, 40), 200, 100);
+    ASSERT_NE(lc, nullptr);
+    EXPECT_EQ(lc->getColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(lc->getOpacity(), 40);
+    lc->setPosition(100, 100);  // placed by its bottom-left corner
+    EXPECT_EQ(lc->getBoundingBox(), Rect(100, 100, 200, 100));
+
+    Node* parent = Node::create();
+    parent->setPosition(100, 0);
+    parent->setScale(2.f);
+    Node* child = Node::create();
+    child->setPosition(10, 10);
+    child->setContentSize(Size(5, 5));
+    parent->addChild(child);
+    expectNear(child->convertToWorldSpace(Vec2(0, 0)), Vec2(120, 20), "nested");
+    expectNear(child->convertToNodeSpace(Vec2(130, 30)), Vec2(5, 5), "nested inverse");
+    child->setAnchorPoint(Vec2(0.5f, 0.5f));
+    child->setScale(2.f);
+    EXPECT_EQ(child->getBoundingBox(), Rect(5, 5, 10, 10));
+}
+
+TEST(NodeGraph, OpacityAndColourDoNotCascade) {
+    Harness h;
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    child->setOpacity(127);
+    parent->setOpacity(0);
+    parent->setColor(Color3B(1, 2, 3));
+    EXPECT_EQ(child->getOpacity(), 127);
+    EXPECT_EQ(child->getColor(), Color3B::WHITE);
+}
+
+TEST(NodeGraph, HooksOnAddingAndRemovingRunningChildren) {
+    Harness h;
+    std::vector<std::string> log;
+    Scene* scene = Scene::create();
+    ASSERT_TRUE(h.runScene(scene));
+    HookNode* parent = HookNode::create("p", &log);
+    HookNode* child = HookNode::create("c", &log);
+    parent->addChild(child);
+    EXPECT_FALSE(child->isRunning());
+    scene->addChild(parent);
+    EXPECT_TRUE(child->isRunning());
+    EXPECT_EQ((std::vector<std::string>{"c.onEnter", "p.onEnter", "c.onEnterTransitionDidFinish",
+                                        "p.onEnterTransitionDidFinish"}),
+              log);
+    log.clear();
+    parent->removeFromParent();
+    EXPECT_EQ((std::vector<std::string>{"c.onExitTransitionDidStart", "p.onExitTransitionDidStart",
+                                        "c.onExit", "p.onExit", "c.cleanup", "p.cleanup"}),
+              log);
+    EXPECT_FALSE(child->isRunning());
+}
+
+TEST(NodeGraph, CleanupStopsActionsAndListenersButReparentingKeepsThem) {
+    Harness h;
+    Scene* scene = Scene::create();
+    ASSERT_TRUE(h.runScene(scene));
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* n = Node::create();
+    scene->addChild(a);
+    scene->addChild(b);
+    a->addChild(n);
+    n->runAction(MoveBy::create(1.f, Vec2(60, 0)));
+    auto* l = EventListenerKeyboard::create();
+    int keys = 0;
+    l->onKeyPressed = [&](EventKeyboard::KeyCode, Event*) { ++keys; };
+    h.director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+    h.step(2);
+    float x = n->getPositionX();
+    EXPECT_GT(x, 0.f);
+
+    n->retain();
+    n->removeFromParentAndCleanup(false);
+    b->addChild(n);
+    n->release();
+    h.step();
+    EXPECT_GT(n->getPositionX(), x);
+    h.keyPress(EventKeyboard::KeyCode::KEY_ENTER, true);
+    EXPECT_EQ(keys, 1);
+
+    n->retain();
+    n->removeFromParent();
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(l->isRegistered());
+    n->release();
+}
+
+TEST(MathMat4, InverseAndProductAgree) {
+    Mat4 m = Mat4::translation(3, -4) * Mat4::rotationZ(0.7f) * Mat4::scaling(2, -0.5f);
+    Mat4 inv;
+    ASSERT_TRUE(m.inverse(&inv));
+    Mat4 id = m * inv;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(id.m[i], Mat4::IDENTITY.m[i], 1e-5f) << i;
+    EXPECT_FALSE(Mat4::scaling(0, 1).inverse(&inv));
+    // Column-major: the translation sits in elements 12 and 13.
+    EXPECT_EQ(Mat4::translation(3, 4).m[12], 3.f);
+    expectNear(Mat4::translation(3, 4).transformPoint(Vec2(1, 1)), Vec2(4, 5), "translate");
+}
