@@ -9,6 +9,8 @@
 #include "engine/Log.h"
 #include "engine/RenderMode.h"
 #include "engine/Renderer.h"
+#include "engine/RendererGL.h"
+#include "engine/TextureCache.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/Transition.h"
@@ -48,7 +50,9 @@ Director::Director() {
     _actionManager = new ActionManager();
     _scheduler->setActionManager(_actionManager);
     _eventDispatcher = new EventDispatcher();
-    _renderer = new Renderer();
+    // Draws once a GL context is current; without one the pass runs and draws nothing.
+    _renderer = new GLRenderer();
+    _textureCache = TextureCache::getInstance();
 }
 
 Director::~Director() {

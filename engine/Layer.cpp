@@ -1,6 +1,8 @@
 #include "engine/Layer.h"
 
 #include "engine/Director.h"
+#include "engine/RendererGL.h"
+#include "engine/Sprite.h"
 
 namespace engine {
 
@@ -53,6 +55,15 @@ void LayerColor::changeWidthAndHeight(float width, float height) {
     setContentSize(Size(width, height));
 }
 
-void LayerColor::draw(Renderer*, const Mat4&, uint32_t) {}
+void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
+    // A white texel tinted by the colour, so colour layers batch with each other and with
+    // nothing else changing state.
+    auto* r = dynamic_cast<GLRenderer*>(renderer);
+    if (!r || _contentSize.width <= 0 || _contentSize.height <= 0 || _opacity == 0) return;
+    V3F_C4B_T2F_Quad q;
+    fillQuad(q, transform, 0, 0, _contentSize.width, _contentSize.height, 0.5f, 0.5f, 0.5f, 0.5f,
+             premultipliedColor(_color, _opacity));
+    r->addQuads(GLRenderer::getWhiteTexture(), nullptr, BlendFunc::ALPHA_PREMULTIPLIED, _globalZOrder, &q, 1, this);
+}
 
 }  // namespace engine

@@ -1,0 +1,144 @@
+#include "engine/Texture2D.h"
+
+#include <GLES2/gl2.h>
+
+#include "engine/GLContext.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+uint32_t s_nextTextureId = 0;
+
+inline unsigned char premultiply(unsigned char c, unsigned char a) {
+    return static_cast<unsigned char>((c * a + 127) / 255);
+}
+}  // namespace
+
+Texture2D::~Texture2D() {
+    if (_name && _generation == GLContext::getGeneration() && GLContext::hasContext()) {
+        glDeleteTextures(1, &_name);
+    }
+}
+
+bool Texture2D::initWithImage(Image* image) {
+    if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0) {
+        log("Texture2D: invalid image");
+        return false;
+    }
+    const int w = image->getWidth(), h = image->getHeight();
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    std::vector<unsigned char> px(n * 4);
+    const unsigned char* src = image->getData();
+    if (image->hasAlpha()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            unsigned char a = src[i * 4 + 3];
+            if (image->isPremultipliedAlpha()) {
+                px[i * 4 + 0] = src[i * 4 + 0];
+                px[i * 4 + 1] = src[i * 4 + 1];
+                px[i * 4 + 2] = src[i * 4 + 2];
+            } else {
+                px[i * 4 + 0] = premultiply(src[i * 4 + 0], a);
+                px[i * 4 + 1] = premultiply(src[i * 4 + 1], a);
+                px[i * 4 + 2] = premultiply(src[i * 4 + 2], a);
+            }
+            px[i * 4 + 3] = a;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            px[i * 4 + 0] = src[i * 3 + 0];
+            px[i * 4 + 1] = src[i * 3 + 1];
+            px[i * 4 + 2] = src[i * 3 + 2];
+            px[i * 4 + 3] = 255;
+        }
+    }
+    _pixels.swap(px);
+    _width = w;
+    _height = h;
+    _renderTarget = false;
+    _generation = 0;
+    _id = ++s_nextTextureId;
+    return true;
+}
+
+bool Texture2D::initWithRGBAData(const unsigned char* rgba, int width, int height) {
+    Image img;
+    if (!img.initWithRawData(rgba, static_cast<std::size_t>(width) * height * 4, width, height, 8, false)) {
+        return false;
+    }
+    return initWithImage(&img);
+}
+
+bool Texture2D::initAsRenderTarget(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    _pixels.clear();
+    _width = width;
+    _height = height;
+    _renderTarget = true;
+    _generation = 0;
+    _id = ++s_nextTextureId;
+    return true;
+}
+
+bool Texture2D::isUploaded() const {
+    return _name && _generation == GLContext::getGeneration() && GLContext::hasContext();
+}
+
+bool Texture2D::upload() {
+    if (!GLContext::hasContext()) return false;
+    if (isUploaded()) return true;
+    // An object of an older context died with it; make a fresh one.
+    _name = 0;
+    glGenTextures(1, &_name);
+    if (!_name) return false;
+    _generation = GLContext::getGeneration();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    applyFilter();
+    // GL's first row is the bottom one, but texture coordinates are flipped to match, so the
+    // rows go up as stored (top first) and v = 0 is the top.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 _pixels.empty() ? nullptr : _pixels.data());
+    if (_renderTarget) {
+        // A new render texture is transparent black.
+        std::vector<unsigned char> zeros(static_cast<std::size_t>(_width) * _height * 4, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+    }
+    return true;
+}
+
+void Texture2D::applyFilter() {
+    GLint f = _antiAlias ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+}
+
+void Texture2D::setFilter(bool antiAlias) {
+    _antiAlias = antiAlias;
+    if (isUploaded()) {
+        glBindTexture(GL_TEXTURE_2D, _name);
+        applyFilter();
+    }
+}
+
+void Texture2D::setAliasTexParameters() { setFilter(false); }
+
+void Texture2D::setAntiAliasTexParameters() { setFilter(true); }
+
+unsigned int Texture2D::getName() {
+    if (!upload()) return 0;
+    return _name;
+}
+
+bool Texture2D::bind() {
+    if (!upload()) return false;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _name);
+    return true;
+}
+
+}  // namespace engine

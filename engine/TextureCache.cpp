@@ -1,0 +1,86 @@
+#include "engine/TextureCache.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+TextureCache* TextureCache::getInstance() {
+    // Lives for the whole process, like the nodes that hold its textures.
+    static TextureCache* instance = new TextureCache();
+    return instance;
+}
+
+std::string TextureCache::resolveKey(const std::string& path) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    return full.empty() ? path : full;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    if (path.empty()) return nullptr;
+    std::string key = resolveKey(path);
+    auto it = _textures.find(key);
+    if (it != _textures.end()) return it->second;
+    auto* image = new (std::nothrow) Image();
+    if (!image) return nullptr;
+    Texture2D* tex = nullptr;
+    if (image->initWithImageFile(key)) {
+        tex = new (std::nothrow) Texture2D();
+        if (tex && !tex->initWithImage(image)) {
+            delete tex;
+            tex = nullptr;
+        }
+    }
+    image->release();
+    if (!tex) {
+        log("TextureCache: cannot load %s", path.c_str());
+        return nullptr;
+    }
+    _textures.emplace(key, tex);
+    return tex;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    if (!image || key.empty()) return nullptr;
+    auto it = _textures.find(key);
+    if (it != _textures.end()) return it->second;
+    auto* tex = new (std::nothrow) Texture2D();
+    if (!tex || !tex->initWithImage(image)) {
+        delete tex;
+        return nullptr;
+    }
+    _textures.emplace(key, tex);
+    return tex;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = _textures.find(resolveKey(key));
+    if (it == _textures.end()) it = _textures.find(key);
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    auto it = _textures.find(resolveKey(key));
+    if (it == _textures.end()) it = _textures.find(key);
+    if (it == _textures.end()) return;
+    it->second->release();
+    _textures.erase(it);
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = _textures.begin(); it != _textures.end(); ++it) {
+        if (it->second == texture) {
+            texture->release();
+            _textures.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& kv : _textures) kv.second->release();
+    _textures.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#include "tests/support/Screenshot.h"
+
+#include "engine/Image.h"
+
+namespace testsupport {
+
+OffscreenGL::OffscreenGL(int width, int height) : _width(width), _height(height) {
+    _context.reset(engine::OffscreenGLContext::create(width, height));
+    if (_context) engine::GLContext::setCurrent(_context.get());
+}
+
+OffscreenGL::~OffscreenGL() {
+    if (_context && engine::GLContext::getCurrent() == _context.get()) engine::GLContext::setCurrent(nullptr);
+}
+
+bool OffscreenGL::recreate() {
+    if (engine::GLContext::getCurrent() == _context.get()) engine::GLContext::setCurrent(nullptr);
+    _context.reset();
+    _context.reset(engine::OffscreenGLContext::create(_width, _height));
+    if (!_context) return false;
+    engine::GLContext::setCurrent(_context.get());
+    engine::GLContext::handleContextRecreated();
+    return true;
+}
+
+bool readFrame(std::vector<unsigned char>& rgba, int& width, int& height) {
+    auto* c = engine::GLContext::getCurrent();
+    auto* off = dynamic_cast<engine::OffscreenGLContext*>(c);
+    if (!off || !off->readPixels(rgba)) return false;
+    width = off->getWidth();
+    height = off->getHeight();
+    return true;
+}
+
+bool saveFrame(const std::string& path) {
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    if (!readFrame(rgba, w, h)) return false;
+    engine::Image img;
+    return img.initWithRawData(rgba.data(), rgba.size(), w, h, 8) && img.saveToFile(path);
+}
+
+}  // namespace testsupport
