@@ -95,7 +95,7 @@ TEST(GLProgramHeadless, SharedStateKeepsUniformsWithoutAContext) {
 }
 
 TEST(GLProgramGL, CompileAndLinkFailuresHaveTheirOwnLogs) {
-    testsupport::OffscreenGL gl(16, 16);
+    testing_support::OffscreenGL gl(16, 16);
     PULO_REQUIRE_GL(gl);
     const char* vs = GLProgram::getPositionTextureColorNoMVPVertexSource();
     {
@@ -127,7 +127,7 @@ TEST(GLProgramGL, CompileAndLinkFailuresHaveTheirOwnLogs) {
 }
 
 TEST(GLProgramGL, RebuildInPlaceAfterContextLossKeepsTheObject) {
-    testsupport::OffscreenGL gl(16, 16);
+    testing_support::OffscreenGL gl(16, 16);
     PULO_REQUIRE_GL(gl);
     const char* vs = GLProgram::getPositionTextureColorNoMVPVertexSource();
     GLProgram* custom = GLProgram::createWithByteArrays(vs, kInvertFrag);
@@ -168,7 +168,7 @@ TEST(GLProgramGL, ProgramMadeHeadlessBuildsOnFirstUseWithAContext) {
     GLProgram* p = GLProgram::createWithByteArrays(GLProgram::getPositionTextureColorNoMVPVertexSource(), kInvertFrag);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getProgram(), 0u);
-    testsupport::OffscreenGL gl(16, 16);
+    testing_support::OffscreenGL gl(16, 16);
     PULO_REQUIRE_GL(gl);
     EXPECT_TRUE(p->use());
     EXPECT_NE(p->getProgram(), 0u);

@@ -140,7 +140,7 @@ TEST(Image, DecodesEveryColourTypeExactly) {
 }
 
 TEST(Image, SaveAndReloadKeepsTheBytes) {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     // Alpha 0 pixels with colour must survive: nothing may premultiply them away.
     Bytes rgba = {255, 0, 0, 0, 1, 2, 3, 4, 200, 150, 100, 50, 9, 9, 9, 255};
     engine::Image img;

@@ -21,7 +21,7 @@ std::string frameEntry(const std::string& name, const char* rect, const char* of
            "<key>sourceSize</key><string>" + sourceSize + "</string></dict>";
 }
 
-void writeSheet(const testsupport::TempDir& dir, const std::string& plist, const std::string& png,
+void writeSheet(const testing_support::TempDir& dir, const std::string& plist, const std::string& png,
                 const std::string& frames) {
     std::vector<unsigned char> px(4 * 2 * 4);
     for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i * 7);
@@ -35,7 +35,7 @@ void writeSheet(const testsupport::TempDir& dir, const std::string& plist, const
 }
 
 struct Fixture : ::testing::Test {
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     std::vector<std::string> logs;
     void SetUp() override {
         engine::FileUtils::getInstance()->addSearchPath(dir.path(), true);

@@ -2,7 +2,7 @@
 
 #include "engine/Image.h"
 
-namespace testsupport {
+namespace testing_support {
 
 OffscreenGL::OffscreenGL(int width, int height) : _width(width), _height(height) {
     _context.reset(engine::OffscreenGLContext::create(width, height));
@@ -40,4 +40,4 @@ bool saveFrame(const std::string& path) {
     return img.initWithRawData(rgba.data(), rgba.size(), w, h, 8) && img.saveToFile(path);
 }
 
-}  // namespace testsupport
+}  // namespace testing_support

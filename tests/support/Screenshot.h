@@ -6,7 +6,7 @@
 
 #include "engine/GLContext.h"
 
-namespace testsupport {
+namespace testing_support {
 
 // An offscreen GL ES 2 context made current for the life of the object (EGL surfaceless, no X
 // server). ok() is false only when this machine has no EGL device at all.
@@ -37,4 +37,4 @@ bool readFrame(std::vector<unsigned char>& rgba, int& width, int& height);
 // Saves the current context's frame as a PNG.
 bool saveFrame(const std::string& path);
 
-}  // namespace testsupport
+}  // namespace testing_support
