@@ -73,8 +73,13 @@ Rect intersect(const Rect& a, const Rect& b) {
 }  // namespace
 
 Mat4 GLRenderer::getScreenProjection() {
+    // One design unit is `scale` pixels on both axes (the design width is rounded up, so the
+    // exact frame width / scale is used here, not the rounded one).
     Size design;
-    if (GLView* view = Director::getInstance()->getOpenGLView()) design = view->getDesignResolutionSize();
+    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        float scale = view->getScaleY() > 0 ? view->getScaleY() : 1.f;
+        design = Size(view->getFrameSize().width / scale, view->getFrameSize().height / scale);
+    }
     if (design.width <= 0 || design.height <= 0) {
         if (GLContext* c = GLContext::getCurrent()) {
             design = Size(static_cast<float>(c->getWidth()), static_cast<float>(c->getHeight()));

@@ -1,6 +1,9 @@
 #include "tests/support/Screenshot.h"
 
+#include "engine/Director.h"
 #include "engine/Image.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
 
 namespace testing_support {
 
@@ -32,12 +35,34 @@ bool readFrame(std::vector<unsigned char>& rgba, int& width, int& height) {
     return true;
 }
 
+namespace {
+bool savePixels(const std::vector<unsigned char>& rgba, int w, int h, const std::string& path) {
+    engine::Image img;
+    return img.initWithRawData(rgba.data(), rgba.size(), w, h, 8) && img.saveToFile(path);
+}
+}  // namespace
+
 bool saveFrame(const std::string& path) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
-    if (!readFrame(rgba, w, h)) return false;
-    engine::Image img;
-    return img.initWithRawData(rgba.data(), rgba.size(), w, h, 8) && img.saveToFile(path);
+    return readFrame(rgba, w, h) && savePixels(rgba, w, h, path);
+}
+
+bool renderRunningScene(std::vector<unsigned char>& rgba, int& width, int& height) {
+    engine::Director* d = engine::Director::getInstance();
+    engine::Scene* scene = d->getRunningScene();
+    if (!scene || !engine::GLContext::hasContext()) return false;
+    engine::Renderer* r = d->getRenderer();
+    r->clearScreen();
+    scene->visit(r, engine::Mat4::IDENTITY, 0);
+    r->render();
+    return readFrame(rgba, width, height);
+}
+
+bool saveScreenshot(const std::string& path) {
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    return renderRunningScene(rgba, w, h) && savePixels(rgba, w, h, path);
 }
 
 }  // namespace testing_support

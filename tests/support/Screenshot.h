@@ -32,6 +32,12 @@ private:
         if (!(gl).ok()) GTEST_SKIP() << "no EGL device on this machine"; \
     } while (0)
 
+// Draws the director's running scene once into the current context (no scheduler pass) and
+// returns the frame. False without a context or a running scene.
+bool renderRunningScene(std::vector<unsigned char>& rgba, int& width, int& height);
+// The same, saved as a PNG.
+bool saveScreenshot(const std::string& path);
+
 // The current context's frame as RGBA rows from the top.
 bool readFrame(std::vector<unsigned char>& rgba, int& width, int& height);
 // Saves the current context's frame as a PNG.

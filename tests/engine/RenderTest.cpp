@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLViewOffscreen.h"
+#include "engine/Image.h"
+#include "engine/Layer.h"
+#include "engine/RenderTexture.h"
+#include "engine/RendererGL.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
+#include "tests/support/PixelCompare.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace engine;
+
+struct Px {
+    int r, g, b, a;
+};
+
+// 8x8: red top-left, green top-right, blue bottom-left, half-transparent white bottom-right.
+Texture2D* quadrantTexture() {
+    std::vector<unsigned char> px(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            unsigned char* p = &px[(y * 8 + x) * 4];
+            bool right = x >= 4, bottom = y >= 4;
+            Px c = !bottom ? (right ? Px{0, 255, 0, 255} : Px{255, 0, 0, 255})
+                           : (right ? Px{255, 255, 255, 128} : Px{0, 0, 255, 255});
+            p[0] = static_cast<unsigned char>(c.r);
+            p[1] = static_cast<unsigned char>(c.g);
+            p[2] = static_cast<unsigned char>(c.b);
+            p[3] = static_cast<unsigned char>(c.a);
+        }
+    auto* t = new Texture2D();
+    t->initWithRGBAData(px.data(), 8, 8);
+    t->setAliasTexParameters();
+    t->autorelease();
+    return t;
+}
+
+// 9x9 panel: a 3-pixel dark border around an orange centre.
+Texture2D* panelTexture() {
+    std::vector<unsigned char> px(9 * 9 * 4);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+            unsigned char* p = &px[(y * 9 + x) * 4];
+            bool border = x < 3 || x >= 6 || y < 3 || y >= 6;
+            p[0] = border ? 20 : 250;
+            p[1] = border ? 20 : 150;
+            p[2] = border ? 20 : 30;
+            p[3] = 255;
+        }
+    auto* t = new Texture2D();
+    t->initWithRGBAData(px.data(), 9, 9);
+    t->setAliasTexParameters();
+    t->autorelease();
+    return t;
+}
+
+// A director drawing into an offscreen view whose design units are pixels.
+class OffscreenScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = OffscreenGLView::create("Pulo", 64, 64);
+        if (!view) GTEST_SKIP() << "no EGL device on this machine";
+        Director::getInstance()->setOpenGLView(view);
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+        Director::getInstance()->mainLoop(1.f / 60);
+    }
+    void TearDown() override { Director::destroyInstance(); }
+
+    std::vector<unsigned char> frame() {
+        Director::getInstance()->mainLoop(1.f / 60);
+        std::vector<unsigned char> rgba;
+        view->readPixels(rgba);
+        return rgba;
+    }
+    // (x, y) from the bottom-left, as in design units.
+    static Px at(const std::vector<unsigned char>& rgba, int x, int y, int w = 64, int h = 64) {
+        const unsigned char* p = &rgba[((h - 1 - y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    testsupport::TempDir dir;
+    OffscreenGLView* view = nullptr;
+    Scene* scene = nullptr;
+};
+
+void expectPx(const Px& got, const Px& want, int tol = 2) {
+    EXPECT_NEAR(got.r, want.r, tol);
+    EXPECT_NEAR(got.g, want.g, tol);
+    EXPECT_NEAR(got.b, want.b, tol);
+}
+
+TEST_F(OffscreenScene, SmallSceneMatchesTheReferencePicture) {
+    scene->addChild(LayerColor::create(Color4B(40, 60, 90, 255)));
+    Sprite* s = Sprite::createWithTexture(quadrantTexture());
+    s->setScale(2.f);
+    s->setPosition(Vec2(12, 50));
+    scene->addChild(s);
+    Sprite* tinted = Sprite::createWithTexture(quadrantTexture(), Rect(0, 0, 4, 4));  // the red quadrant
+    tinted->setColor(Color3B(128, 255, 255));
+    tinted->setOpacity(128);
+    tinted->setFlippedX(true);
+    tinted->setPosition(Vec2(34, 56));
+    scene->addChild(tinted);
+    LayerColor* glass = LayerColor::create(Color4B(255, 255, 0, 255), 20, 10);
+    glass->setOpacity(128);
+    glass->setPosition(Vec2(40, 38));
+    scene->addChild(glass);
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(panelTexture(), Rect(0, 0, 9, 9)),
+                                                    "panel.png");
+    Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("panel.png", Rect(3, 3, 3, 3));
+    ASSERT_NE(panel, nullptr);
+    panel->setContentSize(Size(40, 20));
+    panel->setPosition(Vec2(32, 14));
+    scene->addChild(panel);
+
+    std::vector<unsigned char> rgba = frame();
+    ASSERT_EQ(rgba.size(), 64u * 64u * 4u);
+    // A few pixels by hand, so a wrong reference cannot hide a wrong picture.
+    expectPx(at(rgba, 1, 1), {40, 60, 90, 255});
+    expectPx(at(rgba, 6, 56), {255, 0, 0, 255});     // the sprite's top-left quadrant
+    expectPx(at(rgba, 18, 43), {148, 158, 173, 255}); // half-white over the background: 128 + c * 127 / 255
+    expectPx(at(rgba, 50, 42), {148, 158, 45, 255}); // yellow at half opacity
+    expectPx(at(rgba, 13, 5), {20, 20, 20, 255});    // the panel's border keeps 3 pixels
+    expectPx(at(rgba, 14, 10), {20, 20, 20, 255});
+    expectPx(at(rgba, 32, 14), {250, 150, 30, 255}); // its stretched centre
+    expectPx(at(rgba, 34, 56), {84, 30, 45, 255});   // red x (128,255,255) at opacity 128 over the background
+
+    std::string message;
+    EXPECT_TRUE(testsupport::matchesReference(rgba, 64, 64, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/render/scene.png",
+                                              3, 0, message))
+        << message;
+}
+
+TEST_F(OffscreenScene, QuadsSharingTextureAndProgramAreOneDrawCall) {
+    Texture2D* tex = quadrantTexture();
+    for (int i = 0; i < 50; ++i) {
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->setPosition(Vec2(static_cast<float>(i), 10));
+        scene->addChild(s);
+    }
+    auto* renderer = static_cast<GLRenderer*>(Director::getInstance()->getRenderer());
+    frame();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1u);
+    // A colour layer in between splits the run into three.
+    LayerColor* mid = LayerColor::create(Color4B(1, 2, 3, 255), 4, 4);
+    scene->addChild(mid, 0);
+    Sprite* last = Sprite::createWithTexture(tex);
+    scene->addChild(last);
+    frame();
+    EXPECT_EQ(renderer->getDrawCallCount(), 3u);
+}
+
+// Clips its children to its own content rectangle.
+class ClipNode : public Node {
+public:
+    static ClipNode* create(const Rect& rect) {
+        auto* n = new ClipNode();
+        n->init();
+        n->setPosition(rect.origin);
+        n->setContentSize(rect.size);
+        n->autorelease();
+        return n;
+    }
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t flags) override {
+        auto* r = static_cast<GLRenderer*>(renderer);
+        Mat4 world = parentTransform * getNodeToParentTransform();
+        Vec2 a = world.transformPoint(Vec2(0, 0)), b = world.transformPoint(Vec2(_contentSize.width, _contentSize.height));
+        r->pushScissor(Rect(a.x, a.y, b.x - a.x, b.y - a.y));
+        Node::visit(renderer, parentTransform, flags);
+        r->popScissor();
+    }
+};
+
+TEST_F(OffscreenScene, NestedScissorsIntersect) {
+    ClipNode* outer = ClipNode::create(Rect(0, 0, 40, 40));
+    ClipNode* inner = ClipNode::create(Rect(20, 20, 40, 40));  // in outer's space
+    LayerColor* white = LayerColor::create(Color4B(255, 255, 255, 255), 64, 64);
+    white->setPosition(Vec2(-20, -20));
+    inner->addChild(white);
+    outer->addChild(inner);
+    scene->addChild(outer);
+    // After the clipped group, drawing is unclipped again.
+    LayerColor* after = LayerColor::create(Color4B(0, 255, 0, 255), 4, 4);
+    after->setPosition(Vec2(60, 60));
+    scene->addChild(after);
+
+    std::vector<unsigned char> rgba = frame();
+    expectPx(at(rgba, 25, 25), {255, 255, 255, 255});
+    expectPx(at(rgba, 39, 39), {255, 255, 255, 255});
+    expectPx(at(rgba, 41, 30), {0, 0, 0, 255});  // outside the outer rect
+    expectPx(at(rgba, 10, 30), {0, 0, 0, 255});  // outside the inner rect
+    expectPx(at(rgba, 62, 62), {0, 255, 0, 255});
+}
+
+TEST_F(OffscreenScene, RenderTextureMapsTheDesignAreaAndSavesInTheRenderPass) {
+    LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), 64, 32);  // the bottom half of the screen
+    scene->addChild(red);
+    red->retain();
+    RenderTexture* rt = RenderTexture::create(32, 32);
+    ASSERT_NE(rt, nullptr);
+    rt->setKeepMatrix(true);
+    // The whole 64x64 screen onto the lower-left 16x32 part of the texture.
+    rt->setVirtualViewport(Vec2(0, 0), Rect(0, 0, 64, 64), Rect(0, 0, 16, 32));
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->drawNode(red);
+    rt->end();
+    EXPECT_TRUE(rt->saveToFile("snap.png"));
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(dir.file("snap.png")));  // only queued
+    // Nothing but the queue keeps the render texture and the layer now.
+    red->removeFromParent();
+    red->release();
+    AutoreleasePool::getInstance()->clear();
+    frame();
+
+    Image saved;
+    ASSERT_TRUE(saved.initWithImageFile(dir.file("snap.png")));
+    ASSERT_EQ(saved.getWidth(), 32);
+    std::vector<unsigned char> px(saved.getData(), saved.getData() + saved.getDataLen());
+    expectPx(at(px, 4, 4, 32, 32), {255, 0, 0, 255});    // red: bottom half of the mapped area
+    expectPx(at(px, 4, 20, 32, 32), {0, 0, 255, 255});   // the clear colour above it
+    expectPx(at(px, 24, 4, 32, 32), {0, 0, 255, 255});   // right of the mapped area
+}
+
+TEST_F(OffscreenScene, SpriteOfARenderTextureShowsItUpright) {
+    RenderTexture* rt = RenderTexture::create(16, 16);
+    rt->retain();
+    LayerColor* bottom = LayerColor::create(Color4B(255, 0, 0, 255), 16, 8);
+    bottom->retain();
+    rt->beginWithClear(0, 1, 0, 1);
+    rt->drawNode(bottom);
+    rt->end();
+    frame();
+    Sprite* s = Sprite::createWithTexture(rt->getSprite()->getTexture(), Rect(0, 0, 16, 16));
+    s->setPosition(Vec2(8, 8));
+    scene->addChild(s);
+    std::vector<unsigned char> rgba = frame();
+    expectPx(at(rgba, 8, 2), {255, 0, 0, 255});
+    expectPx(at(rgba, 8, 13), {0, 255, 0, 255});
+    // Placed itself in the scene, the render texture shows the same picture.
+    rt->setPosition(Vec2(40, 40));
+    scene->addChild(rt);
+    rgba = frame();
+    expectPx(at(rgba, 48, 42), {255, 0, 0, 255});
+    expectPx(at(rgba, 48, 53), {0, 255, 0, 255});
+    rt->release();
+    bottom->release();
+}
+
+TEST(RecordingRenderer, LogsWhatEachRenderTextureGot) {
+    auto* rec = new RecordingRenderer();
+    Director::getInstance()->setRenderer(rec);
+    Director::getInstance()->setOpenGLView(GLView::create("Pulo"));
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Director::getInstance()->mainLoop(1.f / 60);
+
+    Sprite* a = Sprite::createWithTexture(quadrantTexture());
+    LayerColor* b = LayerColor::create(Color4B(9, 9, 9, 255), 5, 5);
+    LayerColor* notDrawn = LayerColor::create(Color4B(9, 9, 9, 255), 5, 5);
+    scene->addChild(a);
+    scene->addChild(b);
+    scene->addChild(notDrawn);
+    rec->clearRecord();
+
+    RenderTexture* rt = RenderTexture::create(128, 128);
+    rt->beginWithClear(0.25f, 0.5f, 0.75f, 1.f);
+    rt->drawNode(a);
+    rt->drawNode(b);
+    rt->end();
+    bool ran = false;
+    CustomCommand cmd;
+    cmd.init(0);
+    cmd.func = [&ran] { ran = true; };
+    Director::getInstance()->getRenderer()->addCommand(&cmd);
+    Director::getInstance()->mainLoop(1.f / 60);
+
+    EXPECT_TRUE(ran);
+    auto targets = rec->targetsOf(rt);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_TRUE(targets[0]->cleared);
+    EXPECT_EQ(targets[0]->clearColor, Color4F(0.25f, 0.5f, 0.75f, 1.f));
+    EXPECT_EQ(targets[0]->drawnNodes, (std::vector<const Node*>{a, b}));
+    ASSERT_EQ(targets[0]->commands.size(), 2u);  // different textures: two batches
+    // The screen got the custom command after the render texture, then the scene.
+    const auto& screen = rec->getTargets().front();
+    EXPECT_EQ(screen.renderTexture, nullptr);
+    ASSERT_FALSE(screen.commands.empty());
+    EXPECT_EQ(screen.commands.front(), "custom");
+    EXPECT_EQ(screen.drawnNodes, (std::vector<const Node*>{a, b, notDrawn}));
+    Director::destroyInstance();
+}
+
+}  // namespace
