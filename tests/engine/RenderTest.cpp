@@ -92,7 +92,7 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
 
-    testsupport::TempDir dir;
+    testing_support::TempDir dir;
     OffscreenGLView* view = nullptr;
     Scene* scene = nullptr;
 };
@@ -140,7 +140,7 @@ TEST_F(OffscreenScene, SmallSceneMatchesTheReferencePicture) {
     expectPx(at(rgba, 34, 56), {84, 30, 45, 255});   // red x (128,255,255) at opacity 128 over the background
 
     std::string message;
-    EXPECT_TRUE(testsupport::matchesReference(rgba, 64, 64, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/render/scene.png",
+    EXPECT_TRUE(testing_support::matchesReference(rgba, 64, 64, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/render/scene.png",
                                               3, 0, message))
         << message;
 }

@@ -6,7 +6,7 @@
 
 #include "engine/Image.h"
 
-namespace testsupport {
+namespace testing_support {
 
 std::string PixelDiff::describe() const {
     std::ostringstream s;
@@ -74,4 +74,4 @@ bool matchesReference(const std::vector<unsigned char>& rgba, int width, int hei
     return ok;
 }
 
-}  // namespace testsupport
+}  // namespace testing_support

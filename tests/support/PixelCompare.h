@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace testing_support {
 
 struct PixelDiff {
     bool sizeMatches = false;
@@ -29,4 +29,4 @@ PixelDiff comparePixels(const std::vector<unsigned char>& actual, const std::vec
 bool matchesReference(const std::vector<unsigned char>& rgba, int width, int height,
                       const std::string& referencePath, int tolerance, int maxBadPixels, std::string& message);
 
-}  // namespace testsupport
+}  // namespace testing_support
