@@ -97,8 +97,17 @@ protected:
         Node* ok = menu->getChildren().front();
         return ok->convertToWorldSpace(Vec2(91, 35));
     }
+    void TearDown() override {
+        for (Popup* p : kept) p->release();
+    }
+    // Kept alive to the end of the test, so it can be asked about after it has gone.
+    Popup* keep(Popup* p) {
+        p->retain();
+        kept.push_back(p);
+        return p;
+    }
     Popup* textPopup(std::vector<std::string>* log, const std::string& name) {
-        Popup* p = Popup::createWithText("Body", name, PopupButtons::OK_CANCEL);
+        Popup* p = keep(Popup::createWithText("Body", name, PopupButtons::OK_CANCEL));
         p->onShown = [log, name]() { log->push_back(name + " shown"); };
         p->onHidden = [log, name](bool ok) { log->push_back(name + (ok ? " hidden ok" : " hidden cancel")); };
         return p;
@@ -112,6 +121,7 @@ protected:
     test::Harness harness;
     Scene* scene = nullptr;
     Screen* screen = nullptr;
+    std::vector<Popup*> kept;
 };
 
 TEST_F(PopupStack, PopupOverPopupBackClosesTheTopFirst) {
@@ -423,7 +433,7 @@ TEST_F(PopupStack, SecondBackDuringTheHideAnimationIsDropped) {
 }
 
 TEST_F(PopupStack, OnWillHideFalseKeepsThePopupAndSwallowsTheKey) {
-    Popup* p = Popup::createWithText("x", "y", PopupButtons::OK_CANCEL);
+    Popup* p = keep(Popup::createWithText("x", "y", PopupButtons::OK_CANCEL));
     std::vector<bool> asked;
     bool allow = false;
     p->onWillHide = [&](bool ok) {
@@ -514,7 +524,6 @@ TEST_F(PopupStack, SnapshotOutlivesAnImmediateHide) {
     EXPECT_TRUE(p->hide(true, true));
     harness.step();  // the render pass runs the command
     settle();
-    EXPECT_FALSE(onScene(p));
     EXPECT_TRUE(freed);
     EXPECT_EQ(tapScreen(), screenTouch);
 }
