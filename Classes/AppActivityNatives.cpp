@@ -3,6 +3,8 @@
 #include <jni.h>
 
 #include "platform/JniNames.h"
+#include "engine/Director.h"
+#include "engine/RenderMode.h"
 #include "platform/gpg/Gpg.h"
 
 extern "C" {
@@ -49,6 +51,20 @@ JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityResult)(JNIEnv* env
                                                                       jobject activity, jint requestCode,
                                                                       jint resultCode, jobject data) {
     gpg::AndroidSupport::OnActivityResult(env, activity, requestCode, resultCode, data);
+}
+
+}  // extern "C"
+
+extern "C" {
+
+JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeMainLoop)(JNIEnv* /*env*/, jobject /*cls*/) {
+    set_draw_call_render_mode(1);
+    engine::Director::getInstance()->mainLoop();
+}
+
+JNIEXPORT void JNICALL JNI_NAME(EngineRenderer, nativeRender)(JNIEnv* /*env*/, jobject /*cls*/) {
+    set_draw_call_render_mode(0);
+    engine::Director::getInstance()->mainLoop();
 }
 
 }  // extern "C"

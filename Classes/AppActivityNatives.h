@@ -15,3 +15,10 @@ JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityStarted)(JNIEnv*, j
 JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityStopped)(JNIEnv*, jobject, jobject);
 JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityResult)(JNIEnv*, jobject, jobject, jint, jint, jobject);
 }
+
+// Frame entry points: the activity's main-loop frames (scheduler only) and the GL renderer's
+// frames (full).
+extern "C" {
+JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeMainLoop)(JNIEnv*, jobject);
+JNIEXPORT void JNICALL JNI_NAME(EngineRenderer, nativeRender)(JNIEnv*, jobject);
+}

@@ -1,1 +1,13 @@
-# (filled in as the project grows)
+# Benchmarks (Google Benchmark): `make bench` builds them in release and runs every bench_* binary.
+if(NOT TARGET benchmark::benchmark)
+  find_package(benchmark REQUIRED)
+endif()
+
+# Board logic: the clue check and clue colouring of a 30 x 30 board, per move and for every line.
+add_executable(bench_board ${CMAKE_SOURCE_DIR}/tests/bench/bench_board.cpp)
+target_link_libraries(bench_board PRIVATE game benchmark::benchmark)
+
+# bench_render: 1800 sprites of one texture drawn offscreen per frame (the board's cells and
+# overlays), to check that they batch into few draw calls at frame rate.
+add_executable(bench_render ${CMAKE_SOURCE_DIR}/tests/bench/RenderBench.cpp)
+target_link_libraries(bench_render PRIVATE desktop_platform benchmark::benchmark)

@@ -19,10 +19,10 @@ using engine::test::Harness;
 namespace {
 
 struct ActionFixture : ::testing::Test {
+    std::vector<std::string> log;  // outlives the harness
     Harness h;
     Scene* scene = nullptr;
     Node* node = nullptr;
-    std::vector<std::string> log;
 
     void SetUp() override {
         scene = Scene::create();

@@ -58,8 +58,8 @@ private:
 }  // namespace
 
 TEST(DirectorStartup, FirstSceneRunsAtEndOfFrameOneAndLaunchLoopFirstRunsInFrameTwo) {
+    std::vector<std::string> log;  // outlives the harness, whose end runs the hooks
     Harness h;
-    std::vector<std::string> log;
     Director* d = h.director();
     int loopRuns = 0;
     unsigned int firstLoopFrame = 0;
@@ -89,9 +89,9 @@ TEST(DirectorStartup, FirstSceneRunsAtEndOfFrameOneAndLaunchLoopFirstRunsInFrame
 namespace {
 
 struct SceneFixture : ::testing::Test {
+    std::vector<std::string> log;  // outlives the harness, whose end runs the hooks
     Harness h;
     Director* d = Director::getInstance();
-    std::vector<std::string> log;
 
     HookScene* make(const std::string& name) { return HookScene::create(name, &log); }
     void start(Scene* s) {

@@ -17,10 +17,10 @@ using Key = EventKeyboard::KeyCode;
 namespace {
 
 struct DispatchFixture : ::testing::Test {
+    std::vector<std::string> log;  // outlives the harness, whose end may still call listeners
     Harness h;
     EventDispatcher* ed = Director::getInstance()->getEventDispatcher();
     Scene* scene = nullptr;
-    std::vector<std::string> log;
 
     void SetUp() override {
         scene = Scene::create();

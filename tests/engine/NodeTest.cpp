@@ -179,8 +179,8 @@ TEST(NodeGraph, OpacityAndColourDoNotCascade) {
 }
 
 TEST(NodeGraph, HooksOnAddingAndRemovingRunningChildren) {
+    std::vector<std::string> log;  // outlives the harness, whose end runs the hooks
     Harness h;
-    std::vector<std::string> log;
     Scene* scene = Scene::create();
     ASSERT_TRUE(h.runScene(scene));
     HookNode* parent = HookNode::create("p", &log);
@@ -212,6 +212,7 @@ TEST(NodeGraph, CleanupStopsActionsAndListenersButReparentingKeepsThem) {
     a->addChild(n);
     n->runAction(MoveBy::create(1.f, Vec2(60, 0)));
     auto* l = EventListenerKeyboard::create();
+    l->retain();
     int keys = 0;
     l->onKeyPressed = [&](EventKeyboard::KeyCode, Event*) { ++keys; };
     h.director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
@@ -233,6 +234,7 @@ TEST(NodeGraph, CleanupStopsActionsAndListenersButReparentingKeepsThem) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
     EXPECT_FALSE(l->isRegistered());
     n->release();
+    l->release();
 }
 
 TEST(MathMat4, InverseAndProductAgree) {

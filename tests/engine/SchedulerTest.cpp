@@ -16,10 +16,10 @@ using engine::test::Harness;
 namespace {
 
 struct SchedulerFixture : ::testing::Test {
+    std::vector<std::string> log;  // outlives the harness
+    int target = 0;                // any address serves as a target
     Harness h;
     Scheduler* s = Director::getInstance()->getScheduler();
-    std::vector<std::string> log;
-    int target = 0;  // any address serves as a target
 };
 
 }  // namespace

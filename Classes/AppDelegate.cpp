@@ -1,0 +1,67 @@
+#include "Classes/AppDelegate.h"
+
+#include "Classes/AppHooks.h"
+#include "Classes/MessageQueue.h"
+#include "Classes/UIHelper.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+engine::Size AppDelegate::designSizeFor(float w, float h) {
+    switch (UIHelper::GetScreenStyle(w, h)) {
+        case ScreenStyle::NOTCHED: return engine::Size(720.f, 1559.f);
+        case ScreenStyle::TALL: return engine::Size(720.f, 720.f / w * h);
+        default: return engine::Size(720.f, 1280.f);
+    }
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    if (!view) {
+        view = engine::GLView::create("Pulo");
+        director->setOpenGLView(view);
+    }
+    engine::Size frame = view->getFrameSize();
+    engine::Size design = designSizeFor(frame.width, frame.height);
+    view->setDesignResolutionSize(design.width, design.height,
+                                  engine::GLView::ResolutionPolicy::FIXED_HEIGHT);
+    director->setAnimationInterval(1.0 / 60);
+
+    MessageQueue::getInstance();
+    appHooks::loadResources();
+    director->runWithScene(appHooks::createFirstScene());
+    appHooks::createServices();
+    // The queue first runs one frame after the first scene has become the running scene.
+    MessageQueue::getInstance()->runOnMainThread([] { appHooks::handleUrlScheme(); });
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director* director = engine::Director::getInstance();
+    director->stopAnimation();
+    engine::Scene* scene = director->getRunningScene();
+    if (!scene) {
+        ENGINE_ASSERT(scene != nullptr, "running scene is null");
+        return;
+    }
+    for (engine::Node* child : scene->getChildren()) {
+        if (child && appHooks::pauseIfGameScene(child)) break;
+    }
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    engine::Director* director = engine::Director::getInstance();
+    director->startAnimation();
+    engine::Scene* scene = director->getRunningScene();
+    if (!scene) {
+        ENGINE_ASSERT(scene != nullptr, "running scene is null");
+    } else {
+        for (engine::Node* child : scene->getChildren()) {
+            if (child && appHooks::resumeIfGameScene(child)) break;
+        }
+    }
+    // A link that opened the app while it was in the background is handled on return.
+    MessageQueue::getInstance()->runOnMainThread([] { appHooks::handleUrlScheme(); });
+}

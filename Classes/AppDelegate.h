@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/Application.h"
+#include "engine/Types.h"
+
+// The application delegate: launch, enter-background and enter-foreground hooks.
+class AppDelegate : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // The design size the launch hook picks for a frame of w x h pixels.
+    static engine::Size designSizeFor(float w, float h);
+};

@@ -1,0 +1,39 @@
+#include "Classes/AppHooks.h"
+
+#include "Classes/GoogleAnalytics.h"
+#include "Classes/MyResources.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace appHooks {
+
+namespace {
+
+std::unique_ptr<gpg::GameServices>& heldClient() {
+    static auto* client = new std::unique_ptr<gpg::GameServices>();  // lives to the process end
+    return *client;
+}
+
+}  // namespace
+
+void storeGameServices(std::unique_ptr<gpg::GameServices> client) { heldClient() = std::move(client); }
+
+gpg::GameServices* gameServices() { return heldClient().get(); }
+
+void authActionStarted(gpg::AuthOperation /*op*/) {}
+
+void authActionFinished(gpg::AuthOperation /*op*/, gpg::AuthStatus /*status*/) {}
+
+void loadResources() { MyResources::getInstance(); }
+
+engine::Scene* createFirstScene() { return engine::Scene::create(); }
+
+void createServices() { GoogleAnalytics::getInstance(); }
+
+void handleUrlScheme() {}
+
+bool pauseIfGameScene(engine::Node* /*child*/) { return false; }
+
+bool resumeIfGameScene(engine::Node* /*child*/) { return false; }
+
+}  // namespace appHooks

@@ -1,0 +1,175 @@
+#include "platform/WebView.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex& factoryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+WebView::BackendFactory& backendFactory() {
+    static WebView::BackendFactory f;
+    return f;
+}
+
+}  // namespace
+
+WebView* WebView::create() { return engine::createWith<WebView>(); }
+
+bool WebView::init() {
+    if (!Node::init()) return false;
+    BackendFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(factoryMutex());
+        factory = backendFactory();
+    }
+    _backend = factory ? factory(this) : std::make_unique<RecordingWebViewBackend>(this);
+    return _backend != nullptr;
+}
+
+WebView::~WebView() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _closed = true;
+        _callbacks = Callbacks();
+    }
+    if (_backend) _backend->stopLoading();
+}
+
+void WebView::setBackendFactory(BackendFactory factory) {
+    std::lock_guard<std::mutex> lock(factoryMutex());
+    backendFactory() = std::move(factory);
+}
+
+void WebView::cleanup() {
+    if (_backend) _backend->stopLoading();
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _closed = true;
+        _callbacks = Callbacks();
+    }
+    Node::cleanup();
+}
+
+void WebView::loadURL(const std::string& url) { _backend->loadURL(url); }
+
+// Resolving through the search paths is the file layer's job; the name is passed on as given.
+void WebView::loadFile(const std::string& name) { _backend->loadFile(name); }
+
+void WebView::setJavascriptInterfaceScheme(const std::string& scheme) {
+    _backend->setJavascriptInterfaceScheme(scheme);
+}
+
+void WebView::evaluateJS(const std::string& js) { _backend->evaluateJS(js); }
+
+bool WebView::canGoBack() { return _backend->canGoBack(); }
+
+void WebView::goBack() { _backend->goBack(); }
+
+void WebView::stopLoading() { _backend->stopLoading(); }
+
+void WebView::setOnDidFinishLoading(Callback cb) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_closed) _callbacks.finished = std::move(cb);
+}
+
+void WebView::setOnDidFailLoading(Callback cb) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_closed) _callbacks.failed = std::move(cb);
+}
+
+void WebView::setOnJSCallback(Callback cb) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_closed) _callbacks.js = std::move(cb);
+}
+
+void WebView::notify(Callback Callbacks::*which, const std::string& url) {
+    Callback cb;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_closed) return;
+        cb = _callbacks.*which;
+    }
+    if (cb) cb(this, url);
+}
+
+void WebView::notifyDidFinishLoading(const std::string& url) { notify(&Callbacks::finished, url); }
+
+void WebView::notifyDidFailLoading(const std::string& url) { notify(&Callbacks::failed, url); }
+
+void WebView::notifyJSCallback(const std::string& url) { notify(&Callbacks::js, url); }
+
+void RecordingWebViewBackend::record(const std::string& call) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _calls.push_back(call);
+}
+
+void RecordingWebViewBackend::loadURL(const std::string& url) {
+    record("loadURL " + url);
+    navigate(url);
+}
+
+void RecordingWebViewBackend::loadFile(const std::string& path) {
+    record("loadFile " + path);
+    navigate(path);
+}
+
+void RecordingWebViewBackend::setJavascriptInterfaceScheme(const std::string& scheme) {
+    record("setJavascriptInterfaceScheme " + scheme);
+    std::lock_guard<std::mutex> lock(_mutex);
+    _scheme = scheme;
+}
+
+void RecordingWebViewBackend::evaluateJS(const std::string& js) { record("evaluateJS " + js); }
+
+bool RecordingWebViewBackend::canGoBack() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _history.size() > 1;
+}
+
+void RecordingWebViewBackend::goBack() {
+    record("goBack");
+    std::string url;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_history.size() < 2) return;
+        _history.pop_back();
+        url = _history.back();
+    }
+    _view->notifyDidFinishLoading(url);
+}
+
+void RecordingWebViewBackend::stopLoading() { record("stopLoading"); }
+
+void RecordingWebViewBackend::navigate(const std::string& url) {
+    bool scheme;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        scheme = !_scheme.empty() && url.compare(0, _scheme.size() + 1, _scheme + ":") == 0;
+        if (!scheme) _history.push_back(url);
+    }
+    if (scheme) {
+        _view->notifyJSCallback(url);
+    } else {
+        _view->notifyDidFinishLoading(url);
+    }
+}
+
+std::vector<std::string> RecordingWebViewBackend::calls() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _calls;
+}
+
+std::vector<std::string> RecordingWebViewBackend::history() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _history;
+}
+
+std::string RecordingWebViewBackend::scheme() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _scheme;
+}
+
+}  // namespace platform

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "Classes/AppActivityNatives.h"
+#include "Classes/AppDelegate.h"
+#include "Classes/AppHooks.h"
+#include "Classes/AppInit.h"
+#include "engine/Director.h"
+#include "engine/RenderMode.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "platform/gpg/LocalService.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeJava.h"
+#include "tests/support/Harness.h"
+
+using engine::Size;
+using engine::test::Harness;
+using testing_support::CapturedLog;
+
+TEST(AppDelegate, LaunchSetsTheDesignSizeByScreenStyle) {
+    struct Case {
+        float w, h;
+        float designW, designH;
+    } cases[] = {
+        {1080, 1920, 720, 1280},
+        {1080, 2160, 720, 1440},
+        {1080, 1944, 720, 1296},
+        {1125, 2436, 720, 1559},
+        {828, 1792, 721, 1559},  // notched whatever the aspect; the width follows the frame
+    };
+    for (const Case& c : cases) {
+        Harness h(Size(c.w, c.h), Size::ZERO);
+        AppDelegate app;
+        EXPECT_TRUE(app.applicationDidFinishLaunching());
+        Size visible = h.director()->getVisibleSize();
+        EXPECT_FLOAT_EQ(visible.width, c.designW) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(visible.height, c.designH) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(h.director()->getAnimationInterval(), 1.0 / 60);
+    }
+}
+
+TEST(AppDelegate, FirstSceneRunsAtTheEndOfFrameOne) {
+    Harness h(Size(1080, 1920), Size::ZERO);
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(h.director()->getRunningScene(), nullptr);
+    h.step();
+    ASSERT_NE(h.director()->getRunningScene(), nullptr);
+    EXPECT_TRUE(h.director()->getRunningScene()->isRunning());
+}
+
+TEST(AppDelegate, CreatesTheViewWhenNoneExists) {
+    AppDelegate app;
+    EXPECT_TRUE(app.applicationDidFinishLaunching());
+    ASSERT_NE(engine::Director::getInstance()->getOpenGLView(), nullptr);
+    EXPECT_EQ(engine::Director::getInstance()->getOpenGLView()->getTitle(), "Pulo");
+    engine::Director::destroyInstance();
+}
+
+TEST(AppDelegate, LifecycleHooksWithoutARunningScene) {
+    Harness h;
+    AppDelegate app;
+    CapturedLog log;
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(h.director()->isAnimating());
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(h.director()->isAnimating());
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Assert failed: running scene is null");
+    EXPECT_EQ(lines[2], "Assert failed: running scene is null");
+}
+
+TEST(AppDelegate, BackgroundStopsOnlyTheAnimation) {
+    Harness h;
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    h.step(2);
+    CapturedLog log;
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(h.director()->isAnimating());
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(h.director()->isAnimating());
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(h.director()->getRunningScene()->isRunning());
+}
+
+TEST(AppInit, CreatesTheGameServiceClientInTheFirstFrame) {
+    Harness h(Size(1080, 1920), Size::ZERO);
+    auto& service = gpg::LocalService::get();
+    CapturedLog log;
+    appInit(nullptr, nullptr);
+    ASSERT_NE(engine::Application::getInstance(), nullptr);
+    EXPECT_TRUE(engine::Application::getInstance()->applicationDidFinishLaunching());
+    EXPECT_EQ(service.createCount(), 0);
+    h.step();
+    EXPECT_EQ(service.createCount(), 1);
+    ASSERT_NE(appHooks::gameServices(), nullptr);
+    EXPECT_EQ(appHooks::gameServices(), service.currentClient());
+    ASSERT_EQ(service.builds().size(), 1u);
+    auto b = service.builds()[0];
+    EXPECT_TRUE(b.logging && b.onStarted && b.onFinished && b.snapshots);
+    EXPECT_EQ(b.logLevel, gpg::LogLevel::VERBOSE);
+    EXPECT_EQ(service.jniOnLoadCount(), 1);
+    EXPECT_TRUE(log.contains("google play game init"));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "GameServices g=%p", static_cast<void*>(appHooks::gameServices()));
+    EXPECT_TRUE(log.contains(expected));
+    EXPECT_NE(h.director()->getRunningScene(), nullptr);
+}
+
+TEST(AppInit, NoClientIsLoggedAndStored) {
+    Harness h;
+    gpg::LocalService::get().setCreateFails(true);
+    CapturedLog log;
+    appInit(nullptr, nullptr);
+    h.step();
+    EXPECT_EQ(appHooks::gameServices(), nullptr);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "GameServices g=%p", static_cast<void*>(nullptr));
+    EXPECT_TRUE(log.contains(expected));
+}
+
+TEST(AppInitThreads, AuthCallbacksLogOnTheServiceThreadAndHopToMain) {
+    Harness h;
+    auto& service = gpg::LocalService::get();
+    service.registerMainThread();
+    appInit(nullptr, nullptr);
+    h.step();
+    CapturedLog log;
+    service.fireAuthActionStarted(gpg::AuthOperation::SIGN_IN);
+    service.fireAuthActionFinished(gpg::AuthOperation::SIGN_IN, gpg::AuthStatus::ERROR_NOT_AUTHORIZED);
+    service.waitIdle();
+    h.step();  // the main-thread halves run in this pass
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Sign in/out started",
+                                                     "Sign in/out finished with a result of -3"}));
+    EXPECT_EQ(service.mainThreadViolations(), 0);
+    service.shutdown();
+}
+
+TEST(AppInit, RenderModeGoesToTheActivityAndIsRetriedWhileMissing) {
+    Harness h;
+    testing_support::FakeJava java;
+    appInit(nullptr, nullptr);
+    h.step();
+    h.director()->renderPaused = true;
+    h.step(2);  // no setRenderMode yet: nothing remembered
+    EXPECT_FALSE(engine::getLastRenderMode());
+    java.addActivity("setRenderMode", "(J)V");
+    CapturedLog log;
+    h.step();
+    ASSERT_EQ(java.callsOf("setRenderMode").size(), 1u);
+    EXPECT_EQ(std::get<int64_t>(java.callsOf("setRenderMode")[0].args[0]), 1);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"set_render_mode: 0 -> 1"});
+    h.stepFollowingRenderMode(2);
+    EXPECT_EQ(java.callsOf("setRenderMode").size(), 1u);  // only changes are passed on
+    h.director()->renderPaused = false;
+    h.stepFollowingRenderMode();
+    ASSERT_EQ(java.callsOf("setRenderMode").size(), 2u);
+    EXPECT_EQ(std::get<int64_t>(java.callsOf("setRenderMode")[1].args[0]), 0);
+}
+
+TEST(FrameNatives, MainLoopRunsSchedulerOnlyFramesAndRenderRunsFullOnes) {
+    Harness h;
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    h.step(2);
+    unsigned int frames = h.director()->getTotalFrames();
+    int passes = 0;
+    h.director()->getScheduler()->schedule([&passes](float) { ++passes; }, &passes, 0.f, false, "count");
+    for (int i = 0; i < 3; ++i) {
+        JNI_NAME(AppActivity, nativeMainLoop)(nullptr, nullptr);
+        EXPECT_EQ(g_render_mode, 1);
+    }
+    EXPECT_EQ(h.director()->getTotalFrames(), frames);
+    for (int i = 0; i < 3; ++i) {
+        JNI_NAME(EngineRenderer, nativeRender)(nullptr, nullptr);
+        EXPECT_EQ(g_render_mode, 0);
+    }
+    EXPECT_GT(h.director()->getTotalFrames(), frames);
+    EXPECT_GE(passes, 4);  // armed in the first pass, then fires (frames with dt below epsilon skip)
+    h.director()->getScheduler()->unscheduleAllForTarget(&passes);
+}
+
+TEST(FrameNatives, LifecycleForwardsOnLinuxTakeNullEnvAndOpaqueHandles) {
+    auto* activity = reinterpret_cast<jobject>(uintptr_t{0x1234});
+    JNI_NAME(AppActivity, nativeOnActivityCreated)(nullptr, nullptr, activity, nullptr);
+    JNI_NAME(AppActivity, nativeOnActivityResult)(nullptr, nullptr, activity, 7, 8, nullptr);
+    auto calls = gpg::LocalService::get().lifecycleCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "OnActivityCreated");
+    EXPECT_EQ(calls[0].activity, "0x1234");
+    EXPECT_EQ(calls[1].requestCode, 7);
+    EXPECT_EQ(calls[1].resultCode, 8);
+}
