@@ -1,6 +1,7 @@
 #include "Classes/AppHooks.h"
 
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/MyResources.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
@@ -23,7 +24,7 @@ void authActionStarted(gpg::AuthOperation /*op*/) {}
 
 void authActionFinished(gpg::AuthOperation /*op*/, gpg::AuthStatus /*status*/) {}
 
-void loadResources() {}
+void loadResources() { MyResources::getInstance(); }
 
 engine::Scene* createFirstScene() { return engine::Scene::create(); }
 

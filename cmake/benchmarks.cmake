@@ -1,9 +1,9 @@
-# (filled in as the project grows)
-
-# Board logic: the clue check and clue colouring of a 30 x 30 board, per move and for every line.
+# Benchmarks (Google Benchmark): `make bench` builds them in release and runs every bench_* binary.
 if(NOT TARGET benchmark::benchmark)
   find_package(benchmark REQUIRED)
 endif()
+
+# Board logic: the clue check and clue colouring of a 30 x 30 board, per move and for every line.
 add_executable(bench_board ${CMAKE_SOURCE_DIR}/tests/bench/bench_board.cpp)
 target_link_libraries(bench_board PRIVATE game benchmark::benchmark)
 
@@ -11,3 +11,15 @@ target_link_libraries(bench_board PRIVATE game benchmark::benchmark)
 add_executable(bench_gamescene ${CMAKE_SOURCE_DIR}/tests/bench/bench_gamescene.cpp)
 target_link_libraries(bench_gamescene PRIVATE desktop_platform benchmark::benchmark)
 add_dependencies(bench_gamescene assets_all)
+
+# Package archive: opening 100 pictures of 30 x 30, and the floor of inflating and decoding them.
+add_executable(bench_package ${CMAKE_SOURCE_DIR}/tests/bench/bench_package.cpp
+  ${CMAKE_SOURCE_DIR}/tools/pkgtool/PackageArchive.cpp)
+target_link_libraries(bench_package PRIVATE game benchmark::benchmark)
+target_compile_definitions(bench_package PRIVATE PULO_ASSET_DIR="${PULO_ASSET_DIR}")
+add_dependencies(bench_package assets_all)
+
+# bench_render: 1800 sprites of one texture drawn offscreen per frame (the board's cells and
+# overlays), to check that they batch into few draw calls at frame rate.
+add_executable(bench_render ${CMAKE_SOURCE_DIR}/tests/bench/RenderBench.cpp)
+target_link_libraries(bench_render PRIVATE desktop_platform benchmark::benchmark)

@@ -18,7 +18,7 @@ foreach(_index IN LISTS _pkg_indexes)
   if(NOT _name MATCHES "^[A-Za-z0-9_-]+$")
     message(FATAL_ERROR "puzzles/${_name}: a package name is letters, digits, '_' and '-'")
   endif()
-  set(_work ${_pkg_work}/work/${_name})
+  set(_work ${_pkg_work}/grids/${_name})
   set(_files "")
 
   add_custom_command(OUTPUT ${_work}/index.json

@@ -33,6 +33,14 @@ void OffscreenGLView::setFrameSize(float width, float height) {
     GLView::setFrameSize(width, height);
 }
 
+bool OffscreenGLView::recreateContext() {
+    int w = _context ? _context->getWidth() : static_cast<int>(_frameSize.width);
+    int h = _context ? _context->getHeight() : static_cast<int>(_frameSize.height);
+    if (!makeContext(w, h)) return false;
+    GLContext::handleContextRecreated();
+    return true;
+}
+
 void OffscreenGLView::swapBuffers() {
     if (_context) _context->swapBuffers();
 }

@@ -22,6 +22,10 @@ public:
     void swapBuffers() override;
 
     OffscreenGLContext* getContext() const { return _context.get(); }
+    // Replaces the context by a fresh one of the same size, as when the app comes back with its
+    // context lost, and runs the engine's re-creation path (programs, textures, then
+    // "event_come_to_foreground").
+    bool recreateContext();
     // The last frame as RGBA rows from the top.
     bool readPixels(std::vector<unsigned char>& rgba) const;
 

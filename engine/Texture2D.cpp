@@ -16,10 +16,12 @@ inline unsigned char premultiply(unsigned char c, unsigned char a) {
 }
 }  // namespace
 
-Texture2D::~Texture2D() {
-    if (_name && _generation == GLContext::getGeneration() && GLContext::hasContext()) {
-        glDeleteTextures(1, &_name);
-    }
+Texture2D::~Texture2D() { deleteName(); }
+
+void Texture2D::deleteName() {
+    // A name of an older context died with that context; only a live one is ours to free.
+    if (isUploaded()) glDeleteTextures(1, &_name);
+    _name = 0;
 }
 
 bool Texture2D::initWithImage(Image* image) {
@@ -54,6 +56,7 @@ bool Texture2D::initWithImage(Image* image) {
         }
     }
     _pixels.swap(px);
+    deleteName();  // re-initialising replaces the pixels of an uploaded texture
     _width = w;
     _height = h;
     _renderTarget = false;
@@ -72,6 +75,7 @@ bool Texture2D::initWithRGBAData(const unsigned char* rgba, int width, int heigh
 
 bool Texture2D::initAsRenderTarget(int width, int height) {
     if (width <= 0 || height <= 0) return false;
+    deleteName();
     _pixels.clear();
     _width = width;
     _height = height;

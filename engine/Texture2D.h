@@ -53,6 +53,7 @@ public:
     uint32_t getId() const { return _id; }
 
 private:
+    void deleteName();
     bool upload();
     void applyFilter();
     void setFilter(bool antiAlias);

@@ -8,6 +8,7 @@
 #include "engine/GLProgramCache.h"
 #include "engine/GLProgramState.h"
 #include "engine/Log.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/Screenshot.h"
 
 namespace {
@@ -31,20 +32,22 @@ const char* kUnlinkableFrag =
     "varying vec3 v_notThere;\n"
     "void main() { gl_FragColor = vec4(v_notThere, 1.0); }\n";
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        engine::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    bool has(const std::string& prefix) const {
-        for (const auto& l : lines)
-            if (l.rfind(prefix, 0) == 0) return true;
-        return false;
-    }
+// Releases what a test autoreleased, as the end of a frame would.
+struct DrainsPool : ::testing::Test {
+    void TearDown() override { engine::AutoreleasePool::getInstance()->clear(); }
 };
+struct GLProgramHeadless : DrainsPool {};
+struct GLProgramGL : DrainsPool {};
 
-TEST(GLProgramHeadless, RecordsSourcesAndReportsForcedFailuresApart) {
+using LogCapture = testing_support::CapturedLog;
+
+bool has(const LogCapture& cap, const std::string& prefix) {
+    for (const auto& l : cap.lines())
+        if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+TEST_F(GLProgramHeadless, RecordsSourcesAndReportsForcedFailuresApart) {
     const char* vs = GLProgram::getPositionTextureColorNoMVPVertexSource();
     GLProgram::Headless::clearRecord();
     {
@@ -55,7 +58,7 @@ TEST(GLProgramHeadless, RecordsSourcesAndReportsForcedFailuresApart) {
         ASSERT_FALSE(GLProgram::Headless::recordedSources().empty());
         EXPECT_EQ(GLProgram::Headless::recordedSources().back().fragment, kInvertFrag);
         EXPECT_FALSE(p->use());  // nothing to draw with
-        EXPECT_TRUE(cap.lines.empty());
+        EXPECT_TRUE(cap.lines().empty());
     }
     struct Case {
         bool failCompile, failLink;
@@ -66,14 +69,14 @@ TEST(GLProgramHeadless, RecordsSourcesAndReportsForcedFailuresApart) {
         GLProgram::Headless::setFailCompile(c.failCompile);
         GLProgram::Headless::setFailLink(c.failLink);
         EXPECT_EQ(GLProgram::createWithByteArrays(vs, kInvertFrag), nullptr);
-        EXPECT_TRUE(cap.has(c.expectedLog)) << c.expectedLog;
-        EXPECT_FALSE(cap.has(c.failCompile ? "GLProgram: link failure" : "GLProgram: compile failure"));
+        EXPECT_TRUE(has(cap, c.expectedLog)) << c.expectedLog;
+        EXPECT_FALSE(has(cap, c.failCompile ? "GLProgram: link failure" : "GLProgram: compile failure"));
     }
     GLProgram::Headless::setFailCompile(false);
     GLProgram::Headless::setFailLink(false);
 }
 
-TEST(GLProgramHeadless, SharedStateKeepsUniformsWithoutAContext) {
+TEST_F(GLProgramHeadless, SharedStateKeepsUniformsWithoutAContext) {
     GLProgram* p = engine::GLProgramCache::getInstance()->getGLProgram(
         GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     ASSERT_NE(p, nullptr);
@@ -94,7 +97,7 @@ TEST(GLProgramHeadless, SharedStateKeepsUniformsWithoutAContext) {
     EXPECT_FALSE(s->getUniformFloat("sampleNum", f));
 }
 
-TEST(GLProgramGL, CompileAndLinkFailuresHaveTheirOwnLogs) {
+TEST_F(GLProgramGL, CompileAndLinkFailuresHaveTheirOwnLogs) {
     testing_support::OffscreenGL gl(16, 16);
     PULO_REQUIRE_GL(gl);
     const char* vs = GLProgram::getPositionTextureColorNoMVPVertexSource();
@@ -109,14 +112,14 @@ TEST(GLProgramGL, CompileAndLinkFailuresHaveTheirOwnLogs) {
     {
         LogCapture cap;
         EXPECT_EQ(GLProgram::createWithByteArrays(vs, kBrokenFrag), nullptr);
-        EXPECT_TRUE(cap.has("GLProgram: compile failure"));
-        EXPECT_FALSE(cap.has("GLProgram: link failure"));
+        EXPECT_TRUE(has(cap, "GLProgram: compile failure"));
+        EXPECT_FALSE(has(cap, "GLProgram: link failure"));
     }
     {
         LogCapture cap;
         EXPECT_EQ(GLProgram::createWithByteArrays(vs, kUnlinkableFrag), nullptr);
-        EXPECT_TRUE(cap.has("GLProgram: link failure"));
-        EXPECT_FALSE(cap.has("GLProgram: compile failure"));
+        EXPECT_TRUE(has(cap, "GLProgram: link failure"));
+        EXPECT_FALSE(has(cap, "GLProgram: compile failure"));
     }
     // The two-step form reports the same way.
     auto* p = new GLProgram();
@@ -126,7 +129,7 @@ TEST(GLProgramGL, CompileAndLinkFailuresHaveTheirOwnLogs) {
     p->release();
 }
 
-TEST(GLProgramGL, RebuildInPlaceAfterContextLossKeepsTheObject) {
+TEST_F(GLProgramGL, RebuildInPlaceAfterContextLossKeepsTheObject) {
     testing_support::OffscreenGL gl(16, 16);
     PULO_REQUIRE_GL(gl);
     const char* vs = GLProgram::getPositionTextureColorNoMVPVertexSource();
@@ -164,7 +167,7 @@ TEST(GLProgramGL, RebuildInPlaceAfterContextLossKeepsTheObject) {
     custom->release();
 }
 
-TEST(GLProgramGL, ProgramMadeHeadlessBuildsOnFirstUseWithAContext) {
+TEST_F(GLProgramGL, ProgramMadeHeadlessBuildsOnFirstUseWithAContext) {
     GLProgram* p = GLProgram::createWithByteArrays(GLProgram::getPositionTextureColorNoMVPVertexSource(), kInvertFrag);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getProgram(), 0u);

@@ -11,7 +11,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct PngSpec {
+struct PngFormat {
     const char* name;
     int colorType;
     int depth;
@@ -28,7 +28,7 @@ void appendBytes(png_structp png, png_bytep data, png_size_t n) {
 
 // Writes a 3x2 PNG of the given layout with libpng itself, so the decoder is checked against
 // files it did not make.
-Bytes writeTestPng(const PngSpec& s, const std::vector<std::vector<png_uint_16>>& rows) {
+Bytes writeTestPng(const PngFormat& s, const std::vector<std::vector<png_uint_16>>& rows) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -80,7 +80,7 @@ Bytes writeTestPng(const PngSpec& s, const std::vector<std::vector<png_uint_16>>
 }
 
 struct Case {
-    PngSpec spec;
+    PngFormat format;
     std::vector<std::vector<png_uint_16>> rows;
     Bytes expected;  // decoded pixels, rows from the top
 };
@@ -125,15 +125,15 @@ std::vector<Case> cases() {
 
 TEST(Image, DecodesEveryColourTypeExactly) {
     for (const auto& c : cases()) {
-        SCOPED_TRACE(c.spec.name);
-        Bytes png = writeTestPng(c.spec, c.rows);
+        SCOPED_TRACE(c.format.name);
+        Bytes png = writeTestPng(c.format, c.rows);
         ASSERT_FALSE(png.empty());
         engine::Image img;
         ASSERT_TRUE(img.initWithImageData(png.data(), png.size()));
         EXPECT_EQ(img.getWidth(), 3);
         EXPECT_EQ(img.getHeight(), 2);
-        EXPECT_EQ(img.hasAlpha(), c.spec.expectAlpha);
-        EXPECT_EQ(img.getDataLen(), 3u * 2u * (c.spec.expectAlpha ? 4u : 3u));
+        EXPECT_EQ(img.hasAlpha(), c.format.expectAlpha);
+        EXPECT_EQ(img.getDataLen(), 3u * 2u * (c.format.expectAlpha ? 4u : 3u));
         EXPECT_FALSE(img.isPremultipliedAlpha());
         EXPECT_EQ(Bytes(img.getData(), img.getData() + img.getDataLen()), c.expected);
     }
@@ -166,8 +166,8 @@ TEST(Image, RejectsBadInput) {
     EXPECT_FALSE(img.initWithImageData(notPng.data(), notPng.size()));
     EXPECT_FALSE(img.initWithImageData(nullptr, 0));
 
-    PngSpec spec{"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, false, false, true};
-    Bytes png = writeTestPng(spec, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+    PngFormat format{"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, false, false, true};
+    Bytes png = writeTestPng(format, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
     for (size_t cut : {png.size() / 2, png.size() - 13, size_t(20)}) {
         EXPECT_FALSE(img.initWithImageData(png.data(), cut)) << cut;
     }

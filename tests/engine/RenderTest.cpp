@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
 #include "engine/FileUtils.h"
+#include "engine/GLProgram.h"
+#include "engine/GLProgramCache.h"
 #include "engine/GLViewOffscreen.h"
 #include "engine/Image.h"
 #include "engine/Layer.h"
@@ -258,6 +262,29 @@ TEST_F(OffscreenScene, SpriteOfARenderTextureShowsItUpright) {
     expectPx(at(rgba, 48, 53), {0, 255, 0, 255});
     rt->release();
     bottom->release();
+}
+
+TEST_F(OffscreenScene, ContextLossReloadsProgramsAndTexturesBeforeTheForegroundEvent) {
+    Sprite* s = Sprite::createWithTexture(quadrantTexture());
+    s->setPosition(Vec2(32, 32));
+    scene->addChild(s);
+    expectPx(at(frame(), 29, 34), {255, 0, 0, 255});
+    GLProgram* builtin = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    bool builtinLiveInEvent = false;
+    int events = 0;
+    auto* listener = EventListenerCustom::create(Director::EVENT_COME_TO_FOREGROUND, [&](EventCustom*) {
+        ++events;
+        builtinLiveInEvent = builtin->use();
+    });
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
+    ASSERT_TRUE(view->recreateContext());
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(builtinLiveInEvent);
+    EXPECT_FALSE(s->getTexture()->isUploaded());  // its object died with the old context
+    std::vector<unsigned char> rgba = frame();
+    expectPx(at(rgba, 29, 34), {255, 0, 0, 255});
+    expectPx(at(rgba, 34, 29), {128, 128, 128, 255});  // half white over black
+    EXPECT_TRUE(s->getTexture()->isUploaded());
 }
 
 TEST(RecordingRenderer, LogsWhatEachRenderTextureGot) {

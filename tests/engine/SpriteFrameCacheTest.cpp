@@ -41,7 +41,10 @@ struct Fixture : ::testing::Test {
         engine::FileUtils::getInstance()->addSearchPath(dir.path(), true);
         engine::setLogSink([this](const std::string& l) { logs.push_back(l); });
     }
-    void TearDown() override { engine::setLogSink(nullptr); }
+    void TearDown() override {
+        engine::setLogSink(nullptr);
+        engine::AutoreleasePool::getInstance()->clear();  // what a frame's end would release
+    }
     bool logged(const std::string& part) const {
         for (const auto& l : logs)
             if (l.find(part) != std::string::npos) return true;

@@ -17,7 +17,6 @@
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Scale9Sprite.h"
-#include "engine/UserDefault.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
@@ -39,10 +38,8 @@ protected:
         std::ofstream(_fixtures + name, std::ios::binary) << text;
     }
     void setLanguage(const std::string& lang, const std::string& device) {
-        engine::UserDefault::getInstance()->setStringForKey("lang", lang);
-        // The language setting is UserData's: the next use reads the store again.
-        UserData::destroyInstance();
         app.setCurrentLanguageCode(device);
+        UserData::getInstance()->setLang(lang);
     }
 
     testing_support::TempDir dir;
@@ -86,9 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResourcesTest, LocaleCodeStaysValidAfterTheSettingChanges) {
     setLanguage("ko", "en");
     const char* code = MyResources::getInstance()->getLocaleCode();
-    engine::UserDefault::getInstance()->setStringForKey("lang", "ja");
-    engine::UserDefault::getInstance()->deleteValueForKey("lang");
-    UserData::destroyInstance();
+    UserData::getInstance()->setLang("ja");
+    UserData::getInstance()->setLang("");
     EXPECT_STREQ("ko", code);
     EXPECT_STREQ("en", MyResources::getInstance()->getLocaleCode());
 }
@@ -243,7 +239,7 @@ class SoundTest : public ResourcesTest, public ::testing::WithParamInterface<Sou
 
 TEST_P(SoundTest, EffectsPlayOnceOnlyWhileTheSettingIsOn) {
     const SoundCase& c = GetParam();
-    if (c.sfx) engine::UserDefault::getInstance()->setBoolForKey("sfx", std::string(c.sfx) == "on");
+    if (c.sfx) UserData::getInstance()->setSfx(std::string(c.sfx) == "on");
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     audio->clearRecordedCalls();
     MyResources* res = MyResources::getInstance();

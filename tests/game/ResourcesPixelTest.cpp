@@ -1,15 +1,12 @@
 // A small scene drawn offscreen (a sheet sprite, a nine-slice panel, a label, the blur and invert
-// programs) compared with a stored reference picture. With PULO_UPDATE_REFERENCE=1 the reference is
-// written instead; the latest frame is always saved next to the build for a look.
+// programs) compared with a stored reference picture (PULO_UPDATE_FIXTURES=1 rewrites it).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Classes/MyResources.h"
 #include "Classes/SpriteBlur.h"
-#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Scale9Sprite.h"
@@ -17,6 +14,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "tests/support/Harness.h"
+#include "tests/support/PixelCompare.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TempDir.h"
 
@@ -26,7 +24,6 @@ namespace {
 
 const int kSize = 160;
 const std::string kReference = PULO_SOURCE_DIR "/tests/fixtures/resources/pixel_scene.png";
-const std::string kActual = PULO_BINARY_DIR "/pixel_scene_actual.png";
 
 // A 16x16 picture of four coloured squares with a hard edge, so blur and inversion both show.
 Texture2D* makeQuadrants() {
@@ -102,39 +99,10 @@ TEST(ResourcesPixel, TheSceneMatchesTheReference) {
     ASSERT_TRUE(testing_support::readFrame(frame, w, h));
     ASSERT_EQ(kSize, w);
     ASSERT_EQ(kSize, h);
-    Image actual;
-    ASSERT_TRUE(actual.initWithRawData(frame.data(), frame.size(), w, h, 8));
-    actual.saveToFile(kActual);
-
-    const char* update = std::getenv("PULO_UPDATE_REFERENCE");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(actual.saveToFile(kReference));
-        GTEST_SKIP() << "reference written to " << kReference;
-    }
-
-    Image reference;
-    ASSERT_TRUE(reference.initWithImageFile(kReference)) << kReference;
-    ASSERT_EQ(w, reference.getWidth());
-    ASSERT_EQ(h, reference.getHeight());
-    ASSERT_TRUE(reference.hasAlpha());
-    const unsigned char* ref = reference.getData();
-
-    // Drivers may round differently and place glyph edges a little apart: a small mean error and
-    // few clearly different pixels pass, a missing or misplaced element does not.
-    long total = 0;
-    int differing = 0;
-    for (int i = 0; i < w * h; ++i) {
-        int worst = 0;
-        for (int c = 0; c < 4; ++c) {
-            int d = std::abs(int(frame[i * 4 + c]) - int(ref[i * 4 + c]));
-            total += d;
-            worst = std::max(worst, d);
-        }
-        if (worst > 40) ++differing;
-    }
-    const double mean = double(total) / (w * h * 4);
-    EXPECT_LT(mean, 1.5) << "see " << kActual;
-    EXPECT_LT(differing, w * h / 200) << "see " << kActual;
+    // Drivers may round glyph edges a little apart; one changed digit of the label (about 50
+    // pixels) must already fail.
+    std::string message;
+    EXPECT_TRUE(testing_support::matchesReference(frame, w, h, kReference, 24, 16, message)) << message;
 }
 
 }  // namespace

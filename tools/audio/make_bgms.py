@@ -139,9 +139,9 @@ def main():
         sys.exit("usage: make_bgms.py OUT_DIR")
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for i, spec in enumerate(SONGS):
+    for i, tune in enumerate(SONGS):
         with open(os.path.join(out, "bgm%02d.mid" % (i + 1)), "wb") as f:
-            f.write(song(i, *spec))
+            f.write(song(i, *tune))
 
 
 if __name__ == "__main__":

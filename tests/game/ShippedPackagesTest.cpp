@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Classes/Package.h"
+#include "Classes/PuzzleSolution.h"
+#include "Classes/UserData.h"
+#include "engine/Image.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Every archive the build put into the assets' "packages/".
+std::vector<std::string> shippedNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(PULO_ASSET_DIR) + "/packages", ec)) {
+        if (entry.path().extension() == ".pkg") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(ShippedPackages, EveryPackageOpensWithTitlesInThreeLanguagesAndSquarePicturesOfAValidSide) {
+    testing_support::TempDir dir;
+    std::vector<std::string> names = shippedNames();
+    for (const char* required : {"animals", "foods", "life", "travels", "winter", "user_puzzles", "more"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), required), names.end()) << required;
+    }
+    std::set<int> sides;
+    int withPuzzles = 0;
+    for (const char* lang : {"en", "ko", "ja"}) {
+        UserData::getInstance()->setLang(lang);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name + " in " + lang);
+            Package p(name, false);
+            ASSERT_EQ(p.getState(), Package::LoadState::WITH_IMAGES);
+            EXPECT_FALSE(p._title.empty());
+            if (name == "user_puzzles" || name == "more") {
+                EXPECT_TRUE(p._puzzles.empty());
+                continue;
+            }
+            EXPECT_GE(p._puzzles.size(), 12u);
+            withPuzzles += std::string(lang) == "en";
+            for (const Package::Puzzle& puzzle : p._puzzles) {
+                SCOPED_TRACE(puzzle.name);
+                EXPECT_FALSE(puzzle.title.empty());
+                EXPECT_TRUE(UserData::isValidPuzzleKey(puzzle.name));
+                ASSERT_NE(puzzle.image, nullptr);
+                int side = puzzle.image->getWidth();
+                EXPECT_EQ(puzzle.image->getHeight(), side);
+                EXPECT_TRUE(PuzzleSolution::isValidSide(side));
+                EXPECT_EQ(puzzle.name.substr(0, 2), (side < 10 ? "0" : "") + std::to_string(side));
+                EXPECT_NE(PuzzleSolution::fromImage(puzzle.image->getData(), puzzle.image->getDataLen(), side,
+                                                    puzzle.image->getHeight()),
+                          nullptr);
+                sides.insert(side);
+            }
+            EXPECT_TRUE(std::filesystem::exists(p.getIconPath(false)));
+            EXPECT_TRUE(std::filesystem::exists(p.getIconPath(true)));
+        }
+    }
+    EXPECT_GE(withPuzzles, 5);
+    EXPECT_EQ(sides, (std::set<int>{10, 15, 20, 25, 30}));
+}
