@@ -12,6 +12,7 @@
 
 #include "Classes/MyResources.h"
 #include "Classes/TimeRecord.h"
+#include "Classes/UserData.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
@@ -39,6 +40,8 @@ protected:
     }
     void setLanguage(const std::string& lang, const std::string& device) {
         engine::UserDefault::getInstance()->setStringForKey("lang", lang);
+        // The resources read the setting through the player data, which caches it.
+        UserData::getInstance()->setLang(lang);
         app.setCurrentLanguageCode(device);
     }
 
@@ -83,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResourcesTest, LocaleCodeStaysValidAfterTheSettingChanges) {
     setLanguage("ko", "en");
     const char* code = MyResources::getInstance()->getLocaleCode();
-    engine::UserDefault::getInstance()->setStringForKey("lang", "ja");
-    engine::UserDefault::getInstance()->deleteValueForKey("lang");
+    setLanguage("ja", "en");
+    setLanguage("", "en");
     EXPECT_STREQ("ko", code);
     EXPECT_STREQ("en", MyResources::getInstance()->getLocaleCode());
 }
