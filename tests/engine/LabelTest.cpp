@@ -7,6 +7,7 @@
 #include "engine/Font.h"
 #include "engine/FontAtlas.h"
 #include "engine/Label.h"
+#include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "tests/support/TempDir.h"
@@ -16,6 +17,8 @@ namespace {
 
 class LabelTest : public ::testing::Test {
 protected:
+    // No director drains the pool here.
+    void TearDown() override { AutoreleasePool::getInstance()->clear(); }
     testing_support::TempDir dir;
 };
 
@@ -27,7 +30,10 @@ protected:
         HeadlessFontMetrics m;
         Font::setHeadlessMetrics(&m);
     }
-    void TearDown() override { Font::setHeadlessMetrics(nullptr); }
+    void TearDown() override {
+        LabelTest::TearDown();
+        Font::setHeadlessMetrics(nullptr);
+    }
     TTFConfig config{"fonts/GodoM.ttf", 10.f};
 };
 

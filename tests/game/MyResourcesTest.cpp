@@ -11,8 +11,8 @@
 #include <string>
 
 #include "Classes/MyResources.h"
-#include "Classes/TimeRecord.h"
 #include "Classes/UserData.h"
+#include "Classes/TimeRecord.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
@@ -40,8 +40,8 @@ protected:
     }
     void setLanguage(const std::string& lang, const std::string& device) {
         engine::UserDefault::getInstance()->setStringForKey("lang", lang);
-        // The resources read the setting through the player data, which caches it.
-        UserData::getInstance()->setLang(lang);
+        // The language setting is UserData's: the next use reads the store again.
+        UserData::destroyInstance();
         app.setCurrentLanguageCode(device);
     }
 
@@ -86,8 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResourcesTest, LocaleCodeStaysValidAfterTheSettingChanges) {
     setLanguage("ko", "en");
     const char* code = MyResources::getInstance()->getLocaleCode();
-    setLanguage("ja", "en");
-    setLanguage("", "en");
+    engine::UserDefault::getInstance()->setStringForKey("lang", "ja");
+    engine::UserDefault::getInstance()->deleteValueForKey("lang");
+    UserData::destroyInstance();
     EXPECT_STREQ("ko", code);
     EXPECT_STREQ("en", MyResources::getInstance()->getLocaleCode());
 }
