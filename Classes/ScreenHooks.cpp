@@ -1,5 +1,8 @@
 #include "Classes/ScreenHooks.h"
 
+#include "Classes/GameScene.h"
+#include "Classes/LoadingOverlay.h"
+#include "Classes/Popup.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -7,35 +10,60 @@
 namespace screenHooks {
 
 struct Busy {
-    bool shown = false;
+    LoadingOverlay* overlay = nullptr;  // retained until hidden
 };
 
-void showTextPopup(const std::string& text, const std::string& title, Buttons /*buttons*/,
+namespace {
+PopupButtons popupButtons(Buttons buttons) {
+    return buttons == Buttons::OK ? PopupButtons::OK : PopupButtons::OK_CANCEL;
+}
+}  // namespace
+
+void showTextPopup(const std::string& text, const std::string& title, Buttons buttons,
                    std::function<void(bool ok)> onHidden) {
-    engine::log("popup: %s: %s", title.c_str(), text.c_str());
-    if (onHidden) onHidden(true);
+    Popup* popup = Popup::createWithText(text, title, popupButtons(buttons));
+    if (!popup) {
+        engine::log("popup: %s: %s", title.c_str(), text.c_str());
+        return;
+    }
+    popup->onHidden = std::move(onHidden);
+    popup->show(nullptr);
 }
 
-void showImagePopup(const std::string& image, const std::string& text, const std::string& /*title*/,
-                    Buttons /*buttons*/, std::function<void(bool ok)> onHidden) {
-    engine::log("popup: %s %s", image.c_str(), text.c_str());
-    if (onHidden) onHidden(false);
+void showImagePopup(const std::string& image, const std::string& text, const std::string& title,
+                    Buttons buttons, std::function<void(bool ok)> onHidden) {
+    Popup* popup = text.empty() && title.empty()
+                       ? Popup::createWithImage(image, popupButtons(buttons))
+                       : Popup::createWithImageAndText(image, text, title, popupButtons(buttons));
+    if (!popup) {
+        engine::log("popup: %s %s", image.c_str(), text.c_str());
+        return;
+    }
+    popup->onHidden = std::move(onHidden);
+    popup->show(nullptr);
 }
 
-std::shared_ptr<Busy> showBusy(engine::Node* /*parent*/) {
+std::shared_ptr<Busy> showBusy(engine::Node* parent) {
     auto busy = std::make_shared<Busy>();
-    busy->shown = true;
+    busy->overlay = LoadingOverlay::create(false);
+    if (busy->overlay) {
+        busy->overlay->retain();
+        busy->overlay->show(parent);
+    }
     return busy;
 }
 
 void hideBusy(const std::shared_ptr<Busy>& busy) {
-    if (busy) busy->shown = false;
+    if (!busy || !busy->overlay) return;
+    LoadingOverlay* overlay = busy->overlay;
+    busy->overlay = nullptr;
+    overlay->hide(true, false);
+    overlay->release();
 }
 
-engine::Scene* createGameScene(const std::string& pkg, const std::string& key,
-                               const std::string& /*title*/, engine::Image* /*image*/) {
-    engine::log("open puzzle: %s %s", pkg.c_str(), key.c_str());
-    return nullptr;
+engine::Scene* createGameScene(const std::string& pkg, const std::string& key, const std::string& title,
+                               engine::Image* image) {
+    return GameScene::createScene(pkg, key, title, image);
 }
 
 engine::Scene* createUserPuzzlesScene() { return nullptr; }

@@ -12,29 +12,28 @@ class Scene;
 }  // namespace engine
 
 // The title screen's and the package browser's calls into popups, screens and services that are
-// built later. Each has exactly one call site in TitleScene.cpp / PackageScene.cpp; the owner of
-// the named class fills its body in. Until then each logs what it would do.
+// built later, and the popups they use. Each later one has exactly one call site in
+// TitleScene.cpp / PackageScene.cpp; the owner of the named class fills its body in.
 namespace screenHooks {
 
 enum class Buttons { OK, OK_CANCEL };
 
-// -> Popup::createWithText(text, title, buttons), onHidden = onHidden, show(nullptr).
-// Until popups exist the text is logged and onHidden(true) runs at once.
+// Popup::createWithText(text, title, buttons), onHidden = onHidden, show(nullptr).
 void showTextPopup(const std::string& text, const std::string& title, Buttons buttons,
                    std::function<void(bool ok)> onHidden);
-// -> Popup::createWithImageAndText(image, text, title, buttons) (or createWithImage when text
-// and title are empty), onHidden, show(nullptr). Until then: logged, onHidden(false).
+// Popup::createWithImageAndText(image, text, title, buttons) (createWithImage when text and
+// title are empty), onHidden, show(nullptr).
 void showImagePopup(const std::string& image, const std::string& text, const std::string& title,
                     Buttons buttons, std::function<void(bool ok)> onHidden);
 
-// The busy overlay: -> LoadingOverlay::create(false), show(parent) (the running scene when null),
+// The busy overlay: LoadingOverlay::create(false), show(parent) (the running scene when null),
 // the caller's reference kept in the handle; hideBusy -> hide(true, false) and release. A handle
 // may be hidden once; later calls do nothing.
 struct Busy;
 std::shared_ptr<Busy> showBusy(engine::Node* parent);
 void hideBusy(const std::shared_ptr<Busy>& busy);
 
-// -> GameScene::createScene(pkg, key, title, image); null until the play screen exists.
+// GameScene::createScene(pkg, key, title, image).
 engine::Scene* createGameScene(const std::string& pkg, const std::string& key,
                                const std::string& title, engine::Image* image);
 // -> UserPuzzlesScene::createScene() / ShopScene::createScene() /
