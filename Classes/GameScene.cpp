@@ -612,8 +612,7 @@ void GameScene::boardTouchEndedLambda(Touch* touch) {
     showResultIfSolved();
     showHighlight(_touchState->highlight());
     // A tap on a clue or a stroke that changed nothing keeps the history (and its redo steps).
-    Board::Snapshot current = _history.current();
-    if (!current || !_board.equals(*current)) saveBoardInHistory();
+    if (_history.pushIfChanged(_board)) saveBoardInUserData();
 }
 
 void GameScene::boardTouchCancelledLambda(Touch* touch) {
