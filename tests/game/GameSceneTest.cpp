@@ -10,8 +10,8 @@
 #include "Classes/PuzzleCode.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
-#include "engine/GLProgram.h"
 #include "engine/EventListener.h"
+#include "engine/GLProgram.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
@@ -70,7 +70,9 @@ protected:
         const int index = tool == CursorType::X ? 0 : tool == CursorType::MARK ? 1 : 2;
         return static_cast<int>(toggles.size()) > index ? toggles[index] : nullptr;
     }
-    Vec2 worldPosition(engine::Node* n) const { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+    Vec2 worldPosition(engine::Node* n) const {
+        return n->getParent()->convertToWorldSpace(n->getPosition());
+    }
     // Taps the tool's toggle on the panel.
     void selectTool(CursorType tool) {
         engine::MenuItemToggle* t = toggle(tool);
@@ -324,11 +326,11 @@ TEST_F(GameSceneTest, UndoAndRedoRestoreTheSnapshotsExactlyWhateverTheOverwriteS
     for (bool overwrite : {false, true}) {
         ASSERT_NE(nullptr, openOwl());
         game->setOverwriteWithoutToggle(overwrite);
-        tap(0, 0);                                    // filled
+        tap(0, 0);  // filled
         selectTool(CursorType::X);
-        tap(1, 0);                                    // crossed
+        tap(1, 0);  // crossed
         selectTool(CursorType::MARK);
-        tap(2, 0);                                    // marked
+        tap(2, 0);  // marked
         const std::string three = row(0);
         game->setOverwriteWithoutToggle(true);
         selectTool(CursorType::FILL);
@@ -414,7 +416,7 @@ TEST_F(GameSceneTest, SharedPuzzlesComeFromTheirCodeAndBadPuzzlesAreRefused) {
     EXPECT_EQ((LineClues::Clue{2}), game->getSolution().rowClue(0));
     ASSERT_NE(nullptr, game->getImage());
     EXPECT_EQ(10, game->getImage()->getWidth());
-    EXPECT_EQ(255, game->getImage()->getData()[3]);   // filled: opaque
+    EXPECT_EQ(255, game->getImage()->getData()[3]);  // filled: opaque
     EXPECT_EQ(0, game->getImage()->getData()[2 * 4 + 3]);
 
     testing_support::CapturedLog log;
@@ -425,8 +427,8 @@ TEST_F(GameSceneTest, SharedPuzzlesComeFromTheirCodeAndBadPuzzlesAreRefused) {
     twelve.setCell(0, 0, 1);
     EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage, badAlphabet, "", nullptr));
     EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage, code.substr(1), "", nullptr));
-    EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage,
-                                              PuzzleCode::encode(twelve), "", nullptr));
+    EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage, PuzzleCode::encode(twelve), "",
+                                              nullptr));
     // The code path is the package's, not the missing picture's: a package puzzle named like a
     // code without its picture is refused, and a shared puzzle ignores a picture it is handed.
     EXPECT_EQ(nullptr, GameScene::createScene("animals", code, "", nullptr));
@@ -542,8 +544,8 @@ TEST_F(GameSceneTest, CluePlatesMeetTheGridEdges) {
         for (engine::Node* child : container->getChildren()) {
             if (child == label) continue;
             EXPECT_FLOAT_EQ(m.leftMargin, child->getBoundingBox().getMaxX()) << r;
-            EXPECT_LT(child->getBoundingBox().getMinX(),
-                      label->getLetter(0)->getPosition().x - 120 - label->getLetter(0)->getContentSize().width / 2)
+            EXPECT_LT(child->getBoundingBox().getMinX(), label->getLetter(0)->getPosition().x - 120 -
+                                                             label->getLetter(0)->getContentSize().width / 2)
                 << r;
         }
     }
@@ -680,7 +682,8 @@ TEST_F(GameSceneScreens, SideThirtyGetsTheTallColumnBar) {
     GameScene* game = open(harness, 30);
     ASSERT_NE(nullptr, game);
     const auto& g = game->getGeometry();
-    EXPECT_FLOAT_EQ(g.metrics().topMargin + g.boardLength() + 103, game->getColumnBar()->getContentSize().height);
+    EXPECT_FLOAT_EQ(g.metrics().topMargin + g.boardLength() + 103,
+                    game->getColumnBar()->getContentSize().height);
     EXPECT_FLOAT_EQ(g.metrics().cell, game->getColumnBar()->getContentSize().width);
     int cells = 0;
     for (engine::Node* n : game->getGridLayer()->getChildren())
