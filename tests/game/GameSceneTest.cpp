@@ -299,9 +299,10 @@ TEST_F(GameSceneTest, ATouchThatChangesNothingKeepsTheHistoryAndItsRedoSteps) {
     ASSERT_NE(nullptr, openOwl());
     tap(0, 0);
     tap(1, 0);
+    tap(5, 5);
     game->undoButtonLambda(nullptr);
-    ASSERT_EQ(1, game->getHistory().index());
-    ASSERT_EQ(3u, game->getHistory().size());
+    ASSERT_EQ(2, game->getHistory().index());
+    ASSERT_EQ(4u, game->getHistory().size());
     // A tap on a row clue highlights its row and paints nothing.
     harness.touchDown(0, cell(-1, 6));
     harness.step();
@@ -310,16 +311,16 @@ TEST_F(GameSceneTest, ATouchThatChangesNothingKeepsTheHistoryAndItsRedoSteps) {
     harness.touchUp(0, cell(-1, 6));
     harness.step();
     EXPECT_FALSE(game->getRowBar()->isVisible());
-    // A drag over cells painted with another tool with no empty cell changes nothing either.
-    selectTool(CursorType::X);
-    tap(0, 1);
-    tap(1, 1);
-    selectTool(CursorType::FILL);
-    const size_t before = game->getHistory().size();
-    drag({{0, 1}, {1, 1}});
-    EXPECT_EQ(before, game->getHistory().size());
-    EXPECT_EQ("xx.............", row(1));
-    EXPECT_TRUE(game->getHistory().canRedo() == false);  // the crosses dropped the redo step
+    EXPECT_EQ(2, game->getHistory().index());
+    EXPECT_EQ(4u, game->getHistory().size());
+    // A question-mark drag over filled cells only: no empty cell to fill, no mark to erase.
+    selectTool(CursorType::MARK);
+    drag({{0, 0}, {1, 0}});
+    EXPECT_EQ("##.............", row(0));
+    EXPECT_EQ(2, game->getHistory().index());
+    ASSERT_TRUE(game->getHistory().canRedo()) << "the redo step survives";
+    game->redoButtonLambda(nullptr);
+    EXPECT_EQ(1, game->getBoard().cell(5, 5));
 }
 
 TEST_F(GameSceneTest, UndoAndRedoRestoreTheSnapshotsExactlyWhateverTheOverwriteSetting) {
