@@ -2,6 +2,7 @@
 
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyResources.h"
+#include "Classes/TitleScene.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
@@ -26,7 +27,7 @@ void authActionFinished(gpg::AuthOperation /*op*/, gpg::AuthStatus /*status*/) {
 
 void loadResources() { MyResources::getInstance(); }
 
-engine::Scene* createFirstScene() { return engine::Scene::create(); }
+engine::Scene* createFirstScene() { return TitleScene::createScene(); }
 
 void createServices() { GoogleAnalytics::getInstance(); }
 
