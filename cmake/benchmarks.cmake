@@ -7,11 +7,6 @@ endif()
 add_executable(bench_board ${CMAKE_SOURCE_DIR}/tests/bench/bench_board.cpp)
 target_link_libraries(bench_board PRIVATE game benchmark::benchmark)
 
-# The play screen: a frame of a fully painted 30 x 30 board offscreen, and painting every cell.
-add_executable(bench_gamescene ${CMAKE_SOURCE_DIR}/tests/bench/bench_gamescene.cpp)
-target_link_libraries(bench_gamescene PRIVATE desktop_platform benchmark::benchmark)
-add_dependencies(bench_gamescene assets_all)
-
 # Package archive: opening 100 pictures of 30 x 30, and the floor of inflating and decoding them.
 add_executable(bench_package ${CMAKE_SOURCE_DIR}/tests/bench/bench_package.cpp
   ${CMAKE_SOURCE_DIR}/tools/pkgtool/PackageArchive.cpp)
@@ -23,3 +18,7 @@ add_dependencies(bench_package assets_all)
 # overlays), to check that they batch into few draw calls at frame rate.
 add_executable(bench_render ${CMAKE_SOURCE_DIR}/tests/bench/RenderBench.cpp)
 target_link_libraries(bench_render PRIVATE desktop_platform benchmark::benchmark)
+# The play screen: a frame of a fully painted 30 x 30 board offscreen, and painting every cell.
+add_executable(bench_gamescene ${CMAKE_SOURCE_DIR}/tests/bench/bench_gamescene.cpp)
+target_link_libraries(bench_gamescene PRIVATE desktop_platform benchmark::benchmark)
+add_dependencies(bench_gamescene assets_all)
