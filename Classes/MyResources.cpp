@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Classes/TimeRecord.h"
+#include "Classes/UserData.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -16,7 +17,6 @@
 #include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 
 using namespace engine;
 
@@ -28,12 +28,9 @@ const char* const kTextFont = "fonts/GodoM.ttf";
 const char* const kJapaneseTextFont = "fonts/migu-1p-regular.ttf";
 const char* const kNumberFont = "fonts/GodoB.ttf";
 
-// TODO(UserData): replace with UserData::getInstance()->getLang() once the settings store exists;
-// until then the language setting is read straight from its key.
-std::string languageSetting() { return UserDefault::getInstance()->getStringForKey("lang", ""); }
+const std::string& languageSetting() { return UserData::getInstance()->_lang; }
 
-// TODO(UserData): replace with UserData::getInstance()->getSfx() once the settings store exists.
-bool soundEffectsOn() { return UserDefault::getInstance()->getBoolForKey("sfx", true); }
+bool soundEffectsOn() { return UserData::getInstance()->_sfx; }
 
 // One of the three static codes when `code` names a supported locale, else null.
 const char* supportedLocale(const std::string& code) {

@@ -61,9 +61,9 @@ void safeRelease(T*& p) {
 // system font reports no line count: the lines are then estimated from the height.
 Label* makeLabel(const std::string& text, float fontSize, float width, int& lines) {
     Label* label = Label::createWithTTF(MyResources::getInstance()->getFont(static_cast<int>(fontSize)), text,
-                                        TextHAlignment::CENTER, Size(width, 0.f));
+                                        Label::HAlign::CENTER, Size(width, 0.f));
     if (!label) return nullptr;
-    label->setVerticalAlignment(TextVAlignment::CENTER);
+    label->setVerticalAlignment(Label::VAlign::CENTER);
     lines = label->getStringNumLines();
     if (lines <= 0) {
         lines = std::max(1, static_cast<int>(std::lround(label->getContentSize().height / fontSize)));

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Font.h"
 #include "engine/Node.h"
@@ -10,65 +11,79 @@
 namespace engine {
 
 class FontAtlas;
+class Sprite;
+class Texture2D;
 
-enum class TextHAlignment { LEFT, CENTER, RIGHT };
-enum class TextVAlignment { TOP, CENTER, BOTTOM };
-
-// A TrueType label: UTF-8 text laid out by TextLayout with one font and size, drawn from the
-// font's glyph atlas. The content size is always the laid-out size (every setter lays out
-// again at once). Anchor (0.5, 0.5).
+// A TrueType text node: one sprite child per visible letter, placed at the centre of its glyph
+// quad in label space (origin at the bottom-left of the content box). Layout runs at once on
+// every change, so the content size and the letters are always current. The label's colour and
+// opacity, times the text colour, go to its letters; a letter may be recoloured on its own until
+// the next change of the label.
 class Label : public Node {
 public:
-    static Label* createWithTTF(const TTFConfig& config, const std::string& text,
-                                TextHAlignment hAlign = TextHAlignment::LEFT, int maxLineWidth = 0);
-    static Label* createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlign,
+    using HAlign = TextLayout::HAlign;
+    using VAlign = TextLayout::VAlign;
+
+    // Null when the config has no font file.
+    static Label* createWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign = HAlign::LEFT,
+                                int maxLineWidth = 0);
+    static Label* createWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign,
                                 const Size& dimensions);
-
-    bool initWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlign,
-                     const Size& dimensions, float maxLineWidth);
-    bool init(const TTFConfig& config, const std::string& text, TextHAlignment hAlign, const Size& dimensions,
-              float maxLineWidth) {
-        return initWithTTF(config, text, hAlign, dimensions, maxLineWidth);
-    }
-    using Node::init;
-
-    void setString(const std::string& text);
-    const std::string& getString() const { return _text; }
-    // w > 0 wraps at w and makes the content width w; h > 0 is a fixed box, h = 0 lines x line
-    // height.
-    void setDimensions(float width, float height);
-    Size getDimensions() const { return _params.dimensions; }
-    void setMaxLineWidth(float width);
-    void setHorizontalAlignment(TextHAlignment align);
-    void setVerticalAlignment(TextVAlignment align);
-    void setAlignment(TextHAlignment h, TextVAlignment v);
-    // The colour of the letters (multiplied with the node colour and opacity).
-    void setTextColor(const Color4B& color) { _textColor = color; }
-    const Color4B& getTextColor() const { return _textColor; }
-
-    // Lines laid out; 0 when the font file failed and the fallback font was used.
-    int getStringNumLines() const { return _layout.getNumLines(); }
-    // Characters (code points), newlines included.
-    int getStringLength() const { return static_cast<int>(_layout.getLetters().size()); }
-    float getLineHeight() const { return _layout.getLineHeight(); }
-    const TTFConfig& getTTFConfig() const { return _config; }
-    const TextLayout& getLayout() const { return _layout; }
-
-    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     Label();
     ~Label() override;
+    bool initWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign, const Size& dimensions,
+                     float maxLineWidth);
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return _text; }
+    // Width > 0 wraps there and is the content width; height > 0 is a fixed box, 0 fits the lines.
+    void setDimensions(float width, float height);
+    const Size& getDimensions() const { return _params.dimensions; }
+    void setMaxLineWidth(float width);
+    float getMaxLineWidth() const { return _params.maxLineWidth; }
+    void setAlignment(HAlign hAlign);
+    void setAlignment(HAlign hAlign, VAlign vAlign);
+    void setHorizontalAlignment(HAlign hAlign) { setAlignment(hAlign, _params.vAlign); }
+    void setVerticalAlignment(VAlign vAlign) { setAlignment(_params.hAlign, vAlign); }
+    HAlign getHorizontalAlignment() const { return _params.hAlign; }
+    VAlign getVerticalAlignment() const { return _params.vAlign; }
+    void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return _textColor; }
+
+    void setColor(const Color3B& color) override;
+    void setOpacity(uint8_t opacity) override;
+
+    const TTFConfig& getTTFConfig() const { return _config; }
+    // 0 when the font file could not be loaded and a fallback font drew the text.
+    int getStringNumLines() const { return _layout.getNumLines(); }
+    // Characters (code points), newlines included.
+    int getStringLength() const { return static_cast<int>(_layout.getLetters().size()); }
+    // The letter of character `index` (the byte index for ASCII text); null for blanks,
+    // newlines and out of range. Valid until the next change of the text or layout.
+    Sprite* getLetter(int index) const;
+
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 private:
     void relayout();
+    void applyLetterColors();
+    // Points letters at the newest texture of their atlas page (glyphs added since they were made).
+    void refreshLetterTextures();
 
     TTFConfig _config;
     std::string _text;
     TextLayout::Params _params;
-    TextLayout _layout;
+    Color4B _textColor = Color4B::WHITE;
     std::shared_ptr<Font> _font;
     std::shared_ptr<FontAtlas> _atlas;
-    Color4B _textColor = Color4B(255, 255, 255, 255);
+    TextLayout _layout;
+    struct LetterSprite {
+        Sprite* sprite = nullptr;  // a child; null for blanks and newlines
+        int page = -1;             // atlas page, -1 for a letter with no glyph image
+        unsigned int version = 0;  // page version of its texture
+    };
+    std::vector<LetterSprite> _letters;
 };
 
 }  // namespace engine

@@ -35,7 +35,7 @@ protected:
     static std::string textOfLines(int lines) {
         std::string text = "Word";
         for (;;) {
-            Label* l = Label::createWithTTF(MyResources::getInstance()->getFont(30), text, TextHAlignment::CENTER,
+            Label* l = Label::createWithTTF(MyResources::getInstance()->getFont(30), text, Label::HAlign::CENTER,
                                             Size(475, 0));
             if (l->getStringNumLines() >= lines) return text;
             text += " word";
@@ -108,7 +108,7 @@ TEST_F(PopupLayout, ThreeLineBodyAddsTwoLineHeights) {
 
 TEST_F(PopupLayout, TwoLineTitleGrowsTheTitlePanel) {
     std::string title = "Title";
-    while (Label::createWithTTF(MyResources::getInstance()->getFont(44), title, TextHAlignment::CENTER, Size(475, 0))
+    while (Label::createWithTTF(MyResources::getInstance()->getFont(44), title, Label::HAlign::CENTER, Size(475, 0))
                ->getStringNumLines() < 2)
         title += " title";
     Popup* p = Popup::createWithText("x", title, PopupButtons::OK);

@@ -1,0 +1,428 @@
+#include "Classes/Downloader.h"
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "BuildSettings.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Scheduler.h"
+
+namespace {
+
+constexpr long TIMEOUT_SECONDS = 10;
+constexpr const char* USER_AGENT = "android";
+constexpr const char* LOOP_KEY = "Downloader::messageLoop";
+// A post's body is reserved up to this size from the server's Content-Length; beyond it the
+// string grows as bytes arrive, so a lying header cannot make us allocate.
+constexpr long long MAX_BODY_RESERVE = 4 * 1024 * 1024;
+constexpr const char* CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
+
+// The body of one download goes to a temporary file beside the target until it is known complete.
+struct DownloadTarget {
+    std::shared_ptr<Downloader::Response> response;
+    std::string tempPath;
+    bool openFailed = false;
+    bool writeFailed = false;
+};
+
+std::string dirName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Opens a fresh temporary file next to target; its name starts with "." so no server-chosen name
+// can ever be the same.
+FILE* openTempBeside(const std::string& target, std::string& tempPath) {
+    std::string name = target.substr(dirName(target).size());
+    std::string tmpl = dirName(target) + ".download-" + name + ".XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(buf.data());
+        return nullptr;
+    }
+    tempPath = buf.data();
+    return f;
+}
+
+size_t write_to_file(char* data, size_t size, size_t count, void* userdata) {
+    auto* target = static_cast<DownloadTarget*>(userdata);
+    Downloader::Response& response = *target->response;
+    size_t bytes = size * count;
+    if (!response.file) {
+        response.file = openTempBeside(response.path, target->tempPath);
+        if (!response.file) {
+            target->openFailed = true;
+            return static_cast<size_t>(-1);  // aborts the transfer with a write error
+        }
+    }
+    size_t written = std::fwrite(data, 1, bytes, response.file);
+    if (written != bytes) target->writeFailed = true;
+    return written;
+}
+
+size_t write_to_body(char* data, size_t size, size_t count, void* userdata) {
+    auto* response = static_cast<Downloader::Response*>(userdata);
+    size_t bytes = size * count;
+    try {
+        response->body.append(data, bytes);
+    } catch (const std::exception&) {
+        return 0;  // out of memory: abort the transfer rather than the process
+    }
+    return bytes;
+}
+
+void ltrim(std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    s.erase(0, i);
+}
+
+void rtrim(std::string& s) {
+    size_t n = s.size();
+    while (n > 0 && std::isspace(static_cast<unsigned char>(s[n - 1]))) --n;
+    s.erase(n);
+}
+
+void trim(std::string& s) {
+    rtrim(s);
+    ltrim(s);
+}
+
+// A decimal length within [0, LLONG_MAX]; -1 for anything else.
+long long parseContentLength(const std::string& text) {
+    if (text.empty()) return -1;
+    for (char c : text)
+        if (c < '0' || c > '9') return -1;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno == ERANGE || end == nullptr || *end != '\0') return -1;
+    return v;
+}
+
+size_t recv_header(char* data, size_t size, size_t count, void* userdata) {
+    auto* response = static_cast<Downloader::Response*>(userdata);
+    size_t bytes = size * count;
+    try {
+        std::string line(data, bytes);
+        auto colon = line.find(':');
+        if (colon != std::string::npos) {
+            std::string name = line.substr(0, colon);
+            std::string value = line.substr(colon + 1);
+            trim(name);
+            trim(value);
+            if (name == "Content-Length") {
+                long long length = parseContentLength(value);
+                if (length > 0)
+                    response->body.reserve(static_cast<size_t>(
+                        length < MAX_BODY_RESERVE ? length : MAX_BODY_RESERVE));
+            }
+        }
+    } catch (const std::exception&) {
+        // The reserve is only a hint.
+    }
+    return bytes;
+}
+
+// Settings every request shares.
+void setCommonOptions(CURL* curl, const std::string& url) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, TIMEOUT_SECONDS);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, USER_AGENT);
+    // Addresses come from downloaded files too: only the web's schemes, never file:// and the like.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (::access(CA_BUNDLE, R_OK) == 0) curl_easy_setopt(curl, CURLOPT_CAINFO, CA_BUNDLE);
+}
+
+bool isRegularFile(const std::string& path, struct stat* st) {
+    return ::lstat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
+}
+
+// "%a, %d %b %Y %H:%M:%S GMT" in English whatever the C locale.
+std::string httpDate(time_t t) {
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    struct tm tm {};
+    if (!::gmtime_r(&t, &tm)) return std::string();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[tm.tm_wday % 7],
+                  tm.tm_mday, months[tm.tm_mon % 12], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                  tm.tm_sec);
+    return buf;
+}
+
+}  // namespace
+
+Downloader* Downloader::getInstance() {
+    static Downloader* instance = new Downloader();
+    return instance;
+}
+
+Downloader::Downloader() { curl_global_init(CURL_GLOBAL_ALL); }
+
+Downloader::~Downloader() { curl_global_cleanup(); }
+
+std::string Downloader::getServerUrl() {
+    const char* env = std::getenv("PULO_SERVER_URL");
+    std::string url = (env && *env) ? env : PULO_SERVER_URL_DEFAULT;
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+bool Downloader::isSafeFileName(const std::string& name) {
+    if (name.empty() || name[0] == '.') return false;
+    for (char c : name) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '.' || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string Downloader::lastPathSegment(const std::string& url) {
+    auto slash = url.find_last_of('/');
+    return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+int Downloader::getThreadCount() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _threadCount;
+}
+
+void Downloader::download(const std::string& url, Callback callback) {
+    std::string writable = engine::FileUtils::getInstance()->getWritablePath();
+    std::string name = lastPathSegment(url);
+    std::string path = writable + name;
+    if (!isSafeFileName(name)) {
+        // An empty name would be the directory itself; anything else could reach outside it or
+        // onto a file the game keeps for itself.
+        engine::log("download refused, bad file name: %s", url.c_str());
+        failAtOnce(path, std::move(callback));
+        return;
+    }
+
+    std::string header;
+    struct stat st {};
+    bool haveStoredCopy = isRegularFile(path, &st);
+    if (haveStoredCopy) header = "If-Modified-Since: " + httpDate(st.st_mtime);
+    engine::log("download: %s\n      --> %s (%s)", url.c_str(), path.c_str(), header.c_str());
+
+    incThreadCount();
+    try {
+        std::thread(&Downloader::downloadWorkerLambda, url, header, path, haveStoredCopy, callback)
+            .detach();
+    } catch (const std::exception& e) {
+        engine::log("cannot start download thread: %s", e.what());
+        decThreadCount();
+        failAtOnce(path, std::move(callback));
+    }
+}
+
+void Downloader::failAtOnce(const std::string& path, Callback callback) {
+    incThreadCount();
+    auto response = std::make_shared<Response>();
+    response->path = path;
+    if (callback) enqueue([callback = std::move(callback), response]() { callback(false, response); });
+    decThreadCount();
+}
+
+void Downloader::downloadWorkerLambda(std::string url, std::string header, std::string path,
+                                      bool haveStoredCopy, Callback callback) {
+    auto response = std::make_shared<Response>();
+    response->path = path;
+    bool ok = false;
+    CURL* curl = curl_easy_init();
+    if (curl) {
+        DownloadTarget target;
+        target.response = response;
+        struct curl_slist* headers = nullptr;
+        if (!header.empty()) {
+            headers = curl_slist_append(nullptr, header.c_str());
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        }
+        setCommonOptions(curl, url);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_file);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
+        curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+
+        long fileTime = -1;
+        CURLcode res = curl_easy_perform(curl);
+        if (res == CURLE_OK) {
+            long code = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+            response->status = static_cast<int>(code);
+            curl_easy_getinfo(curl, CURLINFO_FILETIME, &fileTime);
+        } else {
+            engine::log("cURL error(%d): %s", static_cast<int>(res), curl_easy_strerror(res));
+        }
+
+        bool complete = res == CURLE_OK && response->status == 200;
+        if (response->file) {
+            if (std::fclose(response->file) != 0) target.writeFailed = true;
+            response->file = nullptr;
+        } else if (complete && !target.openFailed) {
+            // A complete empty body: the file becomes empty.
+            FILE* f = openTempBeside(path, target.tempPath);
+            if (!f || std::fclose(f) != 0) target.writeFailed = true;
+        } else if (response->status != 304) {
+            engine::log("cannot write file: %s", path.c_str());
+        }
+
+        if (complete && !target.writeFailed && !target.tempPath.empty()) {
+            if (std::rename(target.tempPath.c_str(), path.c_str()) == 0) {
+                target.tempPath.clear();
+                ok = true;
+            } else {
+                engine::log("cannot rename %s to %s", target.tempPath.c_str(), path.c_str());
+            }
+        } else if (complete) {
+            engine::log("cannot write file: %s", path.c_str());
+        }
+        if (!target.tempPath.empty()) ::unlink(target.tempPath.c_str());
+
+        if (res == CURLE_OK && response->status == 304) {
+            // Only a copy we asked about can be current.
+            struct stat st {};
+            ok = haveStoredCopy && isRegularFile(path, &st);
+        }
+
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+
+        if (ok && fileTime > 0) {
+            struct utimbuf times;
+            times.actime = static_cast<time_t>(fileTime);
+            times.modtime = static_cast<time_t>(fileTime);
+            if (::utime(path.c_str(), &times) != 0)
+                engine::log("cannot utime(%s, %ld)", path.c_str(), fileTime);
+        }
+    }
+
+    // The response belongs to the main thread once it is queued.
+    long status = response->status;
+    Downloader* self = getInstance();
+    if (callback)
+        self->enqueue([callback = std::move(callback), ok, response]() { callback(ok, response); });
+    engine::log("download done(%ld): %s", status, path.c_str());
+    self->decThreadCount();
+}
+
+void Downloader::post(const std::string& url, const std::map<std::string, std::string>& form,
+                      Callback callback) {
+    engine::log("post: %s", url.c_str());
+    incThreadCount();
+    try {
+        std::thread(&Downloader::postWorkerLambda, url, form, callback).detach();
+    } catch (const std::exception& e) {
+        engine::log("cannot start post thread: %s", e.what());
+        decThreadCount();
+        failAtOnce(std::string(), std::move(callback));
+    }
+}
+
+void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::string> form,
+                                  Callback callback) {
+    auto response = std::make_shared<Response>();
+    CURL* curl = curl_easy_init();
+    if (curl) {
+        std::string fields;
+        for (const auto& entry : form) {
+            char* key = curl_easy_escape(curl, entry.first.c_str(), static_cast<int>(entry.first.size()));
+            char* value =
+                curl_easy_escape(curl, entry.second.c_str(), static_cast<int>(entry.second.size()));
+            ENGINE_ASSERT(key && value, "curl_easy_escape");
+            if (key && value) {
+                fields += key;
+                fields += "=";
+                fields += value;
+                fields += "&";
+            }
+            curl_free(key);
+            curl_free(value);
+        }
+        setCommonOptions(curl, url);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(fields.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, fields.c_str());
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, recv_header);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, response.get());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_body);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, response.get());
+        CURLcode res = curl_easy_perform(curl);
+        if (res == CURLE_OK) {
+            long code = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+            response->status = static_cast<int>(code);
+        } else {
+            engine::log("cURL error(%d): %s", static_cast<int>(res), curl_easy_strerror(res));
+        }
+        curl_easy_cleanup(curl);
+    }
+
+    long status = response->status;
+    bool ok = status == 200;
+    Downloader* self = getInstance();
+    if (callback)
+        self->enqueue([callback = std::move(callback), ok, response]() { callback(ok, response); });
+    engine::log("post done(%ld): %s", status, url.c_str());
+    self->decThreadCount();
+}
+
+void Downloader::incThreadCount() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ++_threadCount;
+    if (!_scheduled) {
+        _scheduled = true;
+        engine::Director::getInstance()->getScheduler()->schedule(
+            [this](float dt) { messageLoop(dt); }, this, 0.f, false, LOOP_KEY);
+    }
+}
+
+void Downloader::decThreadCount() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    --_threadCount;
+}
+
+void Downloader::enqueue(std::function<void()> task) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _queue.push_back(std::move(task));
+}
+
+void Downloader::messageLoop(float) {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        batch.swap(_queue);
+        if (_threadCount == 0) {
+            _scheduled = false;
+            engine::Director::getInstance()->getScheduler()->unschedule(LOOP_KEY, this);
+        }
+    }
+    for (auto& task : batch) {
+        try {
+            task();
+        } catch (const std::exception& e) {
+            engine::log("download callback failed: %s", e.what());
+        }
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+
+// The asynchronous HTTP client. Each request runs on a detached worker thread of its own; the
+// callback runs on the main thread (from messageLoop, scheduled while requests are in flight), in
+// the order the requests finished.
+class Downloader : public engine::Ref {
+public:
+    struct Response {
+        int status = 0;     // 0 when no response was received
+        std::string path;   // download: the local file; empty for a post
+        FILE* file = nullptr;  // the handle that wrote the body; closed and null by callback time
+        std::string body;   // post: the response body
+    };
+    using Callback = std::function<void(bool ok, std::shared_ptr<Response> response)>;
+
+    // Main thread, first use. Never destroyed (the destructor would clean libcurl up).
+    static Downloader* getInstance();
+
+    // The maker's server base address (no trailing "/"): $PULO_SERVER_URL when set, else the
+    // build setting.
+    static std::string getServerUrl();
+
+    // Fetches url into the writable directory under its last path segment, revalidating a stored
+    // copy with If-Modified-Since. ok is true for 200 (the file was replaced by the complete body)
+    // and for 304 (the stored copy is current). Main thread.
+    void download(const std::string& url, Callback callback);
+
+    // Sends form as application/x-www-form-urlencoded; ok is true for 200. Main thread.
+    void post(const std::string& url, const std::map<std::string, std::string>& form, Callback callback);
+
+    // True when name may be used as a file name in the writable directory: [A-Za-z0-9._-] only,
+    // not empty and not starting with "." (which also keeps out "." and "..").
+    static bool isSafeFileName(const std::string& name);
+
+    // The part of url after its last "/" (the whole url when it has none).
+    static std::string lastPathSegment(const std::string& url);
+
+    // Requests started and not yet finished on their worker (any thread).
+    int getThreadCount();
+
+    void messageLoop(float dt);
+    void incThreadCount();
+    void decThreadCount();
+    void enqueue(std::function<void()> task);
+
+private:
+    Downloader();
+    ~Downloader() override;
+
+    // Delivers a failure without starting a worker (on the next frame, like any result).
+    void failAtOnce(const std::string& path, Callback callback);
+    static void downloadWorkerLambda(std::string url, std::string header, std::string path,
+                                     bool haveStoredCopy, Callback callback);
+    static void postWorkerLambda(std::string url, std::map<std::string, std::string> form,
+                                 Callback callback);
+
+    std::mutex _mutex;
+    std::vector<std::function<void()>> _queue;
+    int _threadCount = 0;
+    bool _scheduled = false;
+};

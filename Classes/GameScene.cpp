@@ -1,0 +1,505 @@
+#include "Classes/GameScene.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "Classes/CellRule.h"
+#include "Classes/MyResources.h"
+#include "Classes/VibrationRule.h"
+#include "engine/ActionInstant.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/GLView.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+#include "platform/JavaSide.h"
+
+using namespace engine;
+
+namespace {
+
+const Color4B kGridColor(65, 91, 114, 255);
+const Color4B kSeparatorColor(71, 113, 148, 255);
+const Color4B kBarColor(245, 118, 75, 64);
+const Color3B kRedCellColor(204, 0, 0);
+
+int64_t monotonicMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A plain container placed by its anchor (layers are placed by their corner otherwise).
+Layer* makeAnchoredLayer(const Size& size, const Vec2& anchor) {
+    Layer* layer = Layer::create();
+    layer->setContentSize(size);
+    layer->setIgnoreAnchorPointForPosition(false);
+    layer->setAnchorPoint(anchor);
+    return layer;
+}
+
+const char* overlaySuffix(int value) {
+    switch (value) {
+        case 1:
+            return "_filled.png";
+        case 2:
+            return "_marked.png";
+        case 3:
+            return "_x.png";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+Scene* GameScene::createScene(const std::string& pkgName, const std::string& puzzleName, const std::string& title,
+                              Image* image) {
+    GameScene* layer = create(pkgName, puzzleName, title, image);
+    if (!layer) return nullptr;
+    Scene* scene = Scene::create();
+    if (!scene) return nullptr;
+    scene->addChild(layer);
+    return scene;
+}
+
+GameScene* GameScene::create(const std::string& pkgName, const std::string& puzzleName, const std::string& title,
+                             Image* image) {
+    return createWith<GameScene>(pkgName, puzzleName, title, image);
+}
+
+GameScene::GameScene() : _playClock(monotonicMicros) {}
+
+GameScene::~GameScene() {
+    if (_image) _image->release();
+    if (_boardTouchListener) _boardTouchListener->release();
+}
+
+bool GameScene::init(const std::string& pkgName, const std::string& puzzleName, const std::string& title,
+                     Image* image) {
+    if (!LayerColor::initWithColor(Color4B(37, 41, 50, 255))) return false;
+    _pkgName = pkgName;
+    _puzzleName = puzzleName;
+    _title = title;
+    if (image) {
+        image->retain();
+        _image = image;
+    }
+    if (!parseImage()) return false;
+
+    Director* director = Director::getInstance();
+    const float visibleHeight = director->getVisibleSize().height;
+    const float ratio = director->getOpenGLView() && visibleHeight > 0
+                            ? director->getOpenGLView()->getFrameSize().height / visibleHeight
+                            : 1.f;
+    _lineWidth = BoardGeometry::lineWidthFor(_size, ratio);
+
+    // Lifecycle step: UserData::setCurrentPlayingGame and the navigation bar with the title go here.
+
+    Node* board = makeBoard();
+    if (!board) return false;
+    addChild(board, 0);
+
+    // Lifecycle step: the see-through bar for side 30 / overflowing clues, and
+    // makeButtonsOrGamePad (settings, then the tool panel or the game pad), replace this.
+    Node* panel = makeButtons();
+    panel->setPosition(Vec2(director->getVisibleSize().width / 2, 190));
+    addChild(panel, 1);
+
+    // Lifecycle step: loadSavedBoard restores the board and play time before the history starts.
+    _history.restart(_board);
+    return true;
+}
+
+bool GameScene::parseImage() {
+    // A shared puzzle is its code; every other package hands its picture.
+    if (_pkgName == kUserPuzzlesPackage) {
+        _solution = PuzzleSolution::fromCode(_puzzleName);
+        if (_solution) {
+            std::vector<uint8_t> rgba = _solution->toRgba();
+            auto* img = new Image();
+            if (img->initWithRawData(rgba.data(), rgba.size(), _solution->side(), _solution->side(), 8)) {
+                if (_image) _image->release();
+                _image = img;
+            } else {
+                img->release();
+            }
+        }
+    } else if (_image) {
+        _solution = PuzzleSolution::fromImage(_image->getData(), _image->getDataLen(), _image->getWidth(),
+                                              _image->getHeight());
+    } else {
+        ENGINE_ASSERT(false, "puzzle image");
+    }
+    if (!_solution) {
+        _size = 0;
+        engine::log("parseImage(): puzzle %s/%s refused", _pkgName.c_str(), _puzzleName.c_str());
+        return false;
+    }
+    _size = _solution->side();
+    _cellPrefix = _solution->cellPrefix();
+    _board = Board(_size);
+    _clueProgress.reset(new ClueProgress(_solution));
+    return true;
+}
+
+Node* GameScene::makeBoard() {
+    _geometry = BoardGeometry(_size, _lineWidth);
+    if (!_geometry.isValid()) return nullptr;
+    const BoardGeometry::Metrics& m = _geometry.metrics();
+    const float L = _geometry.boardLength();
+    engine::log("board size: %.2f x %.2f", L, L);
+
+    Layer* root = makeAnchoredLayer(_geometry.rootSize(), Vec2(0, 1));
+
+    LayerColor* grid = LayerColor::create(kGridColor, L, L);
+    grid->setIgnoreAnchorPointForPosition(false);
+    grid->setAnchorPoint(Vec2(0, 1));
+    grid->setPosition(Vec2(m.leftMargin, L));
+    root->addChild(grid, 0);
+
+    Layer* gridLayer = makeAnchoredLayer(Size(L, L), Vec2(0, 1));
+    gridLayer->setPosition(Vec2(m.leftMargin, L));
+
+    // Background cells, rows from the bottom: the grid lines are the gaps between them.
+    _cellNodes.clear();
+    _cellNodes.reserve(_size * _size);
+    const std::string cellFrame = _cellPrefix + ".png";
+    for (int y = 0; y < _size; ++y) {
+        const int row = _size - 1 - y;
+        for (int c = 0; c < _size; ++c) {
+            Sprite* cell = Sprite::createWithSpriteFrameName(cellFrame);
+            if (!cell) {
+                engine::log("makeBoard(): no frame %s", cellFrame.c_str());
+                return nullptr;
+            }
+            cell->setPosition(_geometry.cellCenter(c, row));
+            cell->setTag(BoardGeometry::cellTag(c, row));
+            _cellNodes.push_back(cell);
+            gridLayer->addChild(cell, 0);
+        }
+    }
+
+    auto addSeparator = [&](const Rect& r) {
+        LayerColor* sep = LayerColor::create(kSeparatorColor, r.size.width, r.size.height);
+        sep->setPosition(r.origin);
+        gridLayer->addChild(sep, 10, -1);
+    };
+    for (const Rect& r : _geometry.verticalSeparators()) addSeparator(r);
+    for (const Rect& r : _geometry.horizontalSeparators()) addSeparator(r);
+
+    Size colBar = _geometry.columnBarSize(false);
+    LayerColor* columnBar = LayerColor::create(kBarColor, colBar.width, colBar.height);
+    columnBar->setVisible(false);
+    gridLayer->addChild(columnBar, 20, -1);
+    Size rowBarSize = _geometry.rowBarSize();
+    LayerColor* rowBar = LayerColor::create(kBarColor, rowBarSize.width, rowBarSize.height);
+    rowBar->setIgnoreAnchorPointForPosition(false);
+    rowBar->setAnchorPoint(_geometry.rowBarAnchor());
+    rowBar->setVisible(false);
+    gridLayer->addChild(rowBar, 20, -1);
+
+    Node* frame = MyResources::getInstance()->createScale9Sprite(_cellPrefix + "_cursor.png",
+                                                                  Size(m.cursorFrame, m.cursorFrame));
+    if (!frame) return nullptr;
+    frame->setAnchorPoint(Vec2(0, 0));
+    frame->setVisible(false);
+    gridLayer->addChild(frame, 30, -1);
+
+    _columnBar = columnBar;
+    _rowBar = rowBar;
+    _cursorFrame = frame;
+    _moveCursor = [this](int column, int row, bool cursor) { moveCursor(column, row, cursor); };
+
+    // The grid's listener: created here, switched on by the tool panel in touch mode.
+    _touchState = std::make_shared<TouchPaintState>(_geometry);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](Touch* t, Event*) { return boardTouchBeganLambda(t); };
+    listener->onTouchMoved = [this](Touch* t, Event*) { boardTouchMovedLambda(t); };
+    listener->onTouchEnded = [this](Touch* t, Event*) { boardTouchEndedLambda(t); };
+    listener->onTouchCancelled = [this](Touch* t, Event*) { boardTouchCancelledLambda(t); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, gridLayer);
+    listener->setEnabled(false);
+    listener->retain();
+    if (_boardTouchListener) _boardTouchListener->release();
+    _boardTouchListener = listener;
+
+    root->addChild(gridLayer, 20);
+    _gridLayer = gridLayer;
+
+    float maxRowBackground = 0;
+    for (int r = 0; r < _size; ++r) makeRowClue(root, r);
+    for (Node* child : root->getChildren()) {
+        if (child->getLocalZOrder() == 10 && !child->getChildren().empty())
+            maxRowBackground = std::max(maxRowBackground, child->getChildren().front()->getContentSize().width);
+    }
+    engine::log("max left lb width: %.2f  /  left margin: %.2f", maxRowBackground, m.leftMargin);
+    for (int c = 0; c < _size; ++c) makeColumnClue(root, c);
+
+    if (_colHintsOverflow) {
+        Size tall = _geometry.columnBarSize(true);
+        columnBar->changeWidthAndHeight(tall.width, tall.height);
+    }
+
+    Vec2 position = _geometry.rootPosition(Director::getInstance()->getVisibleSize());
+    root->setPosition(position + BoardGeometry::deviceNudge(_size, currentDevice()));
+    _boardNode = root;
+    return root;
+}
+
+BoardGeometry::Device GameScene::currentDevice() {
+    BoardGeometry::Device d;
+    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        d.frameWidth = static_cast<int>(view->getFrameSize().width);
+        d.frameHeight = static_cast<int>(view->getFrameSize().height);
+    }
+    d.manufacturer = [] { return platform::JavaSide::getManufacturer(); };
+    d.model = [] { return platform::JavaSide::getModel(); };
+    d.realWidth = [] { return platform::JavaSide::getScreenRealWidth(); };
+    d.realHeight = [] { return platform::JavaSide::getScreenRealHeight(); };
+    return d;
+}
+
+void GameScene::makeRowClue(Node* root, int row) {
+    const BoardGeometry::Metrics& m = _geometry.metrics();
+    Layer* container = makeAnchoredLayer(Size(m.leftMargin, m.clueStrip), Vec2(0, 0.5f));
+    container->setPosition(_geometry.rowClueContainerPosition(row));
+    LineClues::Text text = LineClues::rowText(_solution->rowClue(row));
+    _rowHintRanges[row] = text.ranges;
+    (void)root;
+    (void)container;
+}
+
+void GameScene::makeColumnClue(Node* root, int column) {
+    LineClues::Text text = LineClues::columnText(_solution->columnClue(column));
+    _colHintRanges[column] = text.ranges;
+    (void)root;
+}
+
+void GameScene::colorLine(Label* label, const LineClues::Clue& clue, const LineClues::Ranges& ranges,
+                          const LineCheck::Result& state, int lineIndex) {
+    (void)label;
+    (void)clue;
+    (void)ranges;
+    (void)state;
+    (void)lineIndex;
+}
+
+void GameScene::updateHintLabelColor(int column, int row) {
+    if (!_clueProgress) return;
+    _clueProgress->update(_board, column, row, _endsWithX);
+    for (int r = (row < 0 ? 0 : row); r < (row < 0 ? _size : row + 1); ++r)
+        colorLine(_rowHintLabels[r], _solution->rowClue(r), _rowHintRanges[r], _clueProgress->rowState(r), r);
+    for (int c = (column < 0 ? 0 : column); c < (column < 0 ? _size : column + 1); ++c)
+        colorLine(_colHintLabels[c], _solution->columnClue(c), _colHintRanges[c], _clueProgress->columnState(c),
+                  c);
+}
+
+void GameScene::setEndsWithX(bool on) {
+    if (_endsWithX == on) return;
+    _endsWithX = on;
+    updateHintLabelColor(-1, -1);
+}
+
+void GameScene::moveCursor(int column, int row, bool cursor) {
+    const bool columnIn = column >= 0 && column < _size;
+    // The row bar follows the column's validity: callers pass a valid row with a valid column.
+    _columnBar->setVisible(columnIn);
+    if (columnIn) _columnBar->setPosition(_geometry.columnBarPosition(column));
+    _rowBar->setVisible(columnIn);
+    if (columnIn) _rowBar->setPosition(_geometry.rowBarPosition(row));
+    if (!cursor) return;
+    const bool inside = columnIn && row >= 0 && row < _size;
+    _cursorFrame->setVisible(inside);
+    if (inside) {
+        Rect r = _geometry.cursorFrame(column, row);
+        _cursorFrame->setPosition(r.origin);
+        _cursorFrame->setContentSize(r.size);
+    }
+}
+
+void GameScene::showHighlight(const TouchPaintState::Highlight& h) {
+    _columnBar->setVisible(h.columnBar);
+    if (h.columnBar) _columnBar->setPosition(h.columnBarPosition);
+    _rowBar->setVisible(h.rowBar);
+    if (h.rowBar) _rowBar->setPosition(h.rowBarPosition);
+    _cursorFrame->setVisible(h.frame);
+    if (h.frame) {
+        _cursorFrame->setPosition(h.frameRect.origin);
+        _cursorFrame->setContentSize(h.frameRect.size);
+    }
+}
+
+bool GameScene::fillRect(int column, int row, CursorType type, bool toggle) {
+    const int before = _board.cell(column, row);
+    CellRule::Outcome out = CellRule::apply(_board, column, row, type, toggle, _overwriteWithoutToggle);
+    if (out.overlayRemoved || (out.overlayAdded && before != 0)) {
+        if (Sprite* old = _cellSprites[row][column]) _gridLayer->removeChild(old);
+        _cellSprites[row][column] = nullptr;
+    }
+    if (out.overlayAdded) {
+        const char* suffix = overlaySuffix(out.value);
+        Sprite* overlay = suffix ? Sprite::createWithSpriteFrameName(_cellPrefix + suffix) : nullptr;
+        if (overlay) {
+            overlay->setPosition(_cellNodes[_geometry.cellNodeIndex(column, row)]->getPosition());
+            if (_puzzleName == kRedPuzzle && (out.value == 1 || out.value == 2)) {
+                overlay->setGLProgram(MyResources::getInstance()->getInvertShader());
+                overlay->setColor(kRedCellColor);
+            }
+            _gridLayer->addChild(overlay, 1);
+        } else {
+            engine::log("fillRect(): no overlay frame for %d", out.value);
+        }
+        _cellSprites[row][column] = overlay;
+    }
+    updateHintLabelColor(column, row);
+    removeHintMark(column, row);
+    return out.overlayAdded;
+}
+
+void GameScene::setHintMark(int column, int row, Node* mark) {
+    if (!_board.contains(column, row)) return;
+    removeHintMark(column, row);
+    _hintMarks[row][column] = mark;
+}
+
+void GameScene::removeHintMark(int column, int row) {
+    if (!_board.contains(column, row)) return;
+    if (Node* mark = _hintMarks[row][column]) mark->removeFromParent();
+    _hintMarks[row][column] = nullptr;
+}
+
+void GameScene::saveBoardInHistory() {
+    _history.push(_board);
+    saveBoardInUserData();
+}
+
+void GameScene::loadBoard(const Board::SnapshotBytes& snapshot) {
+    // Each differing cell takes the snapshot's value directly, so the board equals the snapshot
+    // whatever the overwrite setting says.
+    for (const Board::CellChange& change : _board.differences(snapshot)) {
+        const int before = _board.cell(change.column, change.row);
+        const int target = change.value;
+        if (target < 0 || target > 3) continue;
+        if (before != 0) fillRect(change.column, change.row, CursorType::NONE, true);
+        if (target != 0) fillRect(change.column, change.row, static_cast<CursorType>(target), true);
+    }
+}
+
+void GameScene::undoButtonLambda(Ref*) {
+    engine::log("undo _historyIndex: %d _boardHistory.size(): %lu", _history.index(),
+                static_cast<unsigned long>(_history.size()));
+    if (Board::Snapshot s = _history.undo()) loadBoard(*s);
+    vibrate();
+}
+
+void GameScene::redoButtonLambda(Ref*) {
+    engine::log("redo _historyIndex: %d _boardHistory.size(): %lu", _history.index(),
+                static_cast<unsigned long>(_history.size()));
+    if (Board::Snapshot s = _history.redo()) loadBoard(*s);
+    vibrate();
+}
+
+void GameScene::reset() {
+    engine::log("reset()");
+    for (int r = 0; r < _size; ++r)
+        for (int c = 0; c < _size; ++c)
+            if (_board.cell(c, r) != 0) fillRect(c, r, CursorType::NONE, true);
+    for (int r = 0; r < _size; ++r)
+        for (int c = 0; c < _size; ++c) removeHintMark(c, r);
+    _history.restart(_board);
+    saveBoardInUserData();
+    _playClock.reset();
+    // The emptied board and the zeroed time must reach the stored copy when the screen is left,
+    // although the history index is back at 0.
+    _resetSinceWrite = true;
+}
+
+bool GameScene::needsSave() const { return !_solved && (_history.index() > 0 || _resetSinceWrite); }
+
+void GameScene::saveBoardInUserData() {
+    engine::log("saveBoardInUserData() solved: %s", _solved ? "true" : "false");
+    if (!needsSave()) return;
+    // Lifecycle step: UserData::saveBoard, bank the clock into "play_time", saveDataForPkg and
+    // setLastPlayedGame go here.
+    _resetSinceWrite = false;
+}
+
+void GameScene::showResultIfSolved() {
+    if (!isSolved()) return;
+    if (_padMode == 1) _cursorType = CursorType::NONE;
+    // Lifecycle step: one frame later the clear bookkeeping runs (result popup, best time) and
+    // the arrow repeats are cancelled.
+    runAction(CallFunc::create([this] {
+        if (_solved) return;
+        _solved = true;
+        _playClock.pause();
+    }));
+}
+
+void GameScene::vibrate() {
+    if (VibrationRule::shouldVibrate(_vibration, _padMode == 1, _vibrationInTouch))
+        platform::JavaSide::vibrate(_vibrationMsec);
+}
+
+Node* GameScene::makeButtons() {
+    Layer* panel = Layer::create();
+    _controlPanel = panel;
+    _cursorType = CursorType::FILL;
+    _touchState->resetCursor();
+    _boardTouchListener->setEnabled(true);
+    return panel;
+}
+
+void GameScene::toolToggled(CursorType tool, bool on) {
+    if (on) {
+        engine::log("mode: %d on", static_cast<int>(tool));
+        _cursorType = tool;
+    } else {
+        engine::log("mode: %d off", static_cast<int>(tool));
+    }
+    vibrate();
+}
+
+bool GameScene::boardTouchBeganLambda(Touch* touch) {
+    bool claimed = _touchState->began(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()));
+    if (claimed) afterTouchStep();
+    return claimed;
+}
+
+void GameScene::boardTouchMovedLambda(Touch* touch) {
+    _touchState->moved(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()));
+    afterTouchStep();
+}
+
+void GameScene::afterTouchStep() {
+    showHighlight(_touchState->highlight());
+    if (_touchState->takeClick()) {
+        MyResources::getInstance()->playClickSound();
+        vibrate();
+    }
+}
+
+void GameScene::boardTouchEndedLambda(Touch* touch) {
+    if (touch->getId() != _touchState->touchId()) return;
+    std::vector<TouchPaintState::Paint> paints = _touchState->ended(
+        touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()), _board, _cursorType,
+        _overwriteWithoutToggle);
+    for (const TouchPaintState::Paint& p : paints) fillRect(p.column, p.row, p.type, p.toggle);
+    showResultIfSolved();
+    showHighlight(_touchState->highlight());
+    // A tap on a clue or a stroke that changed nothing keeps the history (and its redo steps).
+    Board::Snapshot current = _history.current();
+    if (!current || !_board.equals(*current)) saveBoardInHistory();
+}
+
+void GameScene::boardTouchCancelledLambda(Touch* touch) {
+    _touchState->cancelled(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()));
+    showHighlight(_touchState->highlight());
+}

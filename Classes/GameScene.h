@@ -1,0 +1,193 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Board.h"
+#include "Classes/BoardGeometry.h"
+#include "Classes/BoardHistory.h"
+#include "Classes/ClueProgress.h"
+#include "Classes/LineClues.h"
+#include "Classes/PlayClock.h"
+#include "Classes/PuzzleSolution.h"
+#include "Classes/TouchPaintState.h"
+#include "engine/Layer.h"
+
+namespace engine {
+class EventListenerTouchOneByOne;
+class Image;
+class Label;
+class Node;
+class Ref;
+class Scene;
+class Sprite;
+}  // namespace engine
+
+// The play screen: one puzzle of one package. The board's cells are a plain value (`Board`);
+// the solution, the clue checks, the cell rule, the history and the touch selection live in
+// engine-free units, and this screen turns their results into nodes.
+class GameScene : public engine::LayerColor {
+public:
+    using CursorType = Board::CursorType;
+    enum class ArrowDir { NONE = 0, UP = 1, RIGHT = 2, DOWN = 3, LEFT = 4 };
+    enum class KeyEvent { PRESS = 0, RELEASE = 1, REPEAT = 2 };
+
+    // The package of shared puzzles, whose puzzle keys are puzzle codes.
+    static constexpr const char* kUserPuzzlesPackage = "user_puzzles";
+    // The puzzle whose filled and marked cells are drawn red.
+    static constexpr const char* kRedPuzzle = "30_20_communism";
+
+    // Null when the puzzle cannot be played (a refused picture or code).
+    static engine::Scene* createScene(const std::string& pkgName, const std::string& puzzleName,
+                                      const std::string& title, engine::Image* image);
+    static GameScene* create(const std::string& pkgName, const std::string& puzzleName, const std::string& title,
+                             engine::Image* image);
+
+    GameScene();
+    ~GameScene() override;
+
+    virtual bool init(const std::string& pkgName, const std::string& puzzleName, const std::string& title,
+                      engine::Image* image);
+
+    // --- Board primitives ---
+    // Applies one tool to one cell inside the board; true when the cell got a new overlay.
+    bool fillRect(int column, int row, CursorType type, bool toggle);
+    // Rechecks and recolours the clues of a column and a row; -1 stands for all of them.
+    void updateHintLabelColor(int column, int row);
+    bool isSolved() const { return _clueProgress ? _clueProgress->isSolved() : true; }
+    // Records the board as the newest snapshot (dropping the redo tail), then saves it.
+    void saveBoardInHistory();
+    // Sets every cell that differs from the snapshot to the snapshot's value.
+    void loadBoard(const Board::SnapshotBytes& snapshot);
+    void undoButtonLambda(engine::Ref* sender);
+    void redoButtonLambda(engine::Ref* sender);
+    // Empties the board and restarts the history and the play clock.
+    void reset();
+    bool isBoardDirty() const { return !_board.isEmpty(); }
+
+    // --- Tools ---
+    // The tool panel of touch mode; enables the grid's touch listener.
+    engine::Node* makeButtons();
+    // A tool toggle was tapped: `on` is the index the engine switched it to (1 on, 0 off).
+    void toolToggled(CursorType tool, bool on);
+    void vibrate();
+
+    // --- Later steps (play-screen lifecycle) ---
+    // The board in progress is written only when this is true: unsolved and a move (or a
+    // confirmed reset) since the last write.
+    bool needsSave() const;
+    void saveBoardInUserData();
+    void showResultIfSolved();
+
+    // --- Settings the game pad step copies in ---
+    void setOverwriteWithoutToggle(bool on) { _overwriteWithoutToggle = on; }
+    void setEndsWithX(bool on);
+    void setVibration(bool on, int64_t msec, bool inTouch) {
+        _vibration = on;
+        _vibrationMsec = msec;
+        _vibrationInTouch = inTouch;
+    }
+
+    // --- Read by the other play-screen steps and by tests ---
+    int getSize() const { return _size; }
+    const std::string& getPackageName() const { return _pkgName; }
+    const std::string& getPuzzleName() const { return _puzzleName; }
+    const std::string& getTitle() const { return _title; }
+    engine::Image* getImage() const { return _image; }
+    const Board& getBoard() const { return _board; }
+    const PuzzleSolution& getSolution() const { return *_solution; }
+    const BoardGeometry& getGeometry() const { return _geometry; }
+    const BoardHistory& getHistory() const { return _history; }
+    const PlayClock& getPlayClock() const { return _playClock; }
+    CursorType getCursorType() const { return _cursorType; }
+    void setCursorType(CursorType type) { _cursorType = type; }
+    bool isRowDone(int row) const { return _clueProgress->rowDone(row); }
+    bool isColumnDone(int column) const { return _clueProgress->columnDone(column); }
+    engine::Label* getRowHintLabel(int row) const { return _rowHintLabels[row]; }
+    engine::Label* getColumnHintLabel(int column) const { return _colHintLabels[column]; }
+    const LineClues::Ranges& getRowHintRanges(int row) const { return _rowHintRanges[row]; }
+    const LineClues::Ranges& getColumnHintRanges(int column) const { return _colHintRanges[column]; }
+    engine::Sprite* getCellSprite(int column, int row) const {
+        return _board.cell(column, row) != 0 ? _cellSprites[row][column] : nullptr;
+    }
+    engine::Node* getBoardNode() const { return _boardNode; }
+    engine::Node* getGridLayer() const { return _gridLayer; }
+    engine::Node* getColumnBar() const { return _columnBar; }
+    engine::Node* getRowBar() const { return _rowBar; }
+    engine::Node* getCursorFrame() const { return _cursorFrame; }
+    engine::Node* getControlPanel() const { return _controlPanel; }
+    engine::EventListenerTouchOneByOne* getBoardTouchListener() const { return _boardTouchListener; }
+    bool hasColumnHintsOverflow() const { return _colHintsOverflow; }
+    bool hasColumnHintsUnderSettings() const { return _colHintsUnderSettings; }
+    // A hint badge on a cell (the hints step places them); painting the cell removes it.
+    void setHintMark(int column, int row, engine::Node* mark);
+    engine::Node* getHintMark(int column, int row) const { return _hintMarks[row][column]; }
+
+    // The board's frame-size and device queries (ours: tests give a device).
+    static BoardGeometry::Device currentDevice();
+
+private:
+    // Solution, side, prefix and clues from the picture or, for a shared puzzle, its code.
+    bool parseImage();
+    engine::Node* makeBoard();
+    void makeRowClue(engine::Node* root, int row);
+    void makeColumnClue(engine::Node* root, int column);
+    void colorLine(engine::Label* label, const LineClues::Clue& clue, const LineClues::Ranges& ranges,
+                   const LineCheck::Result& state, int lineIndex);
+    void moveCursor(int column, int row, bool cursor);
+    void showHighlight(const TouchPaintState::Highlight& highlight);
+    void removeHintMark(int column, int row);
+
+    bool boardTouchBeganLambda(engine::Touch* touch);
+    void boardTouchMovedLambda(engine::Touch* touch);
+    void boardTouchEndedLambda(engine::Touch* touch);
+    void boardTouchCancelledLambda(engine::Touch* touch);
+    void afterTouchStep();
+
+    std::string _pkgName;
+    std::string _puzzleName;
+    std::string _title;
+    engine::Image* _image = nullptr;  // retained
+    int _size = 0;
+    std::string _cellPrefix;
+    std::shared_ptr<const PuzzleSolution> _solution;
+    std::array<LineClues::Ranges, Board::kMaxSide> _colHintRanges;
+    std::array<LineClues::Ranges, Board::kMaxSide> _rowHintRanges;
+    bool _colHintsOverflow = false;
+    bool _colHintsUnderSettings = false;
+
+    BoardGeometry _geometry;
+    engine::Node* _boardNode = nullptr;
+    engine::Node* _gridLayer = nullptr;
+    std::vector<engine::Sprite*> _cellNodes;
+    std::array<engine::Label*, Board::kMaxSide> _colHintLabels{};
+    std::array<engine::Label*, Board::kMaxSide> _rowHintLabels{};
+    engine::Node* _controlPanel = nullptr;
+    engine::Node* _columnBar = nullptr;
+    engine::Node* _rowBar = nullptr;
+    engine::Node* _cursorFrame = nullptr;
+    std::function<void(int, int, bool)> _moveCursor;
+    engine::EventListenerTouchOneByOne* _boardTouchListener = nullptr;
+    std::shared_ptr<TouchPaintState> _touchState;
+
+    PlayClock _playClock;
+    Board _board;
+    engine::Sprite* _cellSprites[Board::kMaxSide][Board::kMaxSide] = {};
+    int _padMode = 0;
+    CursorType _cursorType = CursorType::NONE;
+    std::unique_ptr<ClueProgress> _clueProgress;
+    int64_t _vibrationMsec = 1;
+    bool _vibration = true;
+    bool _vibrationInTouch = false;
+    bool _overwriteWithoutToggle = false;
+    bool _endsWithX = false;
+    BoardHistory _history;
+    float _lineWidth = 1.f;
+    bool _solved = false;
+    // A confirmed reset is written on leaving even though the history index is back at 0.
+    bool _resetSinceWrite = false;
+    engine::Node* _hintMarks[Board::kMaxSide][Board::kMaxSide] = {};
+};

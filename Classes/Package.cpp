@@ -1,0 +1,243 @@
+#include "Classes/Package.h"
+
+#include <rapidjson/document.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "Classes/MyResources.h"
+#include "Classes/PackagePassword.h"
+#include "Classes/TimeRecord.h"
+#include "Classes/UserData.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/ZipFile.h"
+
+using engine::FileUtils;
+
+namespace {
+
+const char* const kPkgNameKey = "__pkg_name__";
+
+// Size of a regular file, or -1.
+long long fileSize(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+// Writes bytes in full or not at all (temporary file, then rename); logged either way.
+bool copyBytes(const void* data, size_t size, const std::string& path) {
+    if (!FileUtils::getInstance()->writeDataToFile(data, size, path)) {
+        engine::log("cannot open a file in wb mode: %s", path.c_str());
+        return false;
+    }
+    engine::log("copied: %s (%d bytes)", path.c_str(), static_cast<int>(size));
+    return true;
+}
+
+}  // namespace
+
+Package::Package(const std::string& name, bool withoutImages) : _name(name) {
+    if (!UserData::isValidPackageName(name)) {
+        engine::log("invalid package name: %s", name.c_str());
+        return;
+    }
+    _password = PackagePassword::derive(name);
+    if (readPackage(withoutImages)) {
+        _state = static_cast<int>(withoutImages ? LoadState::WITHOUT_IMAGES : LoadState::WITH_IMAGES);
+        return;
+    }
+    _state = static_cast<int>(LoadState::NOT_LOADED);
+    std::string local = FileUtils::getInstance()->getWritablePath() + _name + ".pkg";
+    if (FileUtils::getInstance()->isFileExist(local)) {
+        if (FileUtils::getInstance()->removeFile(local) == 0) {
+            engine::log("pkg file seems like corrupted: %s deleted", local.c_str());
+        } else {
+            engine::log("pkg file seems like corrupted: %s delete failed", local.c_str());
+        }
+    }
+}
+
+Package::~Package() { unloadAllImages(); }
+
+bool Package::makeLocalCopy(const std::string& assetPath, const std::string& localPath) const {
+    FileUtils* files = FileUtils::getInstance();
+    long long assetSize = fileSize(files->fullPathForFilename(assetPath));
+    long long localSize = fileSize(localPath);
+    if (assetSize < 0) return localSize >= 0;
+    // Only the size tells an updated asset from the local copy: a downloaded or restored copy of
+    // the same size is kept as it is.
+    if (localSize != assetSize) {
+        engine::Data bytes = files->getDataFromFile(assetPath);
+        copyBytes(bytes.data(), bytes.size(), localPath);
+    }
+    return true;
+}
+
+engine::Image* Package::readImage(engine::ZipFile& zip, const std::string& key, const char* missingText) const {
+    long size = 0;
+    unsigned char* data = zip.getFileData(key + ".png", _password, &size);
+    if (!data) {
+        ENGINE_ASSERT(false, missingText);
+        return nullptr;
+    }
+    engine::Image* image = new engine::Image();
+    bool ok = image->initWithImageData(data, static_cast<size_t>(size));
+    std::free(data);
+    if (!ok) {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
+bool Package::readPackage(bool withoutImages) {
+    timeval record;
+    start_record(&record);
+    FileUtils* files = FileUtils::getInstance();
+    std::string assetPath = "packages/" + _name + ".pkg";
+    std::string localPath = files->getWritablePath() + _name + ".pkg";
+    if (!makeLocalCopy(assetPath, localPath)) return false;
+
+    _path = localPath;
+    const engine::ValueMap& progress = UserData::getInstance()->loadDataForPkg(_name);
+
+    engine::ZipFile zip(_path);
+    long size = 0;
+    unsigned char* data = zip.getFileData("index.json", _password, &size);
+    if (!data) {
+        ENGINE_ASSERT(false, "index.json data != null");
+        return false;
+    }
+    rapidjson::Document doc;
+    doc.Parse(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+    std::free(data);
+    if (!doc.IsObject()) {
+        ENGINE_ASSERT(false, "doc is object");
+        return false;
+    }
+
+    _clearedCount = 0;
+    _puzzleCount = 0;
+    auto locale = doc.FindMember(MyResources::getInstance()->getLocaleCode());
+    // A missing locale, or one that is not an object, lists no puzzles.
+    if (locale != doc.MemberEnd() && locale->value.IsObject()) {
+        for (auto& member : locale->value.GetObject()) {
+            if (!member.value.IsString()) continue;
+            std::string key(member.name.GetString(), member.name.GetStringLength());
+            std::string title(member.value.GetString(), member.value.GetStringLength());
+            if (key == kPkgNameKey) {
+                _title = title;
+                continue;
+            }
+            Puzzle puzzle;
+            puzzle.name = key;
+            puzzle.title = title;
+            if (!withoutImages) {
+                puzzle.image = readImage(zip, key, "image data != null");
+                if (!puzzle.image) return false;
+            }
+            auto entry = progress.find(key);
+            if (entry != progress.end()) {
+                const engine::ValueMap& fields = entry->second.asValueMap();
+                auto field = fields.find("cleared");
+                puzzle.cleared = field != fields.end() && field->second.asBool();
+                field = fields.find("cleared_play_time");
+                puzzle.clearedPlayTime = field != fields.end() ? field->second.asInt() : 0;
+                field = fields.find("play_time");
+                puzzle.playTime = field != fields.end() ? field->second.asInt() : 0;
+            }
+            if (puzzle.cleared) ++_clearedCount;
+            ++_puzzleCount;
+            _puzzles.push_back(std::move(puzzle));
+        }
+    }
+
+    extractIcon(zip, "icon.png", getIconPath(false));
+    extractIcon(zip, "icon_pressed.png", getIconPath(true));
+    end_record(&record, "readPackage()");
+    return true;
+}
+
+void Package::extractIcon(engine::ZipFile& zip, const char* entry, const std::string& path) const {
+    long long stored = FileUtils::getInstance()->getFileModificationTime(path);
+    time_t localTime = stored < 0 ? 0 : static_cast<time_t>(stored);
+    struct tm date = {};
+    bool dated = zip.getFileModTime(entry, &date) == 0;
+    time_t entryTime = dated ? std::mktime(&date) : 0;
+    if (dated && entryTime == localTime) return;
+
+    long size = 0;
+    unsigned char* data = zip.getFileData(entry, _password, &size);
+    if (!data) {
+        ENGINE_ASSERT(false, "zip data != nullptr");
+        return;
+    }
+    bool written = copyBytes(data, static_cast<size_t>(size), path);
+    std::free(data);
+    // The date marks a complete icon; an unreadable one is never set, so the next opening
+    // extracts the icon again.
+    if (!written || !dated) return;
+    struct utimbuf times;
+    times.actime = entryTime;
+    times.modtime = entryTime;
+    if (::utime(path.c_str(), &times) != 0) {
+        engine::log("cannot utime(%s, %ld)", path.c_str(), static_cast<long>(entryTime));
+    }
+}
+
+Package::Puzzle* Package::loadImage(const std::string& key) {
+    timeval record;
+    start_record(&record);
+    for (Puzzle& puzzle : _puzzles) {
+        if (puzzle.name != key) continue;
+        if (!puzzle.image) {
+            engine::ZipFile zip(_path);
+            puzzle.image = readImage(zip, key, "data != nullptr");
+        }
+        end_record(&record, "loadImage()");
+        return &puzzle;
+    }
+    return nullptr;
+}
+
+bool Package::loadAllImages() {
+    timeval record;
+    start_record(&record);
+    engine::ZipFile zip(_path);
+    bool ok = true;
+    for (Puzzle& puzzle : _puzzles) {
+        if (puzzle.image) continue;
+        puzzle.image = readImage(zip, puzzle.name, "data != nullptr");
+        if (!puzzle.image) {
+            engine::log("load failed: %s", puzzle.name.c_str());
+            ok = false;
+            break;
+        }
+    }
+    end_record(&record, "loadAllImages()");
+    return ok;
+}
+
+void Package::unloadAllImages() {
+    for (Puzzle& puzzle : _puzzles) {
+        if (puzzle.image) puzzle.image->release();
+        puzzle.image = nullptr;
+    }
+}
+
+void Package::unloadAllImagesExcept(std::string key) {
+    for (Puzzle& puzzle : _puzzles) {
+        if (puzzle.name == key) continue;
+        if (puzzle.image) puzzle.image->release();
+        puzzle.image = nullptr;
+    }
+}
+
+std::string Package::getIconPath(bool pressed) const {
+    return FileUtils::getInstance()->getWritablePath() + _name + (pressed ? ".icon_pressed.png" : ".icon.png");
+}

@@ -1,0 +1,360 @@
+#include "Classes/UserData.h"
+
+#include <cstdio>
+
+#include "Classes/MyResources.h"
+#include "Classes/TimeRecord.h"
+#include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
+
+using engine::FileUtils;
+using engine::UserDefault;
+using engine::ValueMap;
+
+namespace {
+
+UserData* s_instance = nullptr;
+
+// The alpha of a saved board pixel for each cell value (colour channels are always 0).
+constexpr unsigned char kAlphaFilled = 255;
+constexpr unsigned char kAlphaMarked = 144;
+constexpr unsigned char kAlphaCrossed = 1;
+
+bool isNameChar(char c, bool allowDot) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           (allowDot && c == '.');
+}
+
+bool isNameOf(const std::string& name, bool allowDot) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        if (!isNameChar(c, allowDot)) return false;
+    }
+    return true;
+}
+
+// Both parts of a saved board's name; logs the one that may not become a path.
+bool checkBoardName(const std::string& pkg, const std::string& key) {
+    if (!UserData::isValidPackageName(pkg)) {
+        engine::log("invalid package name: %s", pkg.c_str());
+        return false;
+    }
+    if (!UserData::isValidPuzzleKey(key)) {
+        engine::log("invalid puzzle key: %s", key.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string UserData::bgmPath(int index) {
+    char path[32];
+    std::snprintf(path, sizeof path, "bgms/bgm%02d.mid", index + 1);
+    return path;
+}
+
+bool UserData::isValidPackageName(const std::string& name) { return isNameOf(name, false); }
+
+bool UserData::isValidPuzzleKey(const std::string& key) {
+    return key != "." && key != ".." && isNameOf(key, true);
+}
+
+UserData* UserData::getInstance() {
+    if (s_instance) return s_instance;
+    // Stored before init: what init reaches (the package list asks MyResources for the locale,
+    // which reads the language here) must find this instance, not build a second one.
+    s_instance = new UserData();
+    s_instance->init();
+    return s_instance;
+}
+
+void UserData::destroyInstance() {
+    if (!s_instance) return;
+    UserData* old = s_instance;
+    s_instance = nullptr;
+    old->release();
+}
+
+bool UserData::init() {
+    UserDefault* store = UserDefault::getInstance();
+    _lang = store->getStringForKey("lang", "");
+    _bgm = store->getBoolForKey("bgm", false);
+    _sfx = store->getBoolForKey("sfx", true);
+    _padMode = store->getBoolForKey("pad_mode", false);
+    _vibration = store->getBoolForKey("vibration", true);
+    _hint = store->getBoolForKey("hint", true);
+    _padDelay = store->getFloatForKey("pad_delay", 0.3f);
+    _vibrationInTouch = store->getBoolForKey("vibration_in_touch", false);
+    _vibrationIntensity = store->getIntegerForKey("vibration_intensity", 0);
+    _overwriteWithoutToggle = store->getBoolForKey("overwrite_without_toggle", false);
+    _endsWithX = store->getBoolForKey("ends_with_x", false);
+    _smallKeypad = store->getBoolForKey("small_keypad", false);
+    _batterySaving = store->getBoolForKey("battery_saving", true);
+    _lastPkg = store->getStringForKey("last_pkg", "");
+    _lastImg = store->getStringForKey("last_img", "");
+    _lastImgName = store->getStringForKey("last_img_name", "");
+    // The package list (loadPkgs) is built here, last, once it exists.
+    return true;
+}
+
+bool UserData::setFlag(bool& field, const char* key, bool on) {
+    if (field != on) {
+        field = on;
+        UserDefault* store = UserDefault::getInstance();
+        store->setBoolForKey(key, on);
+        store->flush();
+    }
+    return on;
+}
+
+bool UserData::setSfx(bool on) { return setFlag(_sfx, "sfx", on); }
+bool UserData::setPadMode(bool on) { return setFlag(_padMode, "pad_mode", on); }
+bool UserData::setVibration(bool on) { return setFlag(_vibration, "vibration", on); }
+bool UserData::setHint(bool on) { return setFlag(_hint, "hint", on); }
+bool UserData::setVibrationInTouch(bool on) { return setFlag(_vibrationInTouch, "vibration_in_touch", on); }
+bool UserData::setOverwriteWithoutToggle(bool on) {
+    return setFlag(_overwriteWithoutToggle, "overwrite_without_toggle", on);
+}
+bool UserData::setEndsWithX(bool on) { return setFlag(_endsWithX, "ends_with_x", on); }
+bool UserData::setBatterySaving(bool on) { return setFlag(_batterySaving, "battery_saving", on); }
+bool UserData::setSmallKeypad(bool on) { return setFlag(_smallKeypad, "small_keypad", on); }
+
+UserData::VibrationIntensity UserData::setVibrationIntensity(VibrationIntensity intensity) {
+    int value = static_cast<int>(intensity);
+    if (_vibrationIntensity != value) {
+        _vibrationIntensity = value;
+        UserDefault* store = UserDefault::getInstance();
+        store->setIntegerForKey("vibration_intensity", value);
+        store->flush();
+    }
+    return intensity;
+}
+
+UserData::PadDelay UserData::setPadDelay(PadDelay delay) {
+    switch (delay) {
+        case PadDelay::NORMAL: _padDelay = 0.3f; break;
+        case PadDelay::SLOW: _padDelay = 0.4f; break;
+        default: _padDelay = 0.2f; break;
+    }
+    UserDefault* store = UserDefault::getInstance();
+    store->setFloatForKey("pad_delay", _padDelay);
+    store->flush();
+    return delay;
+}
+
+UserData::PadDelay UserData::getPadDelay() const {
+    if (_padDelay == 0.4f) return PadDelay::SLOW;
+    if (_padDelay == 0.2f) return PadDelay::FAST;
+    return PadDelay::NORMAL;
+}
+
+std::string UserData::setLang(const std::string& lang) {
+    if (lang != _lang) {
+        _lang = lang;
+        UserDefault* store = UserDefault::getInstance();
+        store->setStringForKey("lang", lang);
+        store->flush();
+        MyResources::getInstance()->initLocale();
+    }
+    return lang;
+}
+
+bool UserData::setBgm(bool on) {
+    UserDefault* store = UserDefault::getInstance();
+    if (on != _bgm) {
+        _bgm = on;
+        store->setBoolForKey("bgm", on);
+        store->flush();
+    }
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    if (on && !audio->isBackgroundMusicPlaying()) {
+        // Advanced before playing, so every start of the music moves on to the next track. A
+        // stored index out of range (negative included) is brought back into the list first.
+        int stored = store->getIntegerForKey("bgm_no", 0) % kBgmCount;
+        if (stored < 0) stored += kBgmCount;
+        int next = (stored + 1) % kBgmCount;
+        audio->playBackgroundMusic(bgmPath(next), true);
+        store->setIntegerForKey("bgm_no", next);
+        store->flush();
+    } else if (!on && audio->isBackgroundMusicPlaying()) {
+        audio->stopBackgroundMusic();
+    }
+    return on;
+}
+
+void UserData::setLastPlayedGame(const std::string& pkg, const std::string& img, const std::string& imgName) {
+    if (pkg == _lastPkg && img == _lastImg && imgName == _lastImgName) return;
+    _lastPkg = pkg;
+    _lastImg = img;
+    _lastImgName = imgName;
+    UserDefault* store = UserDefault::getInstance();
+    store->setStringForKey("last_pkg", pkg);
+    store->setStringForKey("last_img", img);
+    store->setStringForKey("last_img_name", imgName);
+    store->flush();
+}
+
+void UserData::setCurrentPlayingGame(const std::string& pkg, const std::string& img) {
+    _currentPkg = pkg;
+    _currentImg = img;
+}
+
+void UserData::setGpgUser(const std::string& id, const std::string& name) {
+    _gpgId = id;
+    _gpgName = name;
+}
+
+void UserData::setAgcUser(const std::string& id, const std::string& name) {
+    _agcId = id;
+    _agcName = name;
+}
+
+// ---- saved boards
+
+std::string UserData::getSavedBoardPath(const std::string& pkg, const std::string& key) const {
+    return FileUtils::getInstance()->getWritablePath() + pkg + "." + key + ".png";
+}
+
+void UserData::saveBoard(const std::string& pkg, const std::string& key, const Cells& board, int size) {
+    if (!checkBoardName(pkg, key)) return;
+    if (size < 0 || size > Board::kMaxSide) {
+        engine::log("Assert failed: %s", "0 <= size <= 30");
+        return;
+    }
+    std::string path = getSavedBoardPath(pkg, key);
+    timeval record;
+    start_record(&record);
+
+    std::vector<unsigned char> pixels(size_t(size) * size * 4, 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            unsigned char alpha = 0;
+            switch (board[y][x]) {
+                case 0: alpha = 0; break;
+                case 1: alpha = kAlphaFilled; break;
+                case 2: alpha = kAlphaMarked; break;
+                case 3: alpha = kAlphaCrossed; break;
+                default: ENGINE_ASSERT(false, "board[i][j] != 0, 1, 2, 3"); break;
+            }
+            pixels[(size_t(y) * size + x) * 4 + 3] = alpha;
+        }
+    }
+    // Encoded in memory and written through a temporary file, so a crash or a full disk leaves
+    // the last good board in place.
+    std::vector<unsigned char> png;
+    if (engine::Image::encodePNG(pixels.data(), size, size, true, false, png)) {
+        if (!FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path)) {
+            engine::log("cannot write the board: %s", path.c_str());
+        }
+    } else {
+        engine::log("cannot encode the board: %s", path.c_str());
+    }
+    // Pictures of this board shown later must come from the new file.
+    engine::TextureCache::getInstance()->removeTextureForKey(path);
+    end_record(&record, "saveBoard()");
+}
+
+void UserData::saveBoard(const std::string& pkg, const std::string& key, const Board& board) {
+    Cells cells = {};
+    for (int y = 0; y < board.side(); ++y) {
+        for (int x = 0; x < board.side(); ++x) cells[y][x] = board.cell(x, y);
+    }
+    saveBoard(pkg, key, cells, board.side());
+}
+
+bool UserData::loadSavedBoard(const std::string& pkg, const std::string& key, Cells& board) {
+    if (!checkBoardName(pkg, key)) return false;
+    std::string path = getSavedBoardPath(pkg, key);
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(path)) return false;
+
+    timeval record;
+    start_record(&record);
+    engine::Data bytes = files->getDataFromFile(path);
+    engine::Image* img = new engine::Image();
+    bool ok = !bytes.empty() && img->initWithImageData(bytes.data(), bytes.size());
+    if (!ok || img->getData() == nullptr) {
+        ENGINE_ASSERT(false, "data != nullptr");
+        ok = false;
+    }
+    const int w = img->getWidth();
+    const int h = img->getHeight();
+    // Only the system's own pictures fit the board: anything else would write outside it or
+    // read past the pixels.
+    if (ok && (img->getFormat() != engine::Image::Format::RGBA8888 || w > Board::kMaxSide ||
+               h > Board::kMaxSide || size_t(w) * h * 4 != img->getDataLen())) {
+        ENGINE_ASSERT(false, "w * h * 4 == img->getDataLen()");
+        ok = false;
+    }
+    if (ok) {
+        const unsigned char* p = img->getData();
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x, p += 4) {
+                int value = 0;
+                if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
+                    if (p[3] == kAlphaMarked) value = 2;
+                    else if (p[3] == kAlphaFilled) value = 1;
+                    else if (p[3] == kAlphaCrossed) value = 3;
+                }
+                board[y][x] = value;
+            }
+        }
+    }
+    img->release();
+    end_record(&record, "loadSavedBoard()");
+    return ok;
+}
+
+bool UserData::loadSavedBoard(const std::string& pkg, const std::string& key, Board& board) {
+    Cells cells = {};
+    for (int y = 0; y < Board::kMaxSide; ++y) {
+        for (int x = 0; x < Board::kMaxSide; ++x) cells[y][x] = board.contains(x, y) ? board.cell(x, y) : 0;
+    }
+    if (!loadSavedBoard(pkg, key, cells)) return false;
+    for (int y = 0; y < board.side(); ++y) {
+        for (int x = 0; x < board.side(); ++x) board.setCell(x, y, cells[y][x]);
+    }
+    return true;
+}
+
+void UserData::removeSavedBoard(const std::string& pkg, const std::string& key) {
+    if (!checkBoardName(pkg, key)) return;
+    std::string path = getSavedBoardPath(pkg, key);
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(path)) return;
+    int rc = files->removeFile(path);
+    if (rc != 0) engine::log("remove file failed(%d): %s", rc, path.c_str());
+}
+
+// ---- progress dictionaries
+
+std::string UserData::progressPath(const std::string& pkg) const {
+    return FileUtils::getInstance()->getWritablePath() + pkg + ".plist";
+}
+
+ValueMap& UserData::loadDataForPkg(const std::string& pkg) {
+    if (!isValidPackageName(pkg)) {
+        engine::log("invalid package name: %s", pkg.c_str());
+        _rejectedPkgData.clear();
+        return _rejectedPkgData;
+    }
+    auto found = _pkgData.find(pkg);
+    if (found != _pkgData.end()) return found->second;
+    return _pkgData[pkg] = FileUtils::getInstance()->getValueMapFromFile(progressPath(pkg));
+}
+
+void UserData::saveDataForPkg(const std::string& pkg, const ValueMap& data) {
+    if (!isValidPackageName(pkg)) {
+        engine::log("invalid package name: %s", pkg.c_str());
+        return;
+    }
+    // Atomic (temporary file, then rename): a failed write keeps the last good progress.
+    FileUtils::getInstance()->writeValueMapToFile(data, progressPath(pkg));
+    ValueMap& cached = _pkgData[pkg];
+    if (&cached != &data) cached = data;
+}

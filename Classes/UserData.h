@@ -1,0 +1,119 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Classes/Board.h"
+#include "engine/Ref.h"
+#include "engine/Value.h"
+
+// The player's data: settings mirrored in the key-value store, saved boards, per-package progress
+// and the package list. Main thread only.
+//
+// The fields are read directly by the other classes; every field that has a key in the store is
+// written only through its setter.
+class UserData : public engine::Ref {
+public:
+    enum class PadDelay : int { NORMAL = 0, SLOW = 1, FAST = 2 };
+    enum class VibrationIntensity : int { NORMAL = 0, MEDIUM = 1, STRONG = 2 };
+
+    // The shared board type: 30 x 30 cells, row-major, rows from the top.
+    using Cells = int[Board::kMaxSide][Board::kMaxSide];
+
+    // Background music tracks under "bgms/", in rotation order.
+    static constexpr int kBgmCount = 10;
+    static std::string bgmPath(int index);
+
+    // Names from outside (catalogue, links, indexes, web pages) become file names; only these
+    // pass. Package names: [A-Za-z0-9_-]+. Puzzle keys: [A-Za-z0-9_.-]+ but not "." or "..".
+    static bool isValidPackageName(const std::string& name);
+    static bool isValidPuzzleKey(const std::string& key);
+
+    static UserData* getInstance();
+
+    bool init();
+
+    // Each stores a changed value, writes it to the store and flushes; an unchanged value writes
+    // nothing. Each returns the value it was given.
+    bool setBgm(bool on);
+    bool setSfx(bool on);
+    bool setPadMode(bool on);
+    bool setVibration(bool on);
+    bool setHint(bool on);
+    bool setVibrationInTouch(bool on);
+    bool setOverwriteWithoutToggle(bool on);
+    bool setEndsWithX(bool on);
+    bool setBatterySaving(bool on);
+    bool setSmallKeypad(bool on);
+    VibrationIntensity setVibrationIntensity(VibrationIntensity intensity);
+    // Written and flushed every time, even when unchanged.
+    PadDelay setPadDelay(PadDelay delay);
+    PadDelay getPadDelay() const;
+    std::string setLang(const std::string& lang);
+    void setLastPlayedGame(const std::string& pkg, const std::string& img, const std::string& imgName);
+
+    // Memory only.
+    void setCurrentPlayingGame(const std::string& pkg, const std::string& img);
+    void setGpgUser(const std::string& id, const std::string& name);
+    void setAgcUser(const std::string& id, const std::string& name);
+
+    // Saved boards: "<writable>/<pkg>.<key>.png", one RGBA pixel per cell, alpha holding the
+    // value. Only the first size x size cells are stored.
+    void saveBoard(const std::string& pkg, const std::string& key, const Cells& board, int size);
+    void saveBoard(const std::string& pkg, const std::string& key, const Board& board);
+    // False, touching no cell, when there is no file or it is not a board picture (not 8-bit
+    // RGBA, wider or taller than 30, undecodable). Cells beyond the picture keep their values.
+    bool loadSavedBoard(const std::string& pkg, const std::string& key, Cells& board);
+    bool loadSavedBoard(const std::string& pkg, const std::string& key, Board& board);
+    void removeSavedBoard(const std::string& pkg, const std::string& key);
+    std::string getSavedBoardPath(const std::string& pkg, const std::string& key) const;
+
+    // The package's cached progress dictionary, read from "<writable>/<pkg>.plist" on first use.
+    // Callers may edit it in place and store it with saveDataForPkg.
+    engine::ValueMap& loadDataForPkg(const std::string& pkg);
+    // Written atomically; the cache becomes equal to the dictionary.
+    void saveDataForPkg(const std::string& pkg, const engine::ValueMap& data);
+
+    // Settings.
+    std::string _lang;
+    bool _bgm = false;
+    bool _sfx = true;
+    bool _padMode = false;
+    bool _vibration = true;
+    bool _hint = true;
+    float _padDelay = 0.3f;
+    bool _vibrationInTouch = false;
+    int _vibrationIntensity = 0;
+    bool _overwriteWithoutToggle = false;
+    bool _endsWithX = false;
+    bool _batterySaving = true;
+    bool _smallKeypad = false;
+    std::string _lastPkg;
+    std::string _lastImg;
+    std::string _lastImgName;
+    // Memory only.
+    std::string _currentPkg;
+    std::string _currentImg;
+    std::string _gpgId;
+    std::string _gpgName;
+    std::string _agcId;
+    std::string _agcName;
+    // Package list, progress cache, catalogue download table.
+    std::vector<std::string> _pkgs;
+    std::map<std::string, engine::ValueMap> _pkgData;
+    std::map<std::string, std::string> _pkgUrls;
+
+    // Drops the instance; the next getInstance builds a new one from the store. For tests.
+    static void destroyInstance();
+
+private:
+    UserData() = default;
+    ~UserData() override = default;
+
+    bool setFlag(bool& field, const char* key, bool on);
+    std::string progressPath(const std::string& pkg) const;
+
+    // Handed out for a package name that may not become a path; never read from or written to a file.
+    engine::ValueMap _rejectedPkgData;
+};

@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BuildSettings.h"
+#include "Classes/Catalogue.h"
+#include "Classes/Downloader.h"
+#include "Classes/PackageList.h"
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/Harness.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestServer.h"
+
+using engine::test::Harness;
+using testing_support::CapturedLog;
+using testing_support::TempDir;
+using testing_support::TestServer;
+
+namespace {
+
+constexpr time_t SERVER_TIME = 1500000000;  // Fri, 14 Jul 2017 02:40:00 GMT
+constexpr time_t STORED_TIME = 1234567890;
+
+void writeFile(const std::string& path, const std::string& content, time_t mtime = 0) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    if (mtime > 0) {
+        struct utimbuf t {mtime, mtime};
+        ::utime(path.c_str(), &t);
+    }
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+time_t mtimeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
+}
+
+struct Result {
+    bool done = false;
+    bool ok = false;
+    int status = -1;
+    std::string path;
+    std::string body;
+    bool onMainThread = false;
+    unsigned int frame = 0;
+};
+
+// A writable directory, a server root of its own and the headless director that runs the
+// delivery loop.
+struct DownloaderFixture : ::testing::Test {
+    TempDir writable;
+    TempDir serverRoot{false};
+    Harness h;
+    TestServer server{serverRoot.path()};
+    Downloader* d = Downloader::getInstance();
+    std::thread::id mainThread = std::this_thread::get_id();
+
+    void SetUp() override { ASSERT_TRUE(server.isRunning()); }
+
+    Downloader::Callback recordInto(Result& r) {
+        return [this, &r](bool ok, std::shared_ptr<Downloader::Response> response) {
+            r.done = true;
+            r.ok = ok;
+            r.status = response->status;
+            r.path = response->path;
+            r.body = response->body;
+            r.onMainThread = std::this_thread::get_id() == mainThread;
+            r.frame = h.director()->getTotalFrames();
+            EXPECT_EQ(response->file, nullptr);
+        };
+    }
+
+    // Steps frames (on the real clock's pace) until cond holds or 30 s have passed.
+    bool stepUntil(const std::function<bool()>& cond) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            h.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // Also waits for the workers to let go, so nothing outlives the test.
+    Result fetch(const std::string& url) {
+        Result r;
+        d->download(url, recordInto(r));
+        EXPECT_TRUE(stepUntil([&] { return r.done && d->getThreadCount() == 0; }));
+        return r;
+    }
+
+    void settle() {
+        EXPECT_TRUE(stepUntil([&] { return d->getThreadCount() == 0; }));
+        h.step(2);
+    }
+
+    // The server's view of the requests for one path.
+    std::vector<std::string> ifModifiedSinceSent(const std::string& path) {
+        std::vector<std::string> sent;
+        rapidjson::Document doc;
+        doc.Parse(server.requestsJson().c_str());
+        if (!doc.IsArray()) return sent;
+        for (auto& req : doc.GetArray()) {
+            if (std::string(req["path"].GetString()) != path) continue;
+            auto& headers = req["headers"];
+            auto it = headers.FindMember("If-Modified-Since");
+            sent.push_back(it == headers.MemberEnd() ? "" : it->value.GetString());
+        }
+        return sent;
+    }
+
+    // Anything in the writable directory besides the named files (left-over temporary files).
+    std::vector<std::string> strayFiles(const std::vector<std::string>& expected) {
+        std::vector<std::string> stray;
+        for (auto& e : std::filesystem::directory_iterator(writable.path())) {
+            std::string name = e.path().filename().string();
+            if (name == ".userdefault.plist") continue;
+            bool known = false;
+            for (auto& x : expected) known = known || x == name;
+            if (!known) stray.push_back(name);
+        }
+        return stray;
+    }
+};
+
+using DownloaderThreads = DownloaderFixture;
+
+TEST_F(DownloaderThreads, FirstDownloadStoresTheBodyWithTheServerTime) {
+    writeFile(serverRoot.file("pulo/items.json"), "{\"items\": []}", SERVER_TIME);
+    Result r = fetch(server.url("/pulo/items.json"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.path, writable.file("items.json"));
+    EXPECT_EQ(readFile(writable.file("items.json")), "{\"items\": []}");
+    EXPECT_EQ(mtimeOf(writable.file("items.json")), SERVER_TIME);
+    EXPECT_EQ(ifModifiedSinceSent("/pulo/items.json"), std::vector<std::string>{""});
+    EXPECT_TRUE(strayFiles({"items.json"}).empty());
+}
+
+TEST_F(DownloaderThreads, UnchangedFileIsRevalidatedWith304AndKept) {
+    writeFile(serverRoot.file("data.bin"), "payload", SERVER_TIME);
+    ASSERT_TRUE(fetch(server.url("/data.bin")).ok);
+    Result r = fetch(server.url("/data.bin"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 304);
+    EXPECT_EQ(r.path, writable.file("data.bin"));
+    EXPECT_EQ(readFile(writable.file("data.bin")), "payload");
+    EXPECT_EQ(mtimeOf(writable.file("data.bin")), SERVER_TIME);
+    std::vector<std::string> expected = {"", "Fri, 14 Jul 2017 02:40:00 GMT"};
+    EXPECT_EQ(ifModifiedSinceSent("/data.bin"), expected);
+}
+
+TEST_F(DownloaderThreads, ChangedFileReplacesTheStoredCopy) {
+    writeFile(serverRoot.file("data.bin"), "old", SERVER_TIME);
+    ASSERT_TRUE(fetch(server.url("/data.bin")).ok);
+    writeFile(serverRoot.file("data.bin"), "newer body", SERVER_TIME + 60);
+    Result r = fetch(server.url("/data.bin"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(readFile(writable.file("data.bin")), "newer body");
+    EXPECT_EQ(mtimeOf(writable.file("data.bin")), SERVER_TIME + 60);
+}
+
+TEST_F(DownloaderThreads, WithoutLastModifiedTheLocalTimeIsSentNextTime) {
+    writeFile(serverRoot.file("data.bin"), "x", SERVER_TIME);
+    ASSERT_TRUE(fetch(server.url("/fault/nolastmod/data.bin")).ok);
+    time_t local = mtimeOf(writable.file("data.bin"));
+    EXPECT_NE(local, SERVER_TIME);
+    EXPECT_GT(local, SERVER_TIME);
+    fetch(server.url("/fault/nolastmod/data.bin"));
+    auto sent = ifModifiedSinceSent("/fault/nolastmod/data.bin");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "");
+    EXPECT_NE(sent[1], "");
+    EXPECT_NE(sent[1], "Fri, 14 Jul 2017 02:40:00 GMT");
+}
+
+TEST_F(DownloaderThreads, EveryFaultLeavesTheStoredCopyIntact) {
+    struct Case {
+        const char* kind;
+        int status;
+    };
+    const Case cases[] = {
+        {"404", 404}, {"500", 500}, {"cut", 0}, {"reset", 0}, {"redirect", 302}, {"hugelen", 0},
+    };
+    writeFile(serverRoot.file("data.bin"), "server copy", SERVER_TIME);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+        Result r = fetch(server.url(std::string("/fault/") + c.kind + "/data.bin"));
+        EXPECT_TRUE(r.done);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
+        EXPECT_EQ(mtimeOf(writable.file("data.bin")), STORED_TIME);
+        EXPECT_TRUE(strayFiles({"data.bin"}).empty());
+    }
+}
+
+TEST_F(DownloaderThreads, FaultWithoutStoredCopyCreatesNoFile) {
+    Result r = fetch(server.url("/fault/404/data.bin"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(std::filesystem::exists(writable.file("data.bin")));
+    EXPECT_TRUE(strayFiles({}).empty());
+}
+
+TEST_F(DownloaderThreads, StallPastTheTimeOutFailsAndKeepsTheCopy) {
+    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    CapturedLog log;
+    Result r = fetch(server.url("/fault/stall/data.bin"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
+    EXPECT_EQ(mtimeOf(writable.file("data.bin")), STORED_TIME);
+    bool timeoutLogged = false;
+    for (auto& l : log.lines()) timeoutLogged = timeoutLogged || l.rfind("cURL error(28)", 0) == 0;
+    EXPECT_TRUE(timeoutLogged);
+}
+
+TEST_F(DownloaderThreads, EmptyComplete200GivesAnEmptyFile) {
+    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    Result r = fetch(server.url("/fault/empty/data.bin"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(std::filesystem::is_regular_file(writable.file("data.bin")));
+    EXPECT_EQ(readFile(writable.file("data.bin")), "");
+    EXPECT_EQ(mtimeOf(writable.file("data.bin")), 1000000000);
+}
+
+TEST_F(DownloaderThreads, UnsafeNamesFailWithoutARequest) {
+    const char* urls[] = {"/pulo/", "/..", "/.", "/.userdefault.plist", "/a%2Fb", "/x.json?y=1",
+                          "/a b", ""};
+    for (const char* u : urls) {
+        SCOPED_TRACE(u);
+        unsigned int startFrame = h.director()->getTotalFrames();
+        Result r = fetch(server.url(u));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GT(r.frame, startFrame);
+        EXPECT_TRUE(r.onMainThread);
+    }
+    EXPECT_EQ(server.requestsJson(), "[]");
+    EXPECT_TRUE(strayFiles({}).empty());
+}
+
+TEST_F(DownloaderThreads, DirectoryIsNoStoredCopy) {
+    writeFile(serverRoot.file("data.bin"), "server copy", SERVER_TIME);
+    std::filesystem::create_directories(writable.file("data.bin/inner"));
+    Result r = fetch(server.url("/data.bin"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(std::filesystem::is_directory(writable.file("data.bin/inner")));
+    EXPECT_EQ(ifModifiedSinceSent("/data.bin"), std::vector<std::string>{""});
+    EXPECT_TRUE(strayFiles({"data.bin"}).empty());
+}
+
+TEST_F(DownloaderThreads, ConcurrentDownloadsOfOneUrlLeaveOneWholeFile) {
+    std::string big;
+    for (int i = 0; i < 200000; ++i) big += static_cast<char>('a' + i % 26);
+    writeFile(serverRoot.file("big.pkg"), big, SERVER_TIME);
+    constexpr int N = 8;
+    std::vector<Result> results(N);
+    for (auto& r : results) d->download(server.url("/big.pkg"), recordInto(r));
+    ASSERT_TRUE(stepUntil([&] {
+        for (auto& r : results)
+            if (!r.done) return false;
+        return d->getThreadCount() == 0;
+    }));
+    for (auto& r : results) {
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_TRUE(r.onMainThread);
+    }
+    EXPECT_EQ(readFile(writable.file("big.pkg")), big);
+    EXPECT_EQ(mtimeOf(writable.file("big.pkg")), SERVER_TIME);
+    EXPECT_TRUE(strayFiles({"big.pkg"}).empty());
+}
+
+TEST_F(DownloaderThreads, CallbacksRunOnTheMainThreadInFinishingOrder) {
+    for (const char* n : {"a.png", "b.png", "c.png"}) writeFile(serverRoot.file(n), n, SERVER_TIME);
+    std::vector<std::string> order;
+    std::vector<Result> results(3);
+    unsigned int startFrame = h.director()->getTotalFrames();
+    const char* urls[] = {"/fault/delay-1500/a.png", "/fault/delay-100/b.png",
+                          "/fault/delay-800/c.png"};
+    for (int i = 0; i < 3; ++i) {
+        auto record = recordInto(results[i]);
+        d->download(server.url(urls[i]), [&order, record](bool ok, std::shared_ptr<Downloader::Response> r) {
+            order.push_back(Downloader::lastPathSegment(r->path));
+            record(ok, r);
+        });
+    }
+    EXPECT_TRUE(order.empty());  // never delivered from inside download()
+    ASSERT_TRUE(stepUntil([&] { return order.size() == 3 && d->getThreadCount() == 0; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"b.png", "c.png", "a.png"}));
+    for (auto& r : results) {
+        EXPECT_TRUE(r.ok);
+        EXPECT_TRUE(r.onMainThread);
+        EXPECT_GT(r.frame, startFrame);
+    }
+    EXPECT_LT(results[1].frame, results[2].frame);
+    EXPECT_LT(results[2].frame, results[0].frame);
+}
+
+TEST_F(DownloaderThreads, CallbackMayStartAnotherDownload) {
+    writeFile(serverRoot.file("one.json"), "1", SERVER_TIME);
+    writeFile(serverRoot.file("two.json"), "2", SERVER_TIME);
+    Result second;
+    bool firstOk = false;
+    d->download(server.url("/one.json"), [&](bool ok, std::shared_ptr<Downloader::Response>) {
+        firstOk = ok;
+        d->download(server.url("/two.json"), recordInto(second));
+    });
+    ASSERT_TRUE(stepUntil([&] { return second.done && d->getThreadCount() == 0; }));
+    EXPECT_TRUE(firstOk);
+    EXPECT_TRUE(second.ok);
+    EXPECT_EQ(readFile(writable.file("two.json")), "2");
+}
+
+TEST_F(DownloaderThreads, DeliveryLoopStopsWhenIdleAndRestarts) {
+    writeFile(serverRoot.file("x.json"), "x", SERVER_TIME);
+    auto* scheduler = h.director()->getScheduler();
+    EXPECT_FALSE(scheduler->isScheduled("Downloader::messageLoop", d));
+    Result r;
+    d->download(server.url("/x.json"), recordInto(r));
+    EXPECT_TRUE(scheduler->isScheduled("Downloader::messageLoop", d));
+    ASSERT_TRUE(stepUntil([&] { return r.done; }));
+    settle();
+    EXPECT_FALSE(scheduler->isScheduled("Downloader::messageLoop", d));
+    EXPECT_TRUE(fetch(server.url("/x.json")).ok);
+}
+
+TEST_F(DownloaderThreads, PostSendsTheFormEscapedInKeyOrder) {
+    Result r;
+    d->post(server.url("/echo"), {{"b", "x y&z"}, {"a", "1"}, {"c", ""}}, recordInto(r));
+    ASSERT_TRUE(stepUntil([&] { return r.done && d->getThreadCount() == 0; }));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.path, "");
+    EXPECT_EQ(r.body, "a=1&b=x%20y%26z&c=&");
+    EXPECT_TRUE(r.onMainThread);
+    rapidjson::Document doc;
+    doc.Parse(server.requestsJson().c_str());
+    ASSERT_TRUE(doc.IsArray() && doc.Size() == 1);
+    EXPECT_STREQ(doc[0]["method"].GetString(), "POST");
+    EXPECT_STREQ(doc[0]["headers"]["Content-Type"].GetString(), "application/x-www-form-urlencoded");
+    EXPECT_STREQ(doc[0]["headers"]["User-Agent"].GetString(), "android");
+}
+
+TEST_F(DownloaderThreads, PostFailuresReportOkFalse) {
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const Case cases[] = {{"/nowhere", 404}, {"/fault/500/x", 500}, {"/fault/hugelen/x", 0},
+                          {"/fault/reset/x", 0}, {"/fault/cut/x", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Result r;
+        d->post(server.url(c.path), {{"k", "v"}}, recordInto(r));
+        ASSERT_TRUE(stepUntil([&] { return r.done && d->getThreadCount() == 0; }));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+TEST_F(DownloaderThreads, RefusedConnectionFailsWithStatusZero) {
+    std::string url;
+    {
+        TestServer gone(serverRoot.path());
+        url = gone.url("/data.bin");
+    }  // stopped: its port now refuses
+    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    Result r = fetch(url);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
+}
+
+TEST_F(DownloaderThreads, FixtureCatalogueGivesTheListAndItsPictures) {
+    TestServer site;  // the fixtures of tests/server/files
+    ASSERT_TRUE(site.isRunning());
+    Result r = fetch(site.url("/pulo/items.json"));
+    ASSERT_TRUE(r.ok);
+    std::string text = readFile(writable.file("items.json"));
+
+    std::map<std::string, std::string> urls;
+    auto pkgs = PackageList::build(text, "en", {}, urls);
+    EXPECT_EQ(pkgs[pkgs.size() - 2], "pkg_sample");
+    EXPECT_EQ(urls.at("pkg_sample"), site.url("/pulo/pkg_sample.pkg"));
+
+    auto parsed = Catalogue::parseItems(text, Catalogue::Options());
+    ASSERT_EQ(parsed.items.size(), 2u);
+    EXPECT_EQ(parsed.items[0].icon, "pkg_sample.png");
+    ASSERT_EQ(parsed.downloads.size(), 4u);
+    std::vector<Result> pictures(parsed.downloads.size());
+    for (size_t i = 0; i < pictures.size(); ++i) d->download(parsed.downloads[i], recordInto(pictures[i]));
+    ASSERT_TRUE(stepUntil([&] {
+        for (auto& p : pictures)
+            if (!p.done) return false;
+        return d->getThreadCount() == 0;
+    }));
+    for (auto& p : pictures) EXPECT_TRUE(p.ok) << p.path;
+    for (const char* name : {"pkg_sample.png", "quillfen_1.png", "banner_en.png", "banner_ko.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(writable.file(name))) << name;
+}
+
+TEST(DownloaderNames, SafeFileNames) {
+    struct Case {
+        const char* name;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"items.json", true},      {"pkg_a-1.pkg", true}, {"banner_en.png", true},
+        {"", false},               {".", false},          {"..", false},
+        {".userdefault.plist", false}, {"a/b", false},    {"a b", false},
+        {"x.json?y=1", false},     {"%2e%2e", false},     {"a\\b", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Downloader::isSafeFileName(c.name), c.safe) << c.name;
+}
+
+TEST(DownloaderNames, LastPathSegment) {
+    EXPECT_EQ(Downloader::lastPathSegment("http://h/pulo/items.json"), "items.json");
+    EXPECT_EQ(Downloader::lastPathSegment("http://h/pulo/"), "");
+    EXPECT_EQ(Downloader::lastPathSegment("plain"), "plain");
+}
+
+TEST(DownloaderNames, ServerUrlFromTheEnvironmentOrTheBuildSetting) {
+    unsetenv("PULO_SERVER_URL");
+    EXPECT_EQ(Downloader::getServerUrl(), std::string(PULO_SERVER_URL_DEFAULT));
+    setenv("PULO_SERVER_URL", "http://127.0.0.1:8080/", 1);
+    EXPECT_EQ(Downloader::getServerUrl(), "http://127.0.0.1:8080");
+    setenv("PULO_SERVER_URL", "", 1);
+    EXPECT_EQ(Downloader::getServerUrl(), std::string(PULO_SERVER_URL_DEFAULT));
+    unsetenv("PULO_SERVER_URL");
+}
+
+}  // namespace

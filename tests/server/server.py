@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""Loopback HTTP server for the download tests.
+
+Serves the files under --root with Last-Modified (the file's time) and answers 304 to an
+If-Modified-Since that is not older than the file. In served ".json" files "{{BASE}}" becomes the
+server's own base address ("http://127.0.0.1:<port>"), so fixtures can link to it. Faults are scripted per path, either in the URL
+("/fault/<kind>/<anything>", so the last segment still names the file) or at run time through
+"/_control/fault?path=<path>&kind=<kind>" ("kind=" clears it). Kinds:
+
+  404       404 with an HTML body         500       500 with a text body
+  cut       Content-Length N, N/2 bytes sent, connection closed
+  reset     connection reset (RST) before any answer
+  stall     nothing sent for 15 s (past the client's 10 s time-out)
+  empty     200 with an empty body        redirect  302 to the same path without the fault
+  hugelen   Content-Length 99999999999999 with a few bytes, then closed
+  nolastmod 200 with the file, no Last-Modified
+  delay-N   the file after N milliseconds
+
+"/_control/requests" lists every other request seen so far as JSON (method, path, headers, body);
+"/echo" answers a POST with the request body and its Content-Type.
+
+On start it prints "PORT <n>" on stdout, once the socket listens.
+"""
+
+import argparse
+import email.utils
+import json
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+STALL_SECONDS = 15
+
+
+class State:
+    def __init__(self, root):
+        self.root = os.path.realpath(root)
+        self.lock = threading.Lock()
+        self.faults = {}
+        self.requests = []
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "PuloTestServer/1"
+
+    def log_message(self, fmt, *args):  # quiet: the tests read /_control/requests instead
+        pass
+
+    @property
+    def state(self):
+        return self.server.state
+
+    def record(self, body=b""):
+        entry = {
+            "method": self.command,
+            "path": self.path,
+            "headers": {k: v for k, v in self.headers.items()},
+            "body": body.decode("latin-1"),
+        }
+        with self.state.lock:
+            self.state.requests.append(entry)
+
+    def send_plain(self, status, body, content_type="text/plain", extra=None):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        for k, v in (extra or {}).items():
+            self.send_header(k, v)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    # --- control -----------------------------------------------------------------------------
+
+    def control(self, parsed):
+        query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
+        if parsed.path == "/_control/fault":
+            path = query.get("path", [""])[0]
+            kind = query.get("kind", [""])[0]
+            with self.state.lock:
+                if kind:
+                    self.state.faults[path] = kind
+                else:
+                    self.state.faults.pop(path, None)
+            self.send_plain(200, b"ok")
+        elif parsed.path == "/_control/requests":
+            with self.state.lock:
+                body = json.dumps(self.state.requests).encode()
+            self.send_plain(200, body, "application/json")
+        else:
+            self.send_plain(404, b"no such control")
+
+    # --- files -------------------------------------------------------------------------------
+
+    def local_file(self, path):
+        rel = urllib.parse.unquote(path).lstrip("/")
+        full = os.path.realpath(os.path.join(self.state.root, rel))
+        if not full.startswith(self.state.root + os.sep) or not os.path.isfile(full):
+            return None
+        return full
+
+    def serve_file(self, path, last_modified=True):
+        full = self.local_file(path)
+        if full is None:
+            self.send_plain(404, b"<html><body><h1>404 Not Found</h1></body></html>", "text/html")
+            return
+        mtime = int(os.stat(full).st_mtime)
+        ims = self.headers.get("If-Modified-Since")
+        if ims and last_modified:
+            try:
+                since = email.utils.parsedate_to_datetime(ims).timestamp()
+            except (TypeError, ValueError):
+                since = None
+            if since is not None and mtime <= since:
+                self.send_response(304)
+                self.send_header("Last-Modified", email.utils.formatdate(mtime, usegmt=True))
+                self.end_headers()
+                return
+        with open(full, "rb") as f:
+            data = f.read()
+        if full.endswith(".json"):
+            host, port = self.server.server_address[:2]
+            data = data.replace(b"{{BASE}}", ("http://%s:%d" % (host, port)).encode())
+        extra = {}
+        if last_modified:
+            extra["Last-Modified"] = email.utils.formatdate(mtime, usegmt=True)
+        self.send_plain(200, data, "application/octet-stream", extra)
+
+    def fault(self, kind, clean_path):
+        if kind == "404":
+            self.send_plain(404, b"<html><body><h1>404 Not Found</h1></body></html>", "text/html")
+        elif kind == "500":
+            self.send_plain(500, b"internal error")
+        elif kind == "cut":
+            self.send_response(200)
+            self.send_header("Content-Length", "4096")
+            self.send_header("Last-Modified", email.utils.formatdate(1000000000, usegmt=True))
+            self.end_headers()
+            self.wfile.write(b"x" * 2048)
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        elif kind == "reset":
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.close_connection = True
+            self.connection.close()
+        elif kind == "stall":
+            time.sleep(STALL_SECONDS)
+            self.close_connection = True
+        elif kind == "empty":
+            self.send_plain(200, b"", extra={
+                "Last-Modified": email.utils.formatdate(1000000000, usegmt=True)})
+        elif kind == "redirect":
+            self.send_response(302)
+            self.send_header("Location", clean_path)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif kind == "hugelen":
+            self.send_response(200)
+            self.send_header("Content-Length", "99999999999999")
+            self.end_headers()
+            self.wfile.write(b"partial")
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        elif kind == "nolastmod":
+            self.serve_file(clean_path, last_modified=False)
+        elif kind.startswith("delay-"):
+            time.sleep(int(kind[len("delay-"):]) / 1000.0)
+            self.serve_file(clean_path)
+        else:
+            self.send_plain(400, b"unknown fault")
+
+    def do_GET(self):
+        parsed = urllib.parse.urlsplit(self.path)
+        if parsed.path.startswith("/_control/"):
+            self.control(parsed)
+            return
+        self.record()
+        path = parsed.path
+        with self.state.lock:
+            kind = self.state.faults.get(path)
+        clean = path
+        if kind is None and path.startswith("/fault/"):
+            parts = path.split("/", 3)
+            if len(parts) == 4:
+                kind = parts[2]
+                clean = "/" + parts[3]
+        if kind is not None:
+            self.fault(kind, clean)
+        else:
+            self.serve_file(path)
+
+    def do_POST(self):
+        try:
+            length = int(self.headers.get("Content-Length", "0"))
+        except ValueError:
+            length = 0
+        body = self.rfile.read(length) if length > 0 else b""
+        self.record(body)
+        path = urllib.parse.urlsplit(self.path).path
+        with self.state.lock:
+            kind = self.state.faults.get(path)
+        if kind is None and path.startswith("/fault/"):
+            kind = path.split("/")[2]
+        if kind is not None:
+            self.fault(kind, path)
+        elif path == "/echo":
+            ctype = self.headers.get("Content-Type", "")
+            self.send_plain(200, body, extra={"X-Request-Content-Type": ctype})
+        else:
+            self.send_plain(404, b"<html><body>no such page</body></html>", "text/html")
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # faults close connections on purpose; a broken pipe is expected
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    args = parser.parse_args()
+
+    server = Server(("127.0.0.1", args.port), Handler)
+    server.state = State(args.root)
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever(poll_interval=0.1)
+    except KeyboardInterrupt:
+        pass
+    server.server_close()
+    sys.exit(0)
+
+
+if __name__ == "__main__":
+    main()
