@@ -7,6 +7,7 @@
 
 #include "Classes/CellRule.h"
 #include "Classes/MyResources.h"
+#include "Classes/UserData.h"
 #include "Classes/VibrationRule.h"
 #include "engine/ActionInstant.h"
 #include "engine/Director.h"
@@ -14,6 +15,9 @@
 #include "engine/EventListener.h"
 #include "engine/GLView.h"
 #include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
@@ -109,7 +113,8 @@ bool GameScene::init(const std::string& pkgName, const std::string& puzzleName, 
     // Lifecycle step: the see-through bar for side 30 / overflowing clues, and
     // makeButtonsOrGamePad (settings, then the tool panel or the game pad), replace this.
     Node* panel = makeButtons();
-    panel->setPosition(Vec2(director->getVisibleSize().width / 2, 190));
+    // 86 points stay free at the bottom for the banner.
+    panel->setPosition(Vec2(director->getVisibleSize().width / 2, director->getVisibleSize().height - 1136 + 86));
     addChild(panel, 1);
 
     // Lifecycle step: loadSavedBoard restores the board and play time before the history starts.
@@ -233,13 +238,9 @@ Node* GameScene::makeBoard() {
     root->addChild(gridLayer, 20);
     _gridLayer = gridLayer;
 
-    float maxRowBackground = 0;
+    _maxRowClueWidth = 0;
     for (int r = 0; r < _size; ++r) makeRowClue(root, r);
-    for (Node* child : root->getChildren()) {
-        if (child->getLocalZOrder() == 10 && !child->getChildren().empty())
-            maxRowBackground = std::max(maxRowBackground, child->getChildren().front()->getContentSize().width);
-    }
-    engine::log("max left lb width: %.2f  /  left margin: %.2f", maxRowBackground, m.leftMargin);
+    engine::log("max left lb width: %.2f  /  left margin: %.2f", _maxRowClueWidth, m.leftMargin);
     for (int c = 0; c < _size; ++c) makeColumnClue(root, c);
 
     if (_colHintsOverflow) {
@@ -268,27 +269,79 @@ BoardGeometry::Device GameScene::currentDevice() {
 
 void GameScene::makeRowClue(Node* root, int row) {
     const BoardGeometry::Metrics& m = _geometry.metrics();
-    Layer* container = makeAnchoredLayer(Size(m.leftMargin, m.clueStrip), Vec2(0, 0.5f));
-    container->setPosition(_geometry.rowClueContainerPosition(row));
+    MyResources* res = MyResources::getInstance();
     LineClues::Text text = LineClues::rowText(_solution->rowClue(row));
     _rowHintRanges[row] = text.ranges;
-    (void)root;
-    (void)container;
+    Label* label = Label::createWithTTF(TTFConfig(res->getNumFontName(), m.clueFontSize), text.text,
+                                        Label::HAlign::RIGHT,
+                                        Size((m.leftMargin - m.clueInset) + 120, m.clueStrip + 5));
+    if (!label) return;
+    label->setVerticalAlignment(Label::VAlign::CENTER);
+    label->setAnchorPoint(Vec2(0, 0.5f));
+    label->setPosition(Vec2(-120, m.clueStrip / 2 - 1));
+    _rowHintLabels[row] = label;
+    colorLine(label, _solution->rowClue(row), text.ranges, _clueProgress->rowState(row), row);
+
+    // The plate reaches from just left of the first number to the grid.
+    float firstX = m.leftMargin + 120;
+    if (!text.ranges.empty())
+        if (Sprite* letter = label->getLetter(text.ranges.front().first)) firstX = letter->getPosition().x;
+    const float width = m.clueInset + (m.leftMargin + 120 - firstX) + 0.4f * m.clueFontSize;
+    _maxRowClueWidth = std::max(_maxRowClueWidth, width);
+
+    Layer* container = makeAnchoredLayer(Size(m.leftMargin, m.clueStrip), Vec2(0, 0.5f));
+    container->setPosition(_geometry.rowClueContainerPosition(row));
+    container->addChild(label, 1);
+    if (Node* plate = res->createScale9Sprite(_cellPrefix + "_number_h_bg.png", Size(width, m.clueStrip))) {
+        plate->setAnchorPoint(Vec2(0, 0.5f));
+        plate->setPosition(Vec2(m.leftMargin - width, m.clueStrip / 2));
+        container->addChild(plate, 0);
+    }
+    root->addChild(container, 10);
 }
 
 void GameScene::makeColumnClue(Node* root, int column) {
+    const BoardGeometry::Metrics& m = _geometry.metrics();
+    MyResources* res = MyResources::getInstance();
     LineClues::Text text = LineClues::columnText(_solution->columnClue(column));
     _colHintRanges[column] = text.ranges;
-    (void)root;
+    Label* label = Label::createWithTTF(TTFConfig(res->getNumFontName(), m.clueFontSize), text.text,
+                                        Label::HAlign::CENTER, Size(m.clueStrip + 30, m.topMargin + 160));
+    if (!label) return;
+    label->setVerticalAlignment(Label::VAlign::BOTTOM);
+    label->setAnchorPoint(Vec2(0.5f, 0));
+    label->setPosition(Vec2(m.clueStrip / 2, m.columnClueY));
+    _colHintLabels[column] = label;
+    colorLine(label, _solution->columnClue(column), text.ranges, _clueProgress->columnState(column), column);
+
+    float top = 0;
+    for (int i = 0; i < label->getStringLength(); ++i)
+        if (Sprite* letter = label->getLetter(i)) top = std::max(top, letter->getPosition().y);
+    const float height = top + m.clueFontSize;
+    if (height > m.topMargin + 5) _colHintsOverflow = true;
+    // The last columns' clues run under the settings button.
+    if (column >= _size - 4 && height > m.topMargin + 20) _colHintsUnderSettings = true;
+
+    Node* plate = res->createScale9Sprite(_cellPrefix + "_number_v_bg.png", Size(m.clueStrip, height));
+    if (!plate) {
+        plate = Node::create();
+        plate->setContentSize(Size(m.clueStrip, height));
+        plate->setAnchorPoint(Vec2(0.5f, 0.5f));
+    }
+    plate->setPosition(_geometry.columnClueCenter(column, height));
+    plate->addChild(label);
+    root->addChild(plate, 10);
 }
 
 void GameScene::colorLine(Label* label, const LineClues::Clue& clue, const LineClues::Ranges& ranges,
                           const LineCheck::Result& state, int lineIndex) {
-    (void)label;
-    (void)clue;
-    (void)ranges;
-    (void)state;
-    (void)lineIndex;
+    if (!label) return;
+    for (size_t i = 0; i < clue.size() && i < ranges.size(); ++i) {
+        const bool done = i < state.numberDone.size() && state.numberDone[i];
+        const Color3B color = LineClues::color(clue[i], lineIndex, done);
+        for (int letter = ranges[i].first; letter < ranges[i].second; ++letter)
+            if (Sprite* sprite = label->getLetter(letter)) sprite->setColor(color);
+    }
 }
 
 void GameScene::updateHintLabelColor(int column, int row) {
@@ -450,19 +503,83 @@ void GameScene::vibrate() {
 
 Node* GameScene::makeButtons() {
     Layer* panel = Layer::create();
+
+    // Item 0 is the tool off, item 1 on: each shows the other look while pressed.
+    auto makeToggle = [this](const std::string& frame, CursorType tool) -> MenuItemToggle* {
+        const std::string pressed = frame.substr(0, frame.size() - 4) + "_pressed.png";
+        Sprite* offNormal = Sprite::createWithSpriteFrameName(frame);
+        Sprite* offSelected = Sprite::createWithSpriteFrameName(pressed);
+        Sprite* onNormal = Sprite::createWithSpriteFrameName(pressed);
+        Sprite* onSelected = Sprite::createWithSpriteFrameName(frame);
+        if (!offNormal || !offSelected || !onNormal || !onSelected) return nullptr;
+        return MenuItemToggle::createWithCallback([this, tool](Ref* sender) { toolToggleLambda(sender, tool); },
+                                                  MenuItemSprite::create(offNormal, offSelected, nullptr),
+                                                  MenuItemSprite::create(onNormal, onSelected, nullptr));
+    };
+    auto makeButton = [](const std::string& frame, const std::string& pressed,
+                         MenuItem::Callback callback) -> MenuItemSprite* {
+        Sprite* normal = Sprite::createWithSpriteFrameName(frame);
+        Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
+        if (!normal || !selected) return nullptr;
+        return MenuItemSprite::create(normal, selected, std::move(callback));
+    };
+
+    std::vector<MenuItem*> items;
+    MenuItemToggle* cross = makeToggle("button_x.png", CursorType::X);
+    MenuItemToggle* mark = makeToggle("button_question.png", CursorType::MARK);
+    MenuItemToggle* fill = makeToggle("button_check.png", CursorType::FILL);
+    MenuItemSprite* undo =
+        makeButton("button_undo.png", "button_undo_pressed.png", [this](Ref* s) { undoButtonLambda(s); });
+    MenuItemSprite* redo =
+        makeButton("button_redo.png", "button_redo_pressed.png", [this](Ref* s) { redoButtonLambda(s); });
+    const std::pair<MenuItem*, Vec2> placed[] = {
+        {cross, Vec2(-216, 0)}, {mark, Vec2(0, 0)}, {fill, Vec2(216, 0)}, {undo, Vec2(-268, 140)}, {redo, Vec2(-164, 140)}};
+    for (const auto& p : placed) {
+        if (!p.first) continue;
+        p.first->setPosition(p.second);
+        items.push_back(p.first);
+    }
+    if (UserData::getInstance()->_hint) {
+        MyResources* res = MyResources::getInstance();
+        Label* hint = Label::createWithTTF(TTFConfig(res->getFontName(), 28), res->getString("hint"),
+                                           Label::HAlign::CENTER, Size(180, 76));
+        if (hint) {
+            hint->setVerticalAlignment(Label::VAlign::CENTER);
+            hint->setTextColor(Color4B(236, 233, 225, 255));
+            // Hints step: menuHintCallback is wired here.
+            MenuItemLabel* item = MenuItemLabel::create(hint, [](Ref*) {});
+            item->setPosition(Vec2(216, 140));
+            items.push_back(item);
+        }
+    }
+    Menu* menu = Menu::createWithArray(items);
+    menu->setPosition(Vec2::ZERO);
+    panel->addChild(menu, 1);
+
     _controlPanel = panel;
     _cursorType = CursorType::FILL;
     _touchState->resetCursor();
+    if (fill) fill->setSelectedIndex(1);
     _boardTouchListener->setEnabled(true);
     return panel;
 }
 
-void GameScene::toolToggled(CursorType tool, bool on) {
-    if (on) {
-        engine::log("mode: %d on", static_cast<int>(tool));
-        _cursorType = tool;
-    } else {
-        engine::log("mode: %d off", static_cast<int>(tool));
+void GameScene::toolToggleLambda(Ref* sender, CursorType tool) {
+    if (auto* toggle = dynamic_cast<MenuItemToggle*>(sender)) {
+        if (toggle->getSelectedIndex() == 1) {
+            engine::log("mode: %d on", static_cast<int>(tool));
+            _cursorType = tool;
+            if (Node* menu = toggle->getParent()) {
+                for (Node* child : menu->getChildren()) {
+                    auto* other = dynamic_cast<MenuItemToggle*>(child);
+                    if (other && other != toggle) other->setSelectedIndex(0);
+                }
+            }
+        } else {
+            // A tool cannot be switched off: tapping the current one keeps it.
+            engine::log("mode: %d off", static_cast<int>(tool));
+            toggle->setSelectedIndex(1);
+        }
     }
     vibrate();
 }

@@ -71,8 +71,8 @@ public:
     // --- Tools ---
     // The tool panel of touch mode; enables the grid's touch listener.
     engine::Node* makeButtons();
-    // A tool toggle was tapped: `on` is the index the engine switched it to (1 on, 0 off).
-    void toolToggled(CursorType tool, bool on);
+    // A tool toggle's callback; the engine has switched its index (1 on, 0 off) already.
+    void toolToggleLambda(engine::Ref* sender, CursorType tool);
     void vibrate();
 
     // --- Later steps (play-screen lifecycle) ---
@@ -158,6 +158,7 @@ private:
     std::array<LineClues::Ranges, Board::kMaxSide> _rowHintRanges;
     bool _colHintsOverflow = false;
     bool _colHintsUnderSettings = false;
+    float _maxRowClueWidth = 0;
 
     BoardGeometry _geometry;
     engine::Node* _boardNode = nullptr;

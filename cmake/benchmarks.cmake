@@ -11,3 +11,8 @@ target_link_libraries(bench_board PRIVATE game benchmark::benchmark)
 # overlays), to check that they batch into few draw calls at frame rate.
 add_executable(bench_render ${CMAKE_SOURCE_DIR}/tests/bench/RenderBench.cpp)
 target_link_libraries(bench_render PRIVATE desktop_platform benchmark::benchmark)
+
+# The play screen: a frame of a fully painted 30 x 30 board offscreen, and painting every cell.
+add_executable(bench_gamescene ${CMAKE_SOURCE_DIR}/tests/bench/bench_gamescene.cpp)
+target_link_libraries(bench_gamescene PRIVATE desktop_platform benchmark::benchmark)
+add_dependencies(bench_gamescene assets_all)

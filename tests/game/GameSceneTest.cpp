@@ -11,6 +11,8 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "tests/game/ShippedPuzzle.h"
@@ -59,6 +61,20 @@ protected:
     }
 
     void tap(int column, int row) { harness.tap(cell(column, row)); }
+
+    // The panel's toggles: cross, question mark, fill.
+    engine::MenuItemToggle* toggle(CursorType tool) const {
+        auto toggles = harness.findAllByType<engine::MenuItemToggle>(game->getControlPanel());
+        const int index = tool == CursorType::X ? 0 : tool == CursorType::MARK ? 1 : 2;
+        return static_cast<int>(toggles.size()) > index ? toggles[index] : nullptr;
+    }
+    Vec2 worldPosition(engine::Node* n) const { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+    // Taps the tool's toggle on the panel.
+    void selectTool(CursorType tool) {
+        engine::MenuItemToggle* t = toggle(tool);
+        ASSERT_NE(nullptr, t);
+        harness.tap(worldPosition(t));
+    }
     // Down on the first cell, one move per following cell, up on the last.
     void drag(const std::vector<Vec2>& cells, int id = 0) {
         harness.touchDown(id, cell(cells.front().x, cells.front().y));
@@ -139,7 +155,7 @@ TEST_F(GameSceneTest, TheCrossToolOnAFilledCellFollowsTheOverwriteSetting) {
         ASSERT_NE(nullptr, openOwl());
         game->setOverwriteWithoutToggle(k.overwrite);
         tap(4, 4);
-        game->toolToggled(CursorType::X, true);
+        selectTool(CursorType::X);
         tap(4, 4);
         EXPECT_EQ(k.after, game->getBoard().cell(4, 4)) << "overwrite " << k.overwrite;
         EXPECT_EQ(k.after != 0, game->getCellSprite(4, 4) != nullptr);
@@ -159,12 +175,12 @@ TEST_F(GameSceneTest, AHorizontalDragFillsTheEmptyCellsAndThenErasesAFullRun) {
 
 TEST_F(GameSceneTest, AVerticalDragPaintsOneColumnWithTheCurrentTool) {
     ASSERT_NE(nullptr, openOwl());
-    game->toolToggled(CursorType::MARK, true);
+    selectTool(CursorType::MARK);
     drag({{6, 2}, {6, 3}, {6, 4}, {6, 5}});
     for (int r = 0; r < 15; ++r) EXPECT_EQ(r >= 2 && r <= 5 ? 2 : 0, game->getBoard().cell(6, r)) << r;
     EXPECT_EQ(2u, game->getHistory().size());
     // Upwards gives the same run.
-    game->toolToggled(CursorType::X, true);
+    selectTool(CursorType::X);
     drag({{7, 5}, {7, 4}, {7, 3}, {7, 2}});
     for (int r = 0; r < 15; ++r) EXPECT_EQ(r >= 2 && r <= 5 ? 3 : 0, game->getBoard().cell(7, r)) << r;
 }
@@ -291,10 +307,10 @@ TEST_F(GameSceneTest, ATouchThatChangesNothingKeepsTheHistoryAndItsRedoSteps) {
     harness.step();
     EXPECT_FALSE(game->getRowBar()->isVisible());
     // A drag over cells painted with another tool with no empty cell changes nothing either.
-    game->toolToggled(CursorType::X, true);
+    selectTool(CursorType::X);
     tap(0, 1);
     tap(1, 1);
-    game->toolToggled(CursorType::FILL, true);
+    selectTool(CursorType::FILL);
     const size_t before = game->getHistory().size();
     drag({{0, 1}, {1, 1}});
     EXPECT_EQ(before, game->getHistory().size());
@@ -307,13 +323,13 @@ TEST_F(GameSceneTest, UndoAndRedoRestoreTheSnapshotsExactlyWhateverTheOverwriteS
         ASSERT_NE(nullptr, openOwl());
         game->setOverwriteWithoutToggle(overwrite);
         tap(0, 0);                                    // filled
-        game->toolToggled(CursorType::X, true);
+        selectTool(CursorType::X);
         tap(1, 0);                                    // crossed
-        game->toolToggled(CursorType::MARK, true);
+        selectTool(CursorType::MARK);
         tap(2, 0);                                    // marked
         const std::string three = row(0);
         game->setOverwriteWithoutToggle(true);
-        game->toolToggled(CursorType::FILL, true);
+        selectTool(CursorType::FILL);
         // No empty cell: the fill empties, the others become filled.
         drag({{0, 0}, {1, 0}, {2, 0}});
         EXPECT_EQ(".##............", row(0));
@@ -374,7 +390,7 @@ TEST_F(GameSceneTest, TheCluesFollowThePaintingAndAMatchingBoardIsSolved) {
     drag({{12, 0}, {13, 0}});
     EXPECT_TRUE(game->isRowDone(0));
     // Marks count as filled: mark every other filled cell of the solution, then one last tap.
-    game->toolToggled(CursorType::MARK, true);
+    selectTool(CursorType::MARK);
     for (int r = 0; r < 15; ++r)
         for (int c = 0; c < 15; ++c)
             if (kOwl[r][c] == '#' && game->getBoard().cell(c, r) == 0 && !(r == 14 && c == 12))
@@ -430,6 +446,145 @@ TEST_F(GameSceneTest, SharedPuzzlesComeFromTheirCodeAndBadPuzzlesAreRefused) {
     EXPECT_EQ(nullptr, GameScene::createScene("animals", "a", "", picture(12, 12)));
     EXPECT_EQ(nullptr, GameScene::createScene("animals", "a", "", picture(35, 35)));
     EXPECT_NE(nullptr, GameScene::createScene("animals", "a", "", picture(20, 20)));
+}
+
+}  // namespace
+
+namespace {
+
+engine::Color3B letterColor(engine::Label* label, int index) {
+    engine::Sprite* letter = label ? label->getLetter(index) : nullptr;
+    return letter ? letter->getColor() : engine::Color3B(0, 0, 1);
+}
+
+void expectColor(const engine::Color3B& want, const engine::Color3B& got, const std::string& what) {
+    EXPECT_EQ(want.r, got.r) << what;
+    EXPECT_EQ(want.g, got.g) << what;
+    EXPECT_EQ(want.b, got.b) << what;
+}
+
+TEST_F(GameSceneTest, ClueLettersTakeTheOpenAndDoneColoursNumberByNumber) {
+    ASSERT_NE(nullptr, openOwl());
+    engine::Label* row0 = game->getRowHintLabel(0);
+    ASSERT_NE(nullptr, row0);
+    EXPECT_EQ("2 2", row0->getString());
+    ASSERT_EQ((LineClues::Ranges{{0, 1}, {2, 3}}), game->getRowHintRanges(0));
+    const engine::Color3B open(1, 175, 152), done(71, 71, 71);
+    expectColor(open, letterColor(row0, 0), "first 2 at the start");
+    expectColor(open, letterColor(row0, 2), "second 2 at the start");
+
+    // ".##.........##.": a cross before and the empty cell after confirm the first 2 only.
+    selectTool(CursorType::X);
+    tap(0, 0);
+    selectTool(CursorType::FILL);
+    drag({{1, 0}, {2, 0}});
+    expectColor(done, letterColor(row0, 0), "first 2 confirmed from the left");
+    expectColor(open, letterColor(row0, 2), "second 2 still open");
+    EXPECT_FALSE(game->isRowDone(0));
+    // With "ends_with_x" the empty cell no longer closes the run.
+    game->setEndsWithX(true);
+    expectColor(open, letterColor(row0, 0), "ends_with_x on");
+    game->setEndsWithX(false);
+    drag({{12, 0}, {13, 0}});
+    EXPECT_TRUE(game->isRowDone(0));
+    expectColor(done, letterColor(row0, 0), "row done");
+    expectColor(done, letterColor(row0, 2), "row done");
+
+    // Column 1 is [4, 5]: its one painted cell confirms nothing.
+    engine::Label* col1 = game->getColumnHintLabel(1);
+    ASSERT_NE(nullptr, col1);
+    EXPECT_EQ("4\n5", col1->getString());
+    expectColor(open, letterColor(col1, 0), "column 1");
+    expectColor(open, letterColor(col1, 2), "column 1");
+}
+
+TEST_F(GameSceneTest, TwoDigitCluesAlternateColoursLineByLineAndEmptyLinesStartDone) {
+    Board cells = Board::fromRows({"###############", "###############", "...............", "...............",
+                                   "...............", "...............", "...............", "...............",
+                                   "...............", "...............", "...............", "...............",
+                                   "...............", "...............", "..............."});
+    game = open(GameScene::kUserPuzzlesPackage, PuzzleCode::encode(cells), nullptr);
+    ASSERT_NE(nullptr, game);
+    EXPECT_EQ("15", game->getRowHintLabel(0)->getString());
+    expectColor({254, 118, 75}, letterColor(game->getRowHintLabel(0), 0), "15 in row 0");
+    expectColor({254, 118, 75}, letterColor(game->getRowHintLabel(0), 1), "15 in row 0");
+    expectColor({252, 173, 85}, letterColor(game->getRowHintLabel(1), 1), "15 in row 1");
+    EXPECT_EQ("0", game->getRowHintLabel(2)->getString());
+    EXPECT_TRUE(game->isRowDone(2));
+    expectColor({71, 71, 71}, letterColor(game->getRowHintLabel(2), 0), "0 starts done");
+    expectColor({1, 175, 152}, letterColor(game->getColumnHintLabel(3), 0), "2 in a column");
+
+    drag({{0, 0}, {14, 0}});
+    expectColor({101, 71, 71}, letterColor(game->getRowHintLabel(0), 0), "15 done, even line");
+    // A filled cell in an empty row opens its 0.
+    tap(4, 2);
+    expectColor({1, 175, 152}, letterColor(game->getRowHintLabel(2), 0), "0 opened");
+    tap(4, 2);
+    drag({{0, 1}, {14, 1}});
+    expectColor({100, 100, 71}, letterColor(game->getRowHintLabel(1), 0), "15 done, odd line");
+    EXPECT_TRUE(game->isSolved());
+}
+
+TEST_F(GameSceneTest, CluePlatesMeetTheGridEdges) {
+    ASSERT_NE(nullptr, openOwl());
+    const auto& m = game->getGeometry().metrics();
+    const float L = game->getGeometry().boardLength();
+    for (int r : {0, 7, 14}) {
+        engine::Label* label = game->getRowHintLabel(r);
+        engine::Node* container = label->getParent();
+        EXPECT_EQ(game->getBoardNode(), container->getParent());
+        EXPECT_FLOAT_EQ(-120, label->getPosition().x);
+        EXPECT_FLOAT_EQ(m.clueStrip / 2 - 1, label->getPosition().y);
+        EXPECT_FLOAT_EQ(L - m.cell / 2 - r * game->getGeometry().pitch(), container->getPosition().y);
+        // The plate's right edge touches the grid; its left edge lies left of the first number.
+        for (engine::Node* child : container->getChildren()) {
+            if (child == label) continue;
+            EXPECT_FLOAT_EQ(m.leftMargin, child->getBoundingBox().getMaxX()) << r;
+            EXPECT_LT(child->getBoundingBox().getMinX(),
+                      label->getLetter(0)->getPosition().x - 120 - label->getLetter(0)->getContentSize().width / 2)
+                << r;
+        }
+    }
+    for (int c : {0, 14}) {
+        engine::Node* plate = game->getColumnHintLabel(c)->getParent();
+        EXPECT_FLOAT_EQ(L, plate->getBoundingBox().getMinY()) << c;
+        EXPECT_FLOAT_EQ(m.leftMargin + m.cell / 2 + c * game->getGeometry().pitch(), plate->getPosition().x);
+    }
+    EXPECT_FALSE(game->hasColumnHintsOverflow());
+}
+
+TEST_F(GameSceneTest, TheToolPanelIsARadioSetThatCannotBeSwitchedOff) {
+    ASSERT_NE(nullptr, openOwl());
+    ASSERT_NE(nullptr, toggle(CursorType::FILL));
+    EXPECT_EQ(1u, toggle(CursorType::FILL)->getSelectedIndex());
+    EXPECT_EQ(0u, toggle(CursorType::X)->getSelectedIndex());
+    selectTool(CursorType::MARK);
+    EXPECT_EQ(CursorType::MARK, game->getCursorType());
+    EXPECT_EQ(1u, toggle(CursorType::MARK)->getSelectedIndex());
+    EXPECT_EQ(0u, toggle(CursorType::FILL)->getSelectedIndex());
+    // Tapping the tool that is on leaves it on.
+    testing_support::CapturedLog log;
+    selectTool(CursorType::MARK);
+    EXPECT_EQ(CursorType::MARK, game->getCursorType());
+    EXPECT_EQ(1u, toggle(CursorType::MARK)->getSelectedIndex());
+    EXPECT_TRUE(log.contains("mode: 2 off"));
+    // The panel's tool paints; its undo and redo buttons step the history.
+    tap(5, 5);
+    EXPECT_EQ(2, game->getBoard().cell(5, 5));
+    auto buttons = harness.findAllByType<engine::MenuItemSprite>(game->getControlPanel());
+    engine::MenuItemSprite* undo = nullptr;
+    engine::MenuItemSprite* redo = nullptr;
+    for (engine::MenuItemSprite* b : buttons) {
+        if (b->getPosition() == Vec2(-268, 140)) undo = b;
+        if (b->getPosition() == Vec2(-164, 140)) redo = b;
+    }
+    ASSERT_NE(nullptr, undo);
+    ASSERT_NE(nullptr, redo);
+    harness.tap(worldPosition(undo));
+    EXPECT_EQ(0, game->getBoard().cell(5, 5));
+    EXPECT_TRUE(log.contains("undo _historyIndex: 1 _boardHistory.size(): 2"));
+    harness.tap(worldPosition(redo));
+    EXPECT_EQ(2, game->getBoard().cell(5, 5));
 }
 
 }  // namespace

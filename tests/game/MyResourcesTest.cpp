@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Classes/MyResources.h"
+#include "Classes/UserData.h"
 #include "Classes/TimeRecord.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
@@ -39,6 +40,8 @@ protected:
     }
     void setLanguage(const std::string& lang, const std::string& device) {
         engine::UserDefault::getInstance()->setStringForKey("lang", lang);
+        // The language setting is UserData's: the next use reads the store again.
+        UserData::destroyInstance();
         app.setCurrentLanguageCode(device);
     }
 
@@ -85,6 +88,7 @@ TEST_F(ResourcesTest, LocaleCodeStaysValidAfterTheSettingChanges) {
     const char* code = MyResources::getInstance()->getLocaleCode();
     engine::UserDefault::getInstance()->setStringForKey("lang", "ja");
     engine::UserDefault::getInstance()->deleteValueForKey("lang");
+    UserData::destroyInstance();
     EXPECT_STREQ("ko", code);
     EXPECT_STREQ("en", MyResources::getInstance()->getLocaleCode());
 }
