@@ -1,6 +1,7 @@
 #include "Classes/AppHooks.h"
 
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/TitleScene.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
@@ -25,7 +26,7 @@ void authActionFinished(gpg::AuthOperation /*op*/, gpg::AuthStatus /*status*/) {
 
 void loadResources() {}
 
-engine::Scene* createFirstScene() { return engine::Scene::create(); }
+engine::Scene* createFirstScene() { return TitleScene::createScene(); }
 
 void createServices() { GoogleAnalytics::getInstance(); }
 

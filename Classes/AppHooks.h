@@ -23,7 +23,7 @@ void authActionFinished(gpg::AuthOperation op, gpg::AuthStatus status);
 
 // -> MyResources::getInstance() (sprite sheet, nine-slice table, strings; creates UserData).
 void loadResources();
-// -> TitleScene::createScene(). An empty scene until the title screen exists.
+// -> TitleScene::createScene().
 engine::Scene* createFirstScene();
 // -> GooglePlayAds::getInstance(), UnityAds::getInstance(); then GoogleAnalytics::getInstance().
 void createServices();

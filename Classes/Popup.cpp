@@ -483,7 +483,15 @@ void Popup::showOnPopups() {
     _popupBelow = _s_popups[_s_popups.size() - 2];
     _popupBelow->retain();
     Director* director = Director::getInstance();
-    director->getEventDispatcher()->pauseEventListenersForTarget(_popupBelow, true);
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    dispatcher->pauseEventListenersForTarget(_popupBelow, true);
+    // The screen stays paused on this popup's account too, so it stays blocked whichever of the
+    // stacked popups goes first.
+    if (Node* layer = _popupBelow->_pausedLayer) {
+        dispatcher->pauseEventListenersForTarget(layer, true);
+        layer->retain();
+        _pausedLayer = layer;
+    }
 
     if (!_background) {
         Sprite* below = _popupBelow->_background;

@@ -19,6 +19,10 @@ class Texture2D;
 // every change, so the content size and the letters are always current. The label's colour and
 // opacity, times the text colour, go to its letters; a letter may be recoloured on its own until
 // the next change of the label.
+// The alignment names of the label's callers.
+using TextHAlignment = TextLayout::HAlign;
+using TextVAlignment = TextLayout::VAlign;
+
 class Label : public Node {
 public:
     using HAlign = TextLayout::HAlign;

@@ -36,8 +36,9 @@ static bool visibleUpToRoot(const Node* node) {
     return true;
 }
 
-MenuItem* Menu::itemForTouch(const Touch* touch) const {
-    const Vec2 location = touch->getLocation();
+MenuItem* Menu::itemForTouch(const Touch* touch) const { return getItemForLocation(touch->getLocation()); }
+
+MenuItem* Menu::getItemForLocation(const Vec2& location) const {
     // Front-most first: children are kept in drawing order.
     for (auto it = _children.rbegin(); it != _children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);

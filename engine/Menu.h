@@ -20,6 +20,7 @@ public:
         return createWithArray(std::vector<MenuItem*>{items...});
     }
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
+    static Menu* createWithItems(const std::vector<MenuItem*>& items) { return createWithArray(items); }
     bool init() override { return initWithArray({}); }
     bool init(const std::vector<MenuItem*>& items) { return initWithArray(items); }
     bool initWithArray(const std::vector<MenuItem*>& items);
@@ -33,6 +34,9 @@ public:
     // Lays the items out in a row / column centred on (0, 0) with the given gap.
     void alignItemsHorizontallyWithPadding(float padding);
     void alignItemsVerticallyWithPadding(float padding);
+
+    // The enabled, visible item under a world point, or null.
+    MenuItem* getItemForLocation(const Vec2& worldPoint) const;
 
     // The item being touched, if any.
     MenuItem* getSelectedItem() const { return _selectedItem; }

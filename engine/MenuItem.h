@@ -49,6 +49,9 @@ public:
     static MenuItemSprite* create(Node* normal, Node* selected, Callback callback);
     static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Callback callback);
     bool init(Node* normal, Node* selected, Node* disabled, Callback callback);
+    bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled, Callback callback) {
+        return init(normal, selected, disabled, std::move(callback));
+    }
 
     Node* getNormalImage() const { return _normal; }
     Node* getSelectedImage() const { return _selectedImage; }

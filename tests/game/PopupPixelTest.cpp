@@ -1,0 +1,124 @@
+// A text popup over a drawn screen in a real offscreen GL context: the background is the screen,
+// shrunk, blurred and scaled back up, and the block is drawn over it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Classes/MyResources.h"
+#include "Classes/Popup.h"
+#include "engine/Director.h"
+#include "engine/GLViewOffscreen.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+#include "tests/support/Harness.h"
+#include "tests/support/PixelCompare.h"
+#include "tests/support/TempDir.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int FW = 360;  // frame pixels: the 720 x 1280 design at half scale
+constexpr int FH = 640;
+
+struct Px {
+    int r, g, b;
+};
+
+class PopupPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = OffscreenGLView::create("Pulo", FW, FH);
+        if (!view) GTEST_SKIP() << "no EGL device on this machine";
+        view->setDesignResolutionSize(720, 1280, GLView::ResolutionPolicy::FIXED_HEIGHT);
+        harness.director()->setOpenGLView(view);
+        MyResources::getInstance();
+    }
+    std::vector<unsigned char> frame() {
+        std::vector<unsigned char> rgba;
+        view->readPixels(rgba);
+        return rgba;
+    }
+    // Frame pixel (x, y) from the bottom-left.
+    static Px at(const std::vector<unsigned char>& rgba, int x, int y) {
+        const unsigned char* p = &rgba[((FH - 1 - y) * FW + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // The largest step between neighbours along a row, per channel.
+    static int sharpestStep(const std::vector<unsigned char>& rgba, int y, int x0, int x1) {
+        int best = 0;
+        for (int x = x0; x < x1; ++x) {
+            const Px a = at(rgba, x, y), b = at(rgba, x + 1, y);
+            best = std::max({best, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+        return best;
+    }
+
+    testing_support::TempDir dir;
+    test::Harness harness;
+    OffscreenGLView* view = nullptr;
+};
+
+TEST_F(PopupPixels, TextPopupOverTheBlurredScreen) {
+    // A screen of hard-edged bars: dark blue ground, white bars 80 wide.
+    Scene* scene = Scene::create();
+    LayerColor* screen = LayerColor::create(Color4B(20, 40, 120, 255));
+    scene->addChild(screen);
+    for (int i = 0; i < 5; ++i) {
+        LayerColor* bar = LayerColor::create(Color4B(255, 255, 255, 255), 80, 1280);
+        bar->setPosition(40.f + i * 160.f, 0.f);
+        screen->addChild(bar);
+    }
+    ASSERT_TRUE(harness.runScene(scene));
+    const std::vector<unsigned char> before = frame();
+    // The screen itself: sharp full-contrast edges.
+    EXPECT_GE(sharpestStep(before, 600, 0, FW - 1), 200);
+
+    Popup* p = Popup::createWithText("The background is the screen, blurred.", "Popup", PopupButtons::OK_CANCEL);
+    ASSERT_NE(p, nullptr);
+    p->show(nullptr);
+    harness.step(30);
+    ASSERT_FALSE(p->isAnimating());
+    const std::vector<unsigned char> after = frame();
+
+    // Above the block (design y 1100 and up): only the background. No hard edges are left, the
+    // bars still show as a soft brighter and darker wave, and the average colour stays the screen's.
+    for (int y : {560, 600, 630}) {
+        SCOPED_TRACE(y);
+        EXPECT_LE(sharpestStep(after, y, 0, FW - 1), 40);
+        int lo = 255, hi = 0;
+        long sumR = 0, sumB = 0;
+        for (int x = 0; x < FW; ++x) {
+            const Px px = at(after, x, y);
+            lo = std::min(lo, px.r);
+            hi = std::max(hi, px.r);
+            sumR += px.r;
+            sumB += px.b;
+        }
+        EXPECT_GE(hi - lo, 20) << "the bars are gone altogether";
+        EXPECT_LE(hi - lo, 200) << "the bars are not blurred";
+        long screenR = 0, screenB = 0;
+        for (int x = 0; x < FW; ++x) {
+            screenR += at(before, x, y).r;
+            screenB += at(before, x, y).b;
+        }
+        EXPECT_NEAR(double(sumR) / FW, double(screenR) / FW, 30.0);
+        EXPECT_NEAR(double(sumB) / FW, double(screenB) / FW, 30.0);
+    }
+    // The body panel is drawn at the screen's centre over the background (design (360, 630)),
+    // not the bars and not the background.
+    const Px panel = at(after, 180, 315);
+    const Px bg = at(after, 180, 600);
+    EXPECT_GT(std::abs(panel.r - bg.r) + std::abs(panel.g - bg.g) + std::abs(panel.b - bg.b), 30);
+
+    std::string message;
+    EXPECT_TRUE(testing_support::matchesReference(
+        after, FW, FH, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/popups/text_popup_over_screen.png", 8,
+        FW * FH / 200, message))
+        << message;
+}
+
+}  // namespace
