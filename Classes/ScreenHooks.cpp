@@ -1,5 +1,6 @@
 #include "Classes/ScreenHooks.h"
 
+#include "Classes/GameScene.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -33,9 +34,9 @@ void hideBusy(const std::shared_ptr<Busy>& busy) {
 }
 
 engine::Scene* createGameScene(const std::string& pkg, const std::string& key,
-                               const std::string& /*title*/, engine::Image* /*image*/) {
+                               const std::string& title, engine::Image* image) {
     engine::log("open puzzle: %s %s", pkg.c_str(), key.c_str());
-    return nullptr;
+    return GameScene::createScene(pkg, key, title, image);
 }
 
 engine::Scene* createUserPuzzlesScene() { return nullptr; }
