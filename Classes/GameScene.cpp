@@ -1128,23 +1128,21 @@ void GameScene::handleFillButton(CursorType type, KeyEvent event) {
 }
 
 void GameScene::keyPressedLambda(int keyCode) {
-    const PadInput::KeyAction action = PadInput::mapKey(keyCode);
     // A keyboard's own repeat of a held key is not a new press.
-    if (!action.handled() || !_keys.press(keyCode)) return;
-    if (action.direction != PadInput::ArrowDir::NONE)
-        handleArrowButton(static_cast<ArrowDir>(action.direction), KeyEvent::PRESS);
-    else
-        handleFillButton(action.tool, KeyEvent::PRESS);
+    if (PadInput::mapKey(keyCode).handled() && _keys.press(keyCode)) keyAction(keyCode, KeyEvent::PRESS);
 }
 
 void GameScene::keyReleasedLambda(int keyCode) {
-    const PadInput::KeyAction action = PadInput::mapKey(keyCode);
     // Only a release whose press was counted.
-    if (!action.handled() || !_keys.release(keyCode)) return;
+    if (PadInput::mapKey(keyCode).handled() && _keys.release(keyCode)) keyAction(keyCode, KeyEvent::RELEASE);
+}
+
+void GameScene::keyAction(int keyCode, KeyEvent event) {
+    const PadInput::KeyAction action = PadInput::mapKey(keyCode);
     if (action.direction != PadInput::ArrowDir::NONE)
-        handleArrowButton(static_cast<ArrowDir>(action.direction), KeyEvent::RELEASE);
+        handleArrowButton(static_cast<ArrowDir>(action.direction), event);
     else
-        handleFillButton(action.tool, KeyEvent::RELEASE);
+        handleFillButton(action.tool, event);
 }
 
 void GameScene::releaseHeldInput() {

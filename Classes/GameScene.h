@@ -202,6 +202,7 @@ private:
     void arrowStep(ArrowDir direction);
     void keyPressedLambda(int keyCode);
     void keyReleasedLambda(int keyCode);
+    void keyAction(int keyCode, KeyEvent event);
 
     std::string _pkgName;
     std::string _puzzleName;
