@@ -73,6 +73,15 @@ protected:
         engine::ValueMap& e = it->second.asValueMap();
         return e["cleared"].asBool() ? e["cleared_play_time"].asInt() : -1;
     }
+    // The solving move's bookkeeping, the way back, and the next run.
+    void finish(GameScene* game) {
+        harness->step();
+        ASSERT_TRUE(game->isCleared());
+        const int best = bestTime();
+        EXPECT_GT(best, 0);
+        closeResultAndGoBack();
+        expectKeptInANewRun(best);
+    }
     void expectKeptInANewRun(int best) {
         quit();
         startRun();
@@ -113,12 +122,7 @@ TEST_F(PlayThrough, TouchesSolveTheCatAndTheBestTimeOutlivesTheRun) {
             c = end + 1;
         }
     }
-    harness->step();
-    ASSERT_TRUE(game->isCleared());
-    const int best = bestTime();
-    EXPECT_GT(best, 0);
-    closeResultAndGoBack();
-    expectKeptInANewRun(best);
+    finish(game);
 }
 
 TEST_F(PlayThrough, PadKeysSolveTheCatAndTheBestTimeOutlivesTheRun) {
@@ -137,12 +141,7 @@ TEST_F(PlayThrough, PadKeysSolveTheCatAndTheBestTimeOutlivesTheRun) {
         }
         harness->keyTap(Key::KEY_DOWN_ARROW);
     }
-    harness->step();
-    ASSERT_TRUE(game->isCleared());
-    const int best = bestTime();
-    EXPECT_GT(best, 0);
-    closeResultAndGoBack();
-    expectKeptInANewRun(best);
+    finish(game);
 }
 
 }  // namespace
