@@ -16,3 +16,9 @@ target_link_libraries(bench_render PRIVATE desktop_platform benchmark::benchmark
 add_executable(bench_gamescene ${CMAKE_SOURCE_DIR}/tests/bench/bench_gamescene.cpp)
 target_link_libraries(bench_gamescene PRIVATE desktop_platform benchmark::benchmark)
 add_dependencies(bench_gamescene assets_all)
+
+# One move of the play screen on a 30 x 30 board (cells, clue colours, undo push, the save) beside
+# encoding and writing the board file alone.
+add_executable(bench_move ${CMAKE_SOURCE_DIR}/tests/bench/bench_move.cpp)
+target_link_libraries(bench_move PRIVATE desktop_platform benchmark::benchmark)
+add_dependencies(bench_move assets_all)
