@@ -245,13 +245,19 @@ void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
         event._currentTarget = l->_sceneGraph ? l->_node : nullptr;
         bool claimed = began ? began(touch, &event) : false;
         if (!claimed) continue;
-        // The touch may have been cancelled from inside the callback.
+        // The touch may have been cancelled from inside the callback: the claim ends at once,
+        // so the claimant never waits for an end that will not come.
         auto it = std::find_if(_touches.begin(), _touches.end(),
                                [touch](const TouchState& s) { return s.touch == touch; });
-        if (it == _touches.end()) break;
+        if (it == _touches.end()) {
+            sendCancelled(touch, t);
+            break;
+        }
         if (l->_registered) {
             l->retain();
             it->claimants.push_back(t);
+            // Paused or disabled by its own began (a modal opened): cancelled like any claimant.
+            if (!isListenerActive(l)) cancelClaimsOfInactiveListeners();
         }
         if (t->isSwallowTouches()) break;
     }
@@ -311,6 +317,15 @@ void EventDispatcher::cancelAllTouches() {
     for (int id : ids) dispatchTouchCancelled(id);
 }
 
+void EventDispatcher::sendCancelled(Touch* touch, EventListenerTouchOneByOne* listener) {
+    auto cb = listener->onTouchCancelled;
+    if (!listener->_registered || !cb) return;
+    EventTouch event(EventTouch::EventCode::CANCELLED);
+    event.setTouches({touch});
+    event._currentTarget = listener->_sceneGraph ? listener->_node : nullptr;
+    cb(touch, &event);
+}
+
 void EventDispatcher::cancelClaimsOfInactiveListeners() {
     // Collect first: the callbacks may change the touches and listeners.
     std::vector<std::pair<Touch*, EventListenerTouchOneByOne*>> lost;
@@ -326,11 +341,7 @@ void EventDispatcher::cancelClaimsOfInactiveListeners() {
         }
     }
     for (auto& [touch, l] : lost) {
-        EventTouch event(EventTouch::EventCode::CANCELLED);
-        event.setTouches({touch});
-        event._currentTarget = l->_sceneGraph ? l->_node : nullptr;
-        auto cb = l->onTouchCancelled;
-        if (l->_registered && cb) cb(touch, &event);
+        sendCancelled(touch, l);
         l->release();
         touch->release();
     }
