@@ -11,6 +11,24 @@
 
 namespace engine {
 
+namespace {
+// Keeps a listener's node alive while its callback runs: the callback may remove the node.
+class NodeHold {
+public:
+    explicit NodeHold(Node* node) : _node(node) {
+        if (_node) _node->retain();
+    }
+    ~NodeHold() {
+        if (_node) _node->release();
+    }
+    NodeHold(const NodeHold&) = delete;
+    NodeHold& operator=(const NodeHold&) = delete;
+
+private:
+    Node* _node;
+};
+}  // namespace
+
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() {
@@ -199,6 +217,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         if (event->isStopped()) break;
         if (!isListenerActive(l)) continue;
         event->_currentTarget = l->_sceneGraph ? l->_node : nullptr;
+        NodeHold hold(l->_node);
         if (type == EventListener::Type::KEYBOARD) {
             auto* k = static_cast<EventListenerKeyboard*>(l);
             auto* e = static_cast<EventKeyboard*>(event);
@@ -243,6 +262,7 @@ void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
         auto* t = static_cast<EventListenerTouchOneByOne*>(l);
         auto began = t->onTouchBegan;
         event._currentTarget = l->_sceneGraph ? l->_node : nullptr;
+        NodeHold hold(l->_node);
         bool claimed = began ? began(touch, &event) : false;
         if (!claimed) continue;
         // The touch may have been cancelled from inside the callback: the claim ends at once,
@@ -291,6 +311,7 @@ void EventDispatcher::dispatchTouchPhase(int id, const Vec2* location, EventTouc
         else if (code == EventTouch::EventCode::ENDED) cb = l->onTouchEnded;
         else cb = l->onTouchCancelled;
         event._currentTarget = l->_sceneGraph ? l->_node : nullptr;
+        NodeHold hold(l->_node);
         if (cb) cb(touch, &event);
     }
     for (auto* l : claimants) l->release();
@@ -323,6 +344,7 @@ void EventDispatcher::sendCancelled(Touch* touch, EventListenerTouchOneByOne* li
     EventTouch event(EventTouch::EventCode::CANCELLED);
     event.setTouches({touch});
     event._currentTarget = listener->_sceneGraph ? listener->_node : nullptr;
+    NodeHold hold(listener->_node);
     cb(touch, &event);
 }
 

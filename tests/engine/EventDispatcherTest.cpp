@@ -434,3 +434,41 @@ TEST_F(DispatchFixture, CleanupFreesTheListenersOfANodeAndItsDescendants) {
     h.touchUp(0, Vec2(1, 1), true);
     EXPECT_EQ(ed->getListenerCount(), 0u);
 }
+
+TEST_F(DispatchFixture, NodeRemovedFromItsOwnListenerLivesUntilTheCallbackReturns) {
+    static int alive = 0;
+    struct Counted : Node {
+        Counted() { ++alive; }
+        ~Counted() override { --alive; }
+    };
+    std::vector<int> seen;
+    for (int kind = 0; kind < 3; ++kind) {
+        auto* n = new Counted();
+        scene->addChild(n);
+        n->release();  // the scene holds it alone
+        auto gone = [&seen, n] {
+            n->removeFromParent();
+            seen.push_back(alive);
+            n->setTag(1);
+        };
+        if (kind == 0) {
+            auto* l = EventListenerTouchOneByOne::create();
+            l->onTouchBegan = [](Touch*, Event*) { return true; };
+            l->onTouchEnded = [gone](Touch*, Event*) { gone(); };
+            ed->addEventListenerWithSceneGraphPriority(l, n);
+            h.touchDown(0, Vec2(1, 1), true);
+            h.touchUp(0, Vec2(1, 1), true);
+        } else if (kind == 1) {
+            auto* k = EventListenerKeyboard::create();
+            k->onKeyReleased = [gone](Key, Event*) { gone(); };
+            ed->addEventListenerWithFixedPriority(k, -1000, n);
+            press();
+        } else {
+            ed->addEventListenerWithSceneGraphPriority(
+                EventListenerCustom::create("close", [gone](EventCustom*) { gone(); }), n);
+            ed->dispatchCustomEvent("close");
+        }
+        EXPECT_EQ(alive, 0) << kind;
+    }
+    EXPECT_EQ((std::vector<int>{1, 1, 1}), seen);
+}
