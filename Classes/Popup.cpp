@@ -492,6 +492,13 @@ void Popup::showOnPopups() {
         layer->retain();
         _pausedLayer = layer;
     }
+    // So are the popups further down, in case the one below goes first.
+    for (std::size_t i = 0; i + 2 < _s_popups.size(); ++i) {
+        Popup* p = _s_popups[i];
+        dispatcher->pauseEventListenersForTarget(p, true);
+        p->retain();
+        _popupsFurtherBelow.push_back(p);
+    }
 
     if (!_background) {
         Sprite* below = _popupBelow->_background;
@@ -579,4 +586,9 @@ void Popup::onExit() {
         dispatcher->resumeEventListenersForTarget(_popupBelow, true);
         safeRelease(_popupBelow);
     }
+    for (Popup* p : _popupsFurtherBelow) {
+        dispatcher->resumeEventListenersForTarget(p, true);
+        p->release();
+    }
+    _popupsFurtherBelow.clear();
 }

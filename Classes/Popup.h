@@ -90,6 +90,7 @@ protected:
     engine::EventListenerKeyboard* _keyListener = nullptr;  // retained while set
     engine::Node* _pausedLayer = nullptr;                   // retained while set
     Popup* _popupBelow = nullptr;                           // retained while set
+    std::vector<Popup*> _popupsFurtherBelow;                // retained, kept paused with _popupBelow
     std::function<void()> _pendingHide;
 
     static std::vector<Popup*> _s_popups;

@@ -218,6 +218,41 @@ TEST_F(PopupStack, OverlayOverPopupPausesThePopupBeneath) {
     EXPECT_EQ(tapScreen(), screenTouch);
 }
 
+TEST_F(PopupStack, MiddlePopupClosedFirstLeavesTheBottomOneBlocked) {
+    // A beneath B beneath a third modal; B closes first (as when B's OK shows a busy overlay or
+    // another popup). A must stay paused while the third one is up.
+    for (bool thirdIsOverlay : {true, false}) {
+        SCOPED_TRACE(thirdIsOverlay ? "overlay on top" : "popup on top");
+        std::vector<std::string> log;
+        Popup* a = keep(Popup::createWithText("Body", "a", PopupButtons::OK));  // OK at the centre
+        a->onHidden = [&log](bool) { log.push_back("a hidden"); };
+        showAndSettle(a);
+        Popup* b = textPopup(&log, "b");
+        showAndSettle(b);
+        // OK and Cancel leave a gap at the centre, where A's OK is.
+        Popup* third = thirdIsOverlay ? static_cast<Popup*>(LoadingOverlay::create(false))
+                                      : Popup::createWithText("Body", "c", PopupButtons::OK_CANCEL);
+        keep(third);
+        showAndSettle(third);
+        b->hide(true, false);
+        settle();
+        ASSERT_FALSE(onScene(b));
+        harness.tap(okButtonOf(a));
+        settle();
+        EXPECT_TRUE(onScene(a));
+        EXPECT_TRUE(onScene(third));
+        EXPECT_EQ(tapScreen(), none);
+
+        third->hide(true, false);
+        settle();
+        harness.tap(okButtonOf(a));
+        settle();
+        EXPECT_FALSE(onScene(a));
+        EXPECT_EQ(log.back(), "a hidden");
+        EXPECT_EQ(tapScreen(), screenTouch);
+    }
+}
+
 TEST_F(PopupStack, PopupClosedUnderAnOverlayLeavesTheScreenBlocked) {
     std::vector<std::string> log;
     Popup* a = textPopup(&log, "a");
