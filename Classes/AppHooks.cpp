@@ -1,5 +1,6 @@
 #include "Classes/AppHooks.h"
 
+#include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyResources.h"
 #include "Classes/TitleScene.h"
@@ -33,8 +34,18 @@ void createServices() { GoogleAnalytics::getInstance(); }
 
 void handleUrlScheme() {}
 
-bool pauseIfGameScene(engine::Node* /*child*/) { return false; }
+bool pauseIfGameScene(engine::Node* child) {
+    auto* game = dynamic_cast<GameScene*>(child);
+    if (!game) return false;
+    game->pause(true);
+    return true;
+}
 
-bool resumeIfGameScene(engine::Node* /*child*/) { return false; }
+bool resumeIfGameScene(engine::Node* child) {
+    auto* game = dynamic_cast<GameScene*>(child);
+    if (!game) return false;
+    game->resume(true);
+    return true;
+}
 
 }  // namespace appHooks

@@ -6,10 +6,18 @@
 #include <cstdio>
 
 #include "Classes/CellRule.h"
+#include "Classes/GoogleAnalytics.h"
+#include "Classes/MyMenuItemSprite.h"
+#include "Classes/PackageScene.h"
+#include "Classes/ResultPopup.h"
+#include "Classes/ScreenHooks.h"
+#include "Classes/TitleScene.h"
+#include "Classes/UIHelper.h"
 #include "Classes/MyResources.h"
 #include "Classes/UserData.h"
 #include "Classes/VibrationRule.h"
 #include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
@@ -23,6 +31,8 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
+#include "engine/Transition.h"
+#include "engine/Value.h"
 #include "platform/JavaSide.h"
 
 using namespace engine;
@@ -38,6 +48,25 @@ int64_t monotonicMicros() {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+PlayClock::Now& playClockSource() {
+    static PlayClock::Now* source = new PlayClock::Now(monotonicMicros);  // lives to the process end
+    return *source;
+}
+
+// The progress entry of a puzzle in its package's dictionary, or null.
+ValueMap* progressEntry(ValueMap& data, const std::string& key) {
+    auto it = data.find(key);
+    if (it == data.end() || it->second.getType() != Value::Type::MAP) return nullptr;
+    return &it->second.asValueMap();
+}
+
+int intOf(const ValueMap& map, const char* key, int fallback) {
+    auto it = map.find(key);
+    return it == map.end() ? fallback : it->second.asInt();
+}
+
+const char* trueFalse(bool b) { return b ? "true" : "false"; }
 
 // A plain container placed by its anchor (layers are placed by their corner otherwise).
 Layer* makeAnchoredLayer(const Size& size, const Vec2& anchor) {
@@ -78,7 +107,15 @@ GameScene* GameScene::create(const std::string& pkgName, const std::string& puzz
     return createWith<GameScene>(pkgName, puzzleName, title, image);
 }
 
-GameScene::GameScene() : _playClock(monotonicMicros) {}
+GameScene::GameScene()
+    : _playClock(playClockSource()),
+      _padRepeat(
+          [this](float delay, std::function<void()> call) {
+              runAction(Sequence::create(DelayTime::create(delay), CallFunc::create(std::move(call))));
+          },
+          [this](PadInput::ArrowDir d) { handleArrowButton(static_cast<ArrowDir>(d), KeyEvent::REPEAT); }) {}
+
+void GameScene::setPlayClockSource(PlayClock::Now now) { playClockSource() = now ? std::move(now) : monotonicMicros; }
 
 GameScene::~GameScene() {
     if (_image) _image->release();
@@ -104,22 +141,110 @@ bool GameScene::init(const std::string& pkgName, const std::string& puzzleName, 
                             : 1.f;
     _lineWidth = BoardGeometry::lineWidthFor(_size, ratio);
 
-    // Lifecycle step: UserData::setCurrentPlayingGame and the navigation bar with the title go here.
+    UserData::getInstance()->setCurrentPlayingGame(_pkgName, _puzzleName);
+    makeNavigationBar();
+    if (!_naviBar) return false;
 
     Node* board = makeBoard();
     if (!board) return false;
     addChild(board, 0);
 
-    // Lifecycle step: the see-through bar for side 30 / overflowing clues, and
-    // makeButtonsOrGamePad (settings, then the tool panel or the game pad), replace this.
-    Node* panel = makeButtons();
-    // 86 points stay free at the bottom for the banner.
-    panel->setPosition(Vec2(director->getVisibleSize().width / 2, director->getVisibleSize().height - 1136 + 86));
-    addChild(panel, 1);
+    const Size vs = director->getVisibleSize();
+    if (_size == 30 || _colHintsOverflow) {
+        // The board reaches under the bar: it is see-through and the title steps back.
+        _naviBar->setOpacity(0);
+        _backItem->setOpacity(127);
+        _settingsItem->setOpacity(127);
+        _titleLabel->setOpacity(_colHintsOverflow ? 0 : 128);
+        _titlePlate->setOpacity(_colHintsOverflow ? 0 : 51);
+    }
+    if (_colHintsUnderSettings) _settingsItem->setPosition(Vec2(50, -47));
 
-    // Lifecycle step: loadSavedBoard restores the board and play time before the history starts.
-    _history.restart(_board);
+    makeButtonsOrGamePad();
+    loadSavedBoard();
+
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) {
+        if (code == EventKeyboard::KeyCode::KEY_BACK) menuBackCallback(this);
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    const ScreenStyle style = UIHelper::GetScreenStyle();
+    if (style != ScreenStyle::NORMAL) {
+        UIHelper::SetAnchor(_naviBar, ScreenAnchor::TOP);
+        UIHelper::SetAnchor(_boardNode, ScreenAnchor::CENTER);
+    }
+    if (style == ScreenStyle::NOTCHED && _size < 30 && !_colHintsOverflow) {
+        const float margin = UIHelper::GetMarginIPhoneX();
+        LayerColor* notch = LayerColor::create(Color4B(1, 175, 152, 255), vs.width, margin + 1);
+        notch->setIgnoreAnchorPointForPosition(false);
+        notch->setAnchorPoint(Vec2(0, 1));
+        notch->setPosition(Vec2(0, vs.height));
+        addChild(notch, 1);
+    }
     return true;
+}
+
+void GameScene::makeNavigationBar() {
+    MyResources* res = MyResources::getInstance();
+    const Size vs = Director::getInstance()->getVisibleSize();
+    Scale9Sprite* bar = res->createScale9Sprite("navi_bar.png", Size(vs.width, 103));
+    if (!bar) return;
+    bar->setAnchorPoint(Vec2(0, 1));
+    bar->setPosition(Vec2(0, vs.height));
+
+    auto item = [](const char* frame, const char* pressed, MenuItem::Callback callback) -> MenuItemSprite* {
+        Sprite* normal = Sprite::createWithSpriteFrameName(frame);
+        Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
+        if (!normal || !selected) return nullptr;
+        return MenuItemSprite::create(normal, selected, std::move(callback));
+    };
+    MenuItemSprite* backItem =
+        item("button_back.png", "button_back_pressed.png", [this](Ref* s) { menuBackCallback(s); });
+    MenuItemSprite* settingsItem = item("button_setting.png", "button_setting_pressed.png",
+                                        [this](Ref* s) { menuShowSettingsCallback(s); });
+    if (!backItem || !settingsItem) return;
+    backItem->setPosition(Vec2(50, 53));
+    settingsItem->setPosition(Vec2(vs.width - 50, 53));
+    Menu* menu = Menu::create(backItem, settingsItem);
+    menu->setPosition(Vec2::ZERO);
+    bar->addChild(menu);
+
+    // The title stays hidden until the puzzle has been cleared once.
+    bool cleared = false;
+    if (ValueMap* entry = progressEntry(UserData::getInstance()->loadDataForPkg(_pkgName), _puzzleName)) {
+        auto it = entry->find("cleared");
+        cleared = it != entry->end() && it->second.asBool();
+    }
+    Label* label = Label::createWithTTF(TTFConfig(res->getFontName(), 40), cleared ? _title : "???",
+                                        Label::HAlign::CENTER);
+    if (!label) return;
+    const float plateWidth = std::min(std::max(label->getContentSize().width + 190, 400.f), vs.width - 192);
+    Scale9Sprite* plate = res->createScale9Sprite("text_back.png", Size(plateWidth, 80));
+    if (!plate) return;
+    plate->setPosition(Vec2(vs.width / 2, 53));
+    label->setPosition(Vec2(plateWidth / 2, 40));
+    plate->addChild(label);
+    bar->addChild(plate);
+    addChild(bar, 2);
+
+    _naviBar = bar;
+    _titleLabel = label;
+    _titlePlate = plate;
+    _backItem = backItem;
+    _settingsItem = settingsItem;
+}
+
+void GameScene::onEnter() {
+    LayerColor::onEnter();
+    _playClock.start();
+    GoogleAnalytics::getInstance()->setScreenName("/game/" + _pkgName + "/" + _puzzleName);
+}
+
+void GameScene::onExit() {
+    LayerColor::onExit();
+    // Pending repeats and held keys end with the screen.
+    _padRepeat.releaseAll();
 }
 
 bool GameScene::parseImage() {
@@ -392,6 +517,7 @@ void GameScene::showHighlight(const TouchPaintState::Highlight& h) {
 bool GameScene::fillRect(int column, int row, CursorType type, bool toggle) {
     const int before = _board.cell(column, row);
     CellRule::Outcome out = CellRule::apply(_board, column, row, type, toggle, _overwriteWithoutToggle);
+    if (_board.cell(column, row) != before) _changedSinceWrite = true;
     if (out.overlayRemoved || (out.overlayAdded && before != 0)) {
         if (Sprite* old = _cellSprites[row][column]) _gridLayer->removeChild(old);
         _cellSprites[row][column] = nullptr;
@@ -467,33 +593,163 @@ void GameScene::reset() {
     for (int r = 0; r < _size; ++r)
         for (int c = 0; c < _size; ++c) removeHintMark(c, r);
     _history.restart(_board);
-    saveBoardInUserData();
     _playClock.reset();
     // The emptied board and the zeroed time must reach the stored copy when the screen is left,
     // although the history index is back at 0.
-    _resetSinceWrite = true;
+    _changedSinceWrite = true;
+    saveBoardInUserData();
 }
 
-bool GameScene::needsSave() const { return !_solved && (_history.index() > 0 || _resetSinceWrite); }
+bool GameScene::needsSave() const { return !_solved && _changedSinceWrite; }
 
 void GameScene::saveBoardInUserData() {
-    engine::log("saveBoardInUserData() solved: %s", _solved ? "true" : "false");
+    engine::log("saveBoardInUserData() solved: %s", trueFalse(_solved));
     if (!needsSave()) return;
-    // Lifecycle step: UserData::saveBoard, bank the clock into "play_time", saveDataForPkg and
-    // setLastPlayedGame go here.
-    _resetSinceWrite = false;
+    UserData* ud = UserData::getInstance();
+    ud->saveBoard(_pkgName, _puzzleName, _board);
+    pause(false);
+    resume(false);
+    ValueMap& data = ud->loadDataForPkg(_pkgName);
+    ValueMap* entry = progressEntry(data, _puzzleName);
+    if (!entry) {
+        data[_puzzleName] = ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}};
+        entry = progressEntry(data, _puzzleName);
+    }
+    (*entry)["play_time"] = Value(_playClock.playTime());
+    ud->saveDataForPkg(_pkgName, data);
+    ud->setLastPlayedGame(_pkgName, _puzzleName, _title);
+    _changedSinceWrite = false;
 }
+
+void GameScene::loadSavedBoard() {
+    UserData* ud = UserData::getInstance();
+    ValueMap& data = ud->loadDataForPkg(_pkgName);
+    if (ValueMap* entry = progressEntry(data, _puzzleName)) {
+        _playClock.setPlayTime(intOf(*entry, "play_time", 0));
+    } else {
+        data[_puzzleName] =
+            ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}, {"play_time", Value(0)}};
+        ud->saveDataForPkg(_pkgName, data);
+    }
+
+    for (int r = 0; r < _size; ++r)
+        for (int c = 0; c < _size; ++c) {
+            if (_board.cell(c, r) != 0) fillRect(c, r, CursorType::NONE, true);
+            removeHintMark(c, r);
+        }
+
+    Board saved(_size);
+    if (ud->loadSavedBoard(_pkgName, _puzzleName, saved)) {
+        if (_solution->isShownBy(saved)) {
+            // A solved board left behind (a clear that did not finish): start afresh.
+            ENGINE_ASSERT(false, "!solved");
+        } else {
+            for (int r = 0; r < _size; ++r)
+                for (int c = 0; c < _size; ++c) {
+                    const int v = saved.cell(c, r);
+                    if (v != _board.cell(c, r) && v >= 1 && v <= 3)
+                        fillRect(c, r, static_cast<CursorType>(v), true);
+                }
+        }
+        if (_board.isEmpty()) {
+            _playClock.setPlayTime(0);
+            engine::log("board is empty");
+        }
+    }
+    engine::log("loadSavedBoard() _playTime: %d msec", _playClock.playTime());
+    _history.restart(_board);
+    // What is on the board now is what is stored.
+    _changedSinceWrite = false;
+}
+
+void GameScene::pause(bool toBackground) {
+    if (toBackground) saveBoardInUserData();
+    _playClock.pause();
+}
+
+void GameScene::resume(bool /*fromBackground*/) { _playClock.resume(); }
 
 void GameScene::showResultIfSolved() {
     if (!isSolved()) return;
     if (_padMode == 1) _cursorType = CursorType::NONE;
-    // Lifecycle step: one frame later the clear bookkeeping runs (result popup, best time) and
-    // the arrow repeats are cancelled.
+    // The bookkeeping runs on the next frame, and only if nothing has unsolved the board since.
     runAction(CallFunc::create([this] {
-        if (_solved) return;
-        _solved = true;
-        _playClock.pause();
+        if (isSolved()) clear();
+        _padRepeat.releaseAll();
     }));
+}
+
+void GameScene::clear() {
+    if (_solved) return;
+    _solved = true;
+    releaseHeldInput();
+    pause(false);  // for good
+    if (_playClock.playTime() < 1) {
+        ENGINE_ASSERT(false, "_playTime > 0");
+        _playClock.setPlayTime(1);
+    }
+    const int playTime = _playClock.playTime();
+    UserData* ud = UserData::getInstance();
+    ud->removeSavedBoard(_pkgName, _puzzleName);
+
+    ValueMap& data = ud->loadDataForPkg(_pkgName);
+    if (!progressEntry(data, _puzzleName)) data[_puzzleName] = ValueMap();
+    ValueMap& entry = *progressEntry(data, _puzzleName);
+    if (entry.find("cleared") == entry.end()) entry["cleared"] = Value(false);
+    if (entry.find("cleared_play_time") == entry.end()) entry["cleared_play_time"] = Value(playTime + 1);
+    const bool wasCleared = entry["cleared"].asBool();
+    if (!wasCleared || playTime < entry["cleared_play_time"].asInt()) {
+        entry["cleared_play_time"] = Value(playTime);
+        engine::log("clear(): new best %d msec", playTime);
+    }
+    if (entry["cleared_play_time"].asInt() < 1) {
+        ENGINE_ASSERT(false, "map[\"cleared_play_time\"].asInt() > 0");
+        entry["cleared_play_time"] = Value(playTime);
+    }
+    entry["cleared"] = Value(true);
+    entry["play_time"] = Value(0);
+    ud->saveDataForPkg(_pkgName, data);
+    ud->setLastPlayedGame(_pkgName, "", "");
+
+    if (ResultPopup* popup = ResultPopup::create(_puzzleName, _title, _image, playTime)) {
+        popup->onHidden = [this](bool) { back(); };
+        popup->show(nullptr);
+    } else {
+        engine::log("clear(): no result popup");
+    }
+
+    char time[16];
+    std::snprintf(time, sizeof time, "%d", playTime);
+    GoogleAnalytics::getInstance()->logEvent(
+        "Clear:" + _pkgName + "/" + _puzzleName,
+        {{"time", time},
+         {"lang", MyResources::getInstance()->getLocaleCode()},
+         {"bgm", trueFalse(ud->_bgm)},
+         {"sfx", trueFalse(ud->_sfx)},
+         {"pad", trueFalse(ud->_padMode)},
+         {"btr", trueFalse(ud->_batterySaving)}});
+}
+
+void GameScene::back() {
+    Scene* next = nullptr;
+    if (_pkgName == kUserPuzzlesPackage) {
+        next = screenHooks::createUserPuzzlesScene();
+    } else {
+        next = PackageScene::createScene(_pkgName);
+    }
+    if (!next) next = TitleScene::createScene();
+    if (next) Director::getInstance()->replaceScene(TransitionSlideInL::create(0.2f, next));
+}
+
+void GameScene::menuBackCallback(Ref*) {
+    saveBoardInUserData();
+    back();
+}
+
+void GameScene::menuShowSettingsCallback(Ref*) {
+    // The in-game settings popup comes with the settings screens; the pad must not stay held.
+    releaseHeldInput();
+    engine::log("menuShowSettingsCallback()");
 }
 
 void GameScene::vibrate() {
@@ -619,4 +875,284 @@ void GameScene::boardTouchEndedLambda(Touch* touch) {
 void GameScene::boardTouchCancelledLambda(Touch* touch) {
     _touchState->cancelled(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()));
     showHighlight(_touchState->highlight());
+}
+
+// ---- Game pad and keyboard ----
+
+// What the direction pad's handlers share: the held touch, the held direction and the pressed
+// looks by direction (entry 0 unused).
+struct GameScene::PadTouch {
+    Touch* touch = nullptr;
+    ArrowDir held = ArrowDir::NONE;
+    Sprite* pressed[5] = {};
+};
+
+void GameScene::makeButtonsOrGamePad() {
+    const Size vs = Director::getInstance()->getVisibleSize();
+    UserData* ud = UserData::getInstance();
+    _padDelay = ud->_padDelay;
+    _padRepeat.setDelay(_padDelay);
+    setVibration(ud->_vibration, VibrationRule::durationMs(ud->_vibrationIntensity), ud->_vibrationInTouch);
+    _overwriteWithoutToggle = ud->_overwriteWithoutToggle;
+    setEndsWithX(ud->_endsWithX);
+
+    const int oldMode = _padMode;
+    _padMode = ud->_padMode ? 1 : 0;
+    if (_controlPanel && oldMode != _padMode) {
+        releaseHeldInput();
+        _controlPanel->removeFromParent();
+        _controlPanel = nullptr;
+    }
+    if (_padMode == 0) {
+        if (!_controlPanel) addChild(makeButtons(), 1);
+        // 86 points stay free at the bottom for the banner.
+        _controlPanel->setPosition(Vec2(vs.width / 2, vs.height - 1136 + 86));
+        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL) UIHelper::SetAnchor(_controlPanel, ScreenAnchor::BOTTOM);
+    } else {
+        if (!_controlPanel) addChild(makeGamePad(), 1);
+        Vec2 position((vs.width - _controlPanel->getContentSize().width) / 2, 101);
+        if (UIHelper::GetScreenStyle() == ScreenStyle::NOTCHED) position.y += UIHelper::GetMarginIPhoneX();
+        _controlPanel->setPosition(position);
+    }
+}
+
+Node* GameScene::makeGamePad() {
+    UserData* ud = UserData::getInstance();
+    MyResources* res = MyResources::getInstance();
+    const float keypadScale = ud->_smallKeypad ? 0.8f : 1.f;
+
+    Layer* panel = Layer::create();
+    panel->setContentSize(Size(720, 327));
+
+    Layer* dpad = Layer::create();
+    dpad->setContentSize(Size(340, 327));
+    dpad->setIgnoreAnchorPointForPosition(false);
+    dpad->setAnchorPoint(Vec2(0.5f, 0.5f));
+    dpad->setPosition(Vec2(171, 163.5f));
+    dpad->setScale(keypadScale);
+
+    auto pad = std::make_shared<PadTouch>();
+    if (Sprite* arrows = Sprite::createWithSpriteFrameName("arrow.png")) {
+        arrows->setPosition(Vec2(170, 163.5f));
+        const struct {
+            ArrowDir dir;
+            const char* frame;
+            Vec2 at;
+        } looks[] = {{ArrowDir::UP, "arrow_up_pressed.png", Vec2(163, 240.5f)},
+                     {ArrowDir::RIGHT, "arrow_right_pressed.png", Vec2(239, 166.5f)},
+                     {ArrowDir::DOWN, "arrow_down_pressed.png", Vec2(163, 89.5f)},
+                     {ArrowDir::LEFT, "arrow_left_pressed.png", Vec2(88, 165.5f)}};
+        for (const auto& l : looks) {
+            Sprite* look = Sprite::createWithSpriteFrameName(l.frame);
+            if (!look) continue;
+            look->setPosition(l.at);
+            look->setVisible(false);
+            arrows->addChild(look);
+            pad->pressed[static_cast<int>(l.dir)] = look;
+        }
+        dpad->addChild(arrows);
+    }
+    _padTouch = pad;
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this, pad, dpad](Touch* touch, Event*) {
+        if (pad->touch) return false;
+        const Vec2 p = dpad->convertToNodeSpace(touch->getLocation());
+        if (!Rect(0, 0, 340, 327).containsPoint(p)) return false;
+        pad->touch = touch;
+        pad->held = ArrowDir::NONE;
+        padTouchMovedLambda(*pad, touch, dpad);
+        return true;
+    };
+    listener->onTouchMoved = [this, pad, dpad](Touch* touch, Event*) { padTouchMovedLambda(*pad, touch, dpad); };
+    listener->onTouchEnded = [this, pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
+    listener->onTouchCancelled = [this, pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dpad);
+    panel->addChild(dpad);
+
+    Sprite* triangle = Sprite::createWithSpriteFrameName("triangle_pad_mode.png");
+    if (triangle) {
+        triangle->setPosition(Vec2(538, 163.5f));
+        triangle->setScale(keypadScale);
+        auto hold = [this](const char* frame, const char* pressed, CursorType tool, const Vec2& at) -> MenuItem* {
+            Sprite* normal = Sprite::createWithSpriteFrameName(frame);
+            Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
+            if (!normal || !selected) return nullptr;
+            MyMenuItemSprite* item = MyMenuItemSprite::create(
+                normal, selected, [this, tool](Ref*) { handleFillButton(tool, KeyEvent::PRESS); },
+                [this, tool](Ref*) { handleFillButton(tool, KeyEvent::RELEASE); });
+            if (!item) return nullptr;
+            item->setScale(0.9f);
+            item->setPosition(at);
+            return item;
+        };
+        std::vector<MenuItem*> holds;
+        for (MenuItem* item :
+             {hold("button_question.png", "button_question_pressed.png", CursorType::MARK, Vec2(113, 178)),
+              hold("button_check.png", "button_check_pressed.png", CursorType::FILL, Vec2(206, 20)),
+              hold("button_x.png", "button_x_pressed.png", CursorType::X, Vec2(20, 20))})
+            if (item) holds.push_back(item);
+        Menu* holdMenu = Menu::createWithArray(holds);
+        holdMenu->setPosition(Vec2::ZERO);
+        triangle->addChild(holdMenu);
+
+        std::vector<MenuItem*> history;
+        auto button = [&history](const char* frame, const char* pressed, MenuItem::Callback cb, const Vec2& at) {
+            Sprite* normal = Sprite::createWithSpriteFrameName(frame);
+            Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
+            if (!normal || !selected) return;
+            MenuItemSprite* item = MenuItemSprite::create(normal, selected, std::move(cb));
+            item->setPosition(at);
+            history.push_back(item);
+        };
+        // Undo and redo wait while a tool is held: the stroke is not in the history yet.
+        button("button_undo.png", "button_undo_pressed.png",
+               [this](Ref* s) {
+                   if (_cursorType == CursorType::NONE) undoButtonLambda(s);
+               },
+               Vec2(-23, 221));
+        button("button_redo.png", "button_redo_pressed.png",
+               [this](Ref* s) {
+                   if (_cursorType == CursorType::NONE) redoButtonLambda(s);
+               },
+               Vec2(249, 221));
+        Menu* historyMenu = Menu::createWithArray(history);
+        historyMenu->setPosition(Vec2::ZERO);
+        triangle->addChild(historyMenu);
+        panel->addChild(triangle);
+    }
+
+    if (ud->_hint) {
+        Label* hint = Label::createWithTTF(TTFConfig(res->getFontName(), 28), res->getString("hint"),
+                                           Label::HAlign::CENTER, Size(120, 76));
+        if (hint) {
+            hint->setVerticalAlignment(Label::VAlign::CENTER);
+            hint->setTextColor(Color4B(236, 233, 225, 255));
+            // The hints step wires menuHintCallback here.
+            MenuItemLabel* item = MenuItemLabel::create(hint, [](Ref*) {});
+            item->setPosition(UIHelper::GetScreenStyle() == ScreenStyle::NORMAL ? Vec2(670, 210) : Vec2(660, 365));
+            Menu* menu = Menu::create(item);
+            menu->setPosition(Vec2::ZERO);
+            panel->addChild(menu);
+        }
+    }
+
+    _controlPanel = panel;
+    _cursorType = CursorType::NONE;
+    _eraseValue = 0;
+    _cursor = _prevCursor = BoardGeometry::Cell{};
+    _moveCursor(-1, -1, true);
+    _boardTouchListener->setEnabled(false);
+
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) { keyPressedLambda(static_cast<int>(code)); };
+    keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) { keyReleasedLambda(static_cast<int>(code)); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, panel);
+    return panel;
+}
+
+void GameScene::padTouchMovedLambda(PadTouch& pad, Touch* touch, Node* dpad) {
+    if (touch != pad.touch) return;
+    const Vec2 p = dpad->convertToNodeSpace(touch->getLocation());
+    // Off the pad the held direction keeps going.
+    if (!Rect(0, 0, 340, 327).containsPoint(p)) return;
+    const ArrowDir dir = static_cast<ArrowDir>(PadInput::directionAt(p));
+    if (dir == pad.held) return;
+    if (pad.held != ArrowDir::NONE) {
+        handleArrowButton(pad.held, KeyEvent::RELEASE);
+        if (Sprite* look = pad.pressed[static_cast<int>(pad.held)]) look->setVisible(false);
+    }
+    if (dir != ArrowDir::NONE) {
+        handleArrowButton(dir, KeyEvent::PRESS);
+        if (Sprite* look = pad.pressed[static_cast<int>(dir)]) look->setVisible(true);
+    }
+    pad.held = dir;
+}
+
+void GameScene::padTouchCancelledLambda(PadTouch& pad) {
+    pad.touch = nullptr;
+    if (pad.held != ArrowDir::NONE) {
+        handleArrowButton(pad.held, KeyEvent::RELEASE);
+        if (Sprite* look = pad.pressed[static_cast<int>(pad.held)]) look->setVisible(false);
+    }
+    // A stale direction must not be released twice.
+    pad.held = ArrowDir::NONE;
+}
+
+void GameScene::handleArrowButton(ArrowDir direction, KeyEvent event) {
+    if (direction == ArrowDir::NONE) return;
+    const auto dir = static_cast<PadInput::ArrowDir>(direction);
+    if (event == KeyEvent::RELEASE) {
+        _padRepeat.release(dir);
+        return;
+    }
+    arrowStep(direction);
+    if (event == KeyEvent::PRESS) {
+        // The repeats after the first are chained by the repeat itself.
+        _padRepeat.press(dir);
+        vibrate();
+    }
+    MyResources::getInstance()->playClickSound();
+}
+
+void GameScene::arrowStep(ArrowDir direction) {
+    _cursor = PadInput::step(_cursor, static_cast<PadInput::ArrowDir>(direction), _size);
+    _prevCursor = _cursor;
+    _moveCursor(_cursor.column, _cursor.row, true);
+    if (_cursorType == CursorType::NONE) return;
+    if (_eraseValue != 0) {
+        // An erasing stroke empties cells of the erased value and passes over the others.
+        if (_board.cell(_cursor.column, _cursor.row) == _eraseValue) fillRect(_cursor.column, _cursor.row, _cursorType, true);
+    } else {
+        fillRect(_cursor.column, _cursor.row, _cursorType, false);
+    }
+}
+
+void GameScene::handleFillButton(CursorType type, KeyEvent event) {
+    if (event == KeyEvent::PRESS) {
+        _cursorType = type;
+        // A painting stroke unless the first cell turns out to be emptied.
+        _eraseValue = 0;
+        if (_board.contains(_cursor.column, _cursor.row)) {
+            const int before = _board.cell(_cursor.column, _cursor.row);
+            if (!fillRect(_cursor.column, _cursor.row, type, true)) _eraseValue = before;
+        }
+        vibrate();
+    } else if (event == KeyEvent::RELEASE) {
+        if (type != _cursorType || type == CursorType::NONE) return;
+        _cursorType = CursorType::NONE;
+        _eraseValue = 0;
+        saveBoardInHistory();
+        showResultIfSolved();
+    }
+}
+
+void GameScene::keyPressedLambda(int keyCode) {
+    // A keyboard's own repeat of a held key is not a new press.
+    if (PadInput::mapKey(keyCode).handled() && _keys.press(keyCode)) keyAction(keyCode, KeyEvent::PRESS);
+}
+
+void GameScene::keyReleasedLambda(int keyCode) {
+    // Only a release whose press was counted.
+    if (PadInput::mapKey(keyCode).handled() && _keys.release(keyCode)) keyAction(keyCode, KeyEvent::RELEASE);
+}
+
+void GameScene::keyAction(int keyCode, KeyEvent event) {
+    const PadInput::KeyAction action = PadInput::mapKey(keyCode);
+    if (action.direction != PadInput::ArrowDir::NONE)
+        handleArrowButton(static_cast<ArrowDir>(action.direction), event);
+    else
+        handleFillButton(action.tool, event);
+}
+
+void GameScene::releaseHeldInput() {
+    if (_padMode != 1) return;
+    for (int keyCode : _keys.releaseAll()) {
+        const PadInput::KeyAction action = PadInput::mapKey(keyCode);
+        if (action.tool != PadInput::CursorType::NONE) handleFillButton(action.tool, KeyEvent::RELEASE);
+    }
+    if (_padTouch) padTouchCancelledLambda(*_padTouch);
+    _padRepeat.releaseAll();
+    // A tool held on the pad's menu: its stroke ends here.
+    if (_cursorType != CursorType::NONE) handleFillButton(_cursorType, KeyEvent::RELEASE);
 }

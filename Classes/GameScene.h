@@ -11,12 +11,15 @@
 #include "Classes/BoardHistory.h"
 #include "Classes/ClueProgress.h"
 #include "Classes/LineClues.h"
+#include "Classes/PadInput.h"
+#include "Classes/PadRepeat.h"
 #include "Classes/PlayClock.h"
 #include "Classes/PuzzleSolution.h"
 #include "Classes/TouchPaintState.h"
 #include "engine/Layer.h"
 
 namespace engine {
+class EventListenerKeyboard;
 class EventListenerTouchOneByOne;
 class Image;
 class Label;
@@ -49,8 +52,30 @@ public:
     GameScene();
     ~GameScene() override;
 
+    void onEnter() override;
+    void onExit() override;
     virtual bool init(const std::string& pkgName, const std::string& puzzleName, const std::string& title,
                       engine::Image* image);
+
+    // The clock the play time of new screens is read from, in microseconds that never go back;
+    // null gives the system's steady clock back. Tests give a virtual one.
+    static void setPlayClockSource(PlayClock::Now now);
+
+    // --- Lifecycle ---
+    // The play clock, nested. The app going to the background (true) also saves the board.
+    void pause(bool toBackground);
+    void resume(bool fromBackground);
+    // Restores the play time and the board in progress; writes the first progress entry.
+    void loadSavedBoard();
+    // The clear bookkeeping: best time, no board in progress, the result popup. Once per screen.
+    void clear();
+    // Leaves the screen without saving.
+    void back();
+    // Saves, then leaves.
+    void menuBackCallback(engine::Ref* sender);
+    void menuShowSettingsCallback(engine::Ref* sender);
+    // Every held arrow and tool is let go (a popup is about to cover the screen).
+    void releaseHeldInput();
 
     // --- Board primitives ---
     // Applies one tool to one cell inside the board; true when the cell got a new overlay.
@@ -75,9 +100,16 @@ public:
     void toolToggleLambda(engine::Ref* sender, CursorType tool);
     void vibrate();
 
-    // --- Later steps (play-screen lifecycle) ---
-    // The board in progress is written only when this is true: unsolved and a move (or a
-    // confirmed reset) since the last write.
+    // --- Game pad and keyboard ---
+    // Applies the input settings and installs (or places again) the panel "pad_mode" asks for.
+    void makeButtonsOrGamePad();
+    engine::Node* makeGamePad();
+    void handleArrowButton(ArrowDir direction, KeyEvent event);
+    void handleFillButton(CursorType type, KeyEvent event);
+
+    // --- Saving and solving ---
+    // The board in progress is written only when this is true: unsolved, and the board has
+    // changed (a move, an undo, a reset) since it was last written or loaded.
     bool needsSave() const;
     void saveBoardInUserData();
     void showResultIfSolved();
@@ -102,6 +134,21 @@ public:
     const BoardGeometry& getGeometry() const { return _geometry; }
     const BoardHistory& getHistory() const { return _history; }
     const PlayClock& getPlayClock() const { return _playClock; }
+    int getPlayTime() const { return _playClock.playTime(); }
+    bool isCleared() const { return _solved; }
+    int getPadMode() const { return _padMode; }
+    float getPadDelay() const { return _padDelay; }
+    int64_t getVibrationMsec() const { return _vibrationMsec; }
+    BoardGeometry::Cell getCursor() const { return _cursor; }
+    int getEraseValue() const { return _eraseValue; }
+    int getArrowRepeatToken(ArrowDir direction) const {
+        return _padRepeat.token(static_cast<PadInput::ArrowDir>(direction));
+    }
+    engine::Node* getNavigationBar() const { return _naviBar; }
+    engine::Label* getTitleLabel() const { return _titleLabel; }
+    engine::Node* getTitlePlate() const { return _titlePlate; }
+    engine::Node* getBackItem() const { return _backItem; }
+    engine::Node* getSettingsItem() const { return _settingsItem; }
     CursorType getCursorType() const { return _cursorType; }
     void setCursorType(CursorType type) { _cursorType = type; }
     bool isRowDone(int row) const { return _clueProgress->rowDone(row); }
@@ -149,6 +196,16 @@ private:
     void boardTouchCancelledLambda(engine::Touch* touch);
     void afterTouchStep();
 
+    void makeNavigationBar();
+    // The game pad's direction pad and hold buttons; the state its touch handlers share.
+    struct PadTouch;
+    void padTouchMovedLambda(PadTouch& pad, engine::Touch* touch, engine::Node* dpad);
+    void padTouchCancelledLambda(PadTouch& pad);
+    void arrowStep(ArrowDir direction);
+    void keyPressedLambda(int keyCode);
+    void keyReleasedLambda(int keyCode);
+    void keyAction(int keyCode, KeyEvent event);
+
     std::string _pkgName;
     std::string _puzzleName;
     std::string _title;
@@ -190,7 +247,20 @@ private:
     BoardHistory _history;
     float _lineWidth = 1.f;
     bool _solved = false;
-    // A confirmed reset is written on leaving even though the history index is back at 0.
-    bool _resetSinceWrite = false;
+    // The board differs from what was last written or loaded (undo to the start and a reset
+    // count, although they leave the history index at 0).
+    bool _changedSinceWrite = false;
+    PadRepeat _padRepeat;
+    PadInput _keys;
+    std::shared_ptr<PadTouch> _padTouch;
+    BoardGeometry::Cell _cursor;
+    BoardGeometry::Cell _prevCursor;
+    int _eraseValue = 0;
+    float _padDelay = 0.3f;
+    engine::Node* _naviBar = nullptr;
+    engine::Label* _titleLabel = nullptr;
+    engine::Node* _titlePlate = nullptr;
+    engine::Node* _backItem = nullptr;
+    engine::Node* _settingsItem = nullptr;
     engine::Node* _hintMarks[Board::kMaxSide][Board::kMaxSide] = {};
 };

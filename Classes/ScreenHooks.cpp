@@ -62,8 +62,9 @@ void hideBusy(const std::shared_ptr<Busy>& busy) {
     overlay->release();
 }
 
-engine::Scene* createGameScene(const std::string& pkg, const std::string& key, const std::string& title,
-                               engine::Image* image) {
+engine::Scene* createGameScene(const std::string& pkg, const std::string& key,
+                               const std::string& title, engine::Image* image) {
+    engine::log("open puzzle: %s %s", pkg.c_str(), key.c_str());
     return GameScene::createScene(pkg, key, title, image);
 }
 

@@ -18,7 +18,14 @@ add_dependencies(bench_package assets_all)
 # overlays), to check that they batch into few draw calls at frame rate.
 add_executable(bench_render ${CMAKE_SOURCE_DIR}/tests/bench/RenderBench.cpp)
 target_link_libraries(bench_render PRIVATE desktop_platform benchmark::benchmark)
+
 # The play screen: a frame of a fully painted 30 x 30 board offscreen, and painting every cell.
 add_executable(bench_gamescene ${CMAKE_SOURCE_DIR}/tests/bench/bench_gamescene.cpp)
 target_link_libraries(bench_gamescene PRIVATE desktop_platform benchmark::benchmark)
 add_dependencies(bench_gamescene assets_all)
+
+# One move of the play screen on a 30 x 30 board (cells, clue colours, undo push, the save) beside
+# encoding and writing the board file alone.
+add_executable(bench_move ${CMAKE_SOURCE_DIR}/tests/bench/bench_move.cpp)
+target_link_libraries(bench_move PRIVATE desktop_platform benchmark::benchmark)
+add_dependencies(bench_move assets_all)

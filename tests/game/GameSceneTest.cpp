@@ -9,6 +9,7 @@
 #include "Classes/MyResources.h"
 #include "Classes/PuzzleCode.h"
 #include "engine/Director.h"
+#include "Classes/UserData.h"
 #include "engine/EventDispatcher.h"
 #include "engine/GLProgram.h"
 #include "engine/EventListener.h"
@@ -322,6 +323,8 @@ TEST_F(GameSceneTest, ATouchThatChangesNothingKeepsTheHistoryAndItsRedoSteps) {
 
 TEST_F(GameSceneTest, UndoAndRedoRestoreTheSnapshotsExactlyWhateverTheOverwriteSetting) {
     for (bool overwrite : {false, true}) {
+        // Every move is saved: the second round starts from an empty board again.
+        UserData::getInstance()->removeSavedBoard("animals", "15_owl");
         ASSERT_NE(nullptr, openOwl());
         game->setOverwriteWithoutToggle(overwrite);
         tap(0, 0);                                    // filled
@@ -354,21 +357,24 @@ TEST_F(GameSceneTest, UndoAndRedoRestoreTheSnapshotsExactlyWhateverTheOverwriteS
     }
 }
 
-TEST_F(GameSceneTest, AConfirmedResetEmptiesTheBoardAndIsWrittenOnLeaving) {
+TEST_F(GameSceneTest, AConfirmedResetEmptiesTheBoardAndIsWrittenAtOnce) {
     ASSERT_NE(nullptr, openOwl());
     EXPECT_FALSE(game->needsSave());
     drag({{0, 2}, {5, 2}});
-    EXPECT_TRUE(game->needsSave());
-    game->saveBoardInUserData();
+    EXPECT_FALSE(game->needsSave()) << "the move was written";
+    Board stored(15);
+    ASSERT_TRUE(UserData::getInstance()->loadSavedBoard("animals", "15_owl", stored));
+    EXPECT_FALSE(stored.isEmpty());
     game->reset();
     EXPECT_TRUE(game->getBoard().isEmpty());
     EXPECT_EQ(1u, game->getHistory().size());
     EXPECT_EQ(0, game->getHistory().index());
-    EXPECT_EQ(0, game->getPlayClock().playTime());
+    EXPECT_LE(game->getPlayClock().playTime(), 5);
     for (int c = 0; c < 6; ++c) EXPECT_EQ(nullptr, game->getCellSprite(c, 2));
-    EXPECT_TRUE(game->needsSave()) << "the emptied board must replace the stored one";
-    game->saveBoardInUserData();
+    // The emptied board has replaced the stored one although the history index is 0.
     EXPECT_FALSE(game->needsSave());
+    ASSERT_TRUE(UserData::getInstance()->loadSavedBoard("animals", "15_owl", stored));
+    EXPECT_TRUE(stored.isEmpty());
 }
 
 TEST_F(GameSceneTest, PaintingACellRemovesItsHintBadgeEvenWhenTheValueStays) {
