@@ -27,6 +27,7 @@
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"
 #include "platform/JniHelper.h"
+#include "tests/support/BoardTouches.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
@@ -110,38 +111,6 @@ protected:
         harness.touchUp(0, Vec2(toX, y));
         harness.step(90);
     }
-    Vec2 cellCentre(GameScene* game, int column, int row) const {
-        const BoardGeometry& g = game->getGeometry();
-        const auto& m = g.metrics();
-        Vec2 local(m.leftMargin + column * g.pitch() + m.cell / 2,
-                   g.rootHeight() - m.topMargin - row * g.pitch() - m.cell / 2);
-        return game->getBoardNode()->convertToWorldSpace(local);
-    }
-    // One stroke per run of filled cells in a row, as a player paints.
-    void solveByTouches(GameScene* game) {
-        const PuzzleSolution& s = game->getSolution();
-        const int side = s.side();
-        for (int r = 0; r < side; ++r) {
-            for (int c = 0; c < side;) {
-                if (s.cell(c, r) != 1) {
-                    ++c;
-                    continue;
-                }
-                int end = c;
-                while (end + 1 < side && s.cell(end + 1, r) == 1) ++end;
-                harness.touchDown(0, cellCentre(game, c, r));
-                harness.step();
-                for (int k = c + 1; k <= end; ++k) {
-                    harness.touchMove(0, cellCentre(game, k, r));
-                    harness.step();
-                }
-                harness.touchUp(0, cellCentre(game, end, r));
-                harness.step();
-                c = end + 1;
-            }
-        }
-    }
-
     testing_support::TempDir served{false};
     std::unique_ptr<testing_support::TestServer> server;
     testing_support::TempDir dir;
@@ -204,7 +173,7 @@ TEST_F(FirstRunThreads, ACataloguePackageIsDownloadedOpenedFromTheStripPlayedAnd
     EXPECT_EQ("pkg_sample", ud->_currentPkg);
     EXPECT_TRUE(game->getBoard().isEmpty());
 
-    solveByTouches(game);
+    testing_support::solveByStrokes(harness, game);
     harness.step();
     ASSERT_TRUE(game->isCleared());
 
