@@ -391,10 +391,11 @@ void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::st
 void Downloader::incThreadCount() {
     std::lock_guard<std::mutex> lock(_mutex);
     ++_threadCount;
-    if (!_scheduled) {
+    // A director made afresh (tests) has lost the loop even though the flag is still set.
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    if (!_scheduled || !scheduler->isScheduled(LOOP_KEY, this)) {
         _scheduled = true;
-        engine::Director::getInstance()->getScheduler()->schedule(
-            [this](float dt) { messageLoop(dt); }, this, 0.f, false, LOOP_KEY);
+        scheduler->schedule([this](float dt) { messageLoop(dt); }, this, 0.f, false, LOOP_KEY);
     }
 }
 

@@ -24,9 +24,9 @@
 #include "engine/GLView.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -92,8 +92,8 @@ const char* overlaySuffix(int value) {
 
 }  // namespace
 
-Scene* GameScene::createScene(const std::string& pkgName, const std::string& puzzleName, const std::string& title,
-                              Image* image) {
+Scene* GameScene::createScene(const std::string& pkgName, const std::string& puzzleName,
+                              const std::string& title, Image* image) {
     GameScene* layer = create(pkgName, puzzleName, title, image);
     if (!layer) return nullptr;
     Scene* scene = Scene::create();
@@ -102,8 +102,8 @@ Scene* GameScene::createScene(const std::string& pkgName, const std::string& puz
     return scene;
 }
 
-GameScene* GameScene::create(const std::string& pkgName, const std::string& puzzleName, const std::string& title,
-                             Image* image) {
+GameScene* GameScene::create(const std::string& pkgName, const std::string& puzzleName,
+                             const std::string& title, Image* image) {
     return createWith<GameScene>(pkgName, puzzleName, title, image);
 }
 
@@ -336,7 +336,7 @@ Node* GameScene::makeBoard() {
     gridLayer->addChild(rowBar, 20, -1);
 
     Node* frame = MyResources::getInstance()->createScale9Sprite(_cellPrefix + "_cursor.png",
-                                                                  Size(m.cursorFrame, m.cursorFrame));
+                                                                 Size(m.cursorFrame, m.cursorFrame));
     if (!frame) return nullptr;
     frame->setAnchorPoint(Vec2(0, 0));
     frame->setVisible(false);
@@ -397,9 +397,9 @@ void GameScene::makeRowClue(Node* root, int row) {
     MyResources* res = MyResources::getInstance();
     LineClues::Text text = LineClues::rowText(_solution->rowClue(row));
     _rowHintRanges[row] = text.ranges;
-    Label* label = Label::createWithTTF(TTFConfig(res->getNumFontName(), m.clueFontSize), text.text,
-                                        Label::HAlign::RIGHT,
-                                        Size((m.leftMargin - m.clueInset) + 120, m.clueStrip + 5));
+    Label* label =
+        Label::createWithTTF(TTFConfig(res->getNumFontName(), m.clueFontSize), text.text,
+                             Label::HAlign::RIGHT, Size((m.leftMargin - m.clueInset) + 120, m.clueStrip + 5));
     if (!label) return;
     label->setVerticalAlignment(Label::VAlign::CENTER);
     label->setAnchorPoint(Vec2(0, 0.5f));
@@ -475,8 +475,8 @@ void GameScene::updateHintLabelColor(int column, int row) {
     for (int r = (row < 0 ? 0 : row); r < (row < 0 ? _size : row + 1); ++r)
         colorLine(_rowHintLabels[r], _solution->rowClue(r), _rowHintRanges[r], _clueProgress->rowState(r), r);
     for (int c = (column < 0 ? 0 : column); c < (column < 0 ? _size : column + 1); ++c)
-        colorLine(_colHintLabels[c], _solution->columnClue(c), _colHintRanges[c], _clueProgress->columnState(c),
-                  c);
+        colorLine(_colHintLabels[c], _solution->columnClue(c), _colHintRanges[c],
+                  _clueProgress->columnState(c), c);
 }
 
 void GameScene::setEndsWithX(bool on) {
@@ -768,9 +768,10 @@ Node* GameScene::makeButtons() {
         Sprite* onNormal = Sprite::createWithSpriteFrameName(pressed);
         Sprite* onSelected = Sprite::createWithSpriteFrameName(frame);
         if (!offNormal || !offSelected || !onNormal || !onSelected) return nullptr;
-        return MenuItemToggle::createWithCallback([this, tool](Ref* sender) { toolToggleLambda(sender, tool); },
-                                                  MenuItemSprite::create(offNormal, offSelected, nullptr),
-                                                  MenuItemSprite::create(onNormal, onSelected, nullptr));
+        return MenuItemToggle::createWithCallback(
+            [this, tool](Ref* sender) { toolToggleLambda(sender, tool); },
+            MenuItemSprite::create(offNormal, offSelected, nullptr),
+            MenuItemSprite::create(onNormal, onSelected, nullptr));
     };
     auto makeButton = [](const std::string& frame, const std::string& pressed,
                          MenuItem::Callback callback) -> MenuItemSprite* {
@@ -788,8 +789,11 @@ Node* GameScene::makeButtons() {
         makeButton("button_undo.png", "button_undo_pressed.png", [this](Ref* s) { undoButtonLambda(s); });
     MenuItemSprite* redo =
         makeButton("button_redo.png", "button_redo_pressed.png", [this](Ref* s) { redoButtonLambda(s); });
-    const std::pair<MenuItem*, Vec2> placed[] = {
-        {cross, Vec2(-216, 0)}, {mark, Vec2(0, 0)}, {fill, Vec2(216, 0)}, {undo, Vec2(-268, 140)}, {redo, Vec2(-164, 140)}};
+    const std::pair<MenuItem*, Vec2> placed[] = {{cross, Vec2(-216, 0)},
+                                                 {mark, Vec2(0, 0)},
+                                                 {fill, Vec2(216, 0)},
+                                                 {undo, Vec2(-268, 140)},
+                                                 {redo, Vec2(-164, 140)}};
     for (const auto& p : placed) {
         if (!p.first) continue;
         p.first->setPosition(p.second);
@@ -861,15 +865,14 @@ void GameScene::afterTouchStep() {
 
 void GameScene::boardTouchEndedLambda(Touch* touch) {
     if (touch->getId() != _touchState->touchId()) return;
-    std::vector<TouchPaintState::Paint> paints = _touchState->ended(
-        touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()), _board, _cursorType,
-        _overwriteWithoutToggle);
+    std::vector<TouchPaintState::Paint> paints =
+        _touchState->ended(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()), _board,
+                           _cursorType, _overwriteWithoutToggle);
     for (const TouchPaintState::Paint& p : paints) fillRect(p.column, p.row, p.type, p.toggle);
     showResultIfSolved();
     showHighlight(_touchState->highlight());
     // A tap on a clue or a stroke that changed nothing keeps the history (and its redo steps).
-    Board::Snapshot current = _history.current();
-    if (!current || !_board.equals(*current)) saveBoardInHistory();
+    if (_history.pushIfChanged(_board)) saveBoardInUserData();
 }
 
 void GameScene::boardTouchCancelledLambda(Touch* touch) {

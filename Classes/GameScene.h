@@ -46,8 +46,8 @@ public:
     // Null when the puzzle cannot be played (a refused picture or code).
     static engine::Scene* createScene(const std::string& pkgName, const std::string& puzzleName,
                                       const std::string& title, engine::Image* image);
-    static GameScene* create(const std::string& pkgName, const std::string& puzzleName, const std::string& title,
-                             engine::Image* image);
+    static GameScene* create(const std::string& pkgName, const std::string& puzzleName,
+                             const std::string& title, engine::Image* image);
 
     GameScene();
     ~GameScene() override;

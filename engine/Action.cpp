@@ -48,4 +48,20 @@ void ActionInterval::step(float dt) {
     update(t);
 }
 
+void ActionInterval::stepToProgress(float t) {
+    t = std::max(0.f, std::min(1.f, t));
+    if (_firstTick) step(0.f);
+    if (!_target || isDone()) return;
+    if (t < 1.f) {
+        float dt = t * _duration - _elapsed;
+        if (dt > 0.f) step(dt);
+        return;
+    }
+    // The end: a member that started late (a hand-over drops the overshoot of the step) still
+    // finishes now. Each step ends at least one member, so this stops.
+    for (int guard = 0; guard < 100000 && _target && !isDone(); ++guard) {
+        step(std::max(_duration - _elapsed, 0.f) + _duration + 1.f);
+    }
+}
+
 }  // namespace engine

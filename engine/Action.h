@@ -66,6 +66,11 @@ public:
     float getElapsed() const { return _elapsed; }
 
 protected:
+    // For actions that work by step (sequences, spawns, repeats): update(t) steps them on to
+    // t x duration of their own time, so a wrapper such as an ease can drive them. Never steps
+    // back: progress that goes down again waits until it is passed.
+    void stepToProgress(float t);
+
     float _elapsed = 0.f;
     bool _firstTick = true;
 };

@@ -4,8 +4,8 @@
 
 namespace engine {
 
-// Reshapes the progress of an inner interval action (one that works by update(t): moves, scales,
-// rotations, fades, tints).
+// Reshapes the progress of any inner interval action: motions directly, and sequences, spawns
+// and repeats as a whole (they step on to the eased share of their own time).
 class ActionEase : public ActionInterval {
 public:
     bool initWithAction(ActionInterval* action);

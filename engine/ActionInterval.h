@@ -29,6 +29,7 @@ public:
     void stop() override;
     bool isDone() const override { return _finished; }
     void step(float dt) override;
+    void update(float t) override { stepToProgress(t); }
 
 private:
     void advance(float dt);
@@ -53,6 +54,7 @@ public:
     void stop() override;
     bool isDone() const override;
     void step(float dt) override;
+    void update(float t) override { stepToProgress(t); }
 
 private:
     std::vector<FiniteTimeAction*> _actions;  // retained
@@ -69,6 +71,7 @@ public:
     void stop() override;
     bool isDone() const override { return _count >= _times; }
     void step(float dt) override;
+    void update(float t) override { stepToProgress(t); }
 
 private:
     FiniteTimeAction* _inner = nullptr;

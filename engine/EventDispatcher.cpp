@@ -11,6 +11,24 @@
 
 namespace engine {
 
+namespace {
+// Keeps a listener's node alive while its callback runs: the callback may remove the node.
+class NodeHold {
+public:
+    explicit NodeHold(Node* node) : _node(node) {
+        if (_node) _node->retain();
+    }
+    ~NodeHold() {
+        if (_node) _node->release();
+    }
+    NodeHold(const NodeHold&) = delete;
+    NodeHold& operator=(const NodeHold&) = delete;
+
+private:
+    Node* _node;
+};
+}  // namespace
+
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() {
@@ -199,6 +217,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         if (event->isStopped()) break;
         if (!isListenerActive(l)) continue;
         event->_currentTarget = l->_sceneGraph ? l->_node : nullptr;
+        NodeHold hold(l->_node);
         if (type == EventListener::Type::KEYBOARD) {
             auto* k = static_cast<EventListenerKeyboard*>(l);
             auto* e = static_cast<EventKeyboard*>(event);
@@ -243,15 +262,22 @@ void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
         auto* t = static_cast<EventListenerTouchOneByOne*>(l);
         auto began = t->onTouchBegan;
         event._currentTarget = l->_sceneGraph ? l->_node : nullptr;
+        NodeHold hold(l->_node);
         bool claimed = began ? began(touch, &event) : false;
         if (!claimed) continue;
-        // The touch may have been cancelled from inside the callback.
+        // The touch may have been cancelled from inside the callback: the claim ends at once,
+        // so the claimant never waits for an end that will not come.
         auto it = std::find_if(_touches.begin(), _touches.end(),
                                [touch](const TouchState& s) { return s.touch == touch; });
-        if (it == _touches.end()) break;
+        if (it == _touches.end()) {
+            sendCancelled(touch, t);
+            break;
+        }
         if (l->_registered) {
             l->retain();
             it->claimants.push_back(t);
+            // Paused or disabled by its own began (a modal opened): cancelled like any claimant.
+            if (!isListenerActive(l)) cancelClaimsOfInactiveListeners();
         }
         if (t->isSwallowTouches()) break;
     }
@@ -285,6 +311,7 @@ void EventDispatcher::dispatchTouchPhase(int id, const Vec2* location, EventTouc
         else if (code == EventTouch::EventCode::ENDED) cb = l->onTouchEnded;
         else cb = l->onTouchCancelled;
         event._currentTarget = l->_sceneGraph ? l->_node : nullptr;
+        NodeHold hold(l->_node);
         if (cb) cb(touch, &event);
     }
     for (auto* l : claimants) l->release();
@@ -311,6 +338,16 @@ void EventDispatcher::cancelAllTouches() {
     for (int id : ids) dispatchTouchCancelled(id);
 }
 
+void EventDispatcher::sendCancelled(Touch* touch, EventListenerTouchOneByOne* listener) {
+    auto cb = listener->onTouchCancelled;
+    if (!listener->_registered || !cb) return;
+    EventTouch event(EventTouch::EventCode::CANCELLED);
+    event.setTouches({touch});
+    event._currentTarget = listener->_sceneGraph ? listener->_node : nullptr;
+    NodeHold hold(listener->_node);
+    cb(touch, &event);
+}
+
 void EventDispatcher::cancelClaimsOfInactiveListeners() {
     // Collect first: the callbacks may change the touches and listeners.
     std::vector<std::pair<Touch*, EventListenerTouchOneByOne*>> lost;
@@ -326,11 +363,7 @@ void EventDispatcher::cancelClaimsOfInactiveListeners() {
         }
     }
     for (auto& [touch, l] : lost) {
-        EventTouch event(EventTouch::EventCode::CANCELLED);
-        event.setTouches({touch});
-        event._currentTarget = l->_sceneGraph ? l->_node : nullptr;
-        auto cb = l->onTouchCancelled;
-        if (l->_registered && cb) cb(touch, &event);
+        sendCancelled(touch, l);
         l->release();
         touch->release();
     }

@@ -85,6 +85,8 @@ private:
                                                 const std::string* customName) const;
     void dispatchTouchPhase(int id, const Vec2* location, EventTouch::EventCode code);
     void unregister(EventListener* listener);
+    // onTouchCancelled of one claimant whose claim has ended.
+    void sendCancelled(Touch* touch, EventListenerTouchOneByOne* listener);
     static bool subtreePaused(const Node* node);
 
     std::vector<EventListener*> _listeners;  // retained, in arrival order

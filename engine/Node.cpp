@@ -363,9 +363,21 @@ std::size_t Node::getNumberOfRunningActions() const {
 
 // --- scheduling ---
 
+namespace {
+// The scheduler does not own its targets: a node that removes itself from its own callback is
+// kept alive until the call returns.
+std::function<void(float)> holdingNode(Node* node, std::function<void(float)> callback) {
+    return [node, callback = std::move(callback)](float dt) {
+        node->retain();
+        if (callback) callback(dt);
+        node->release();
+    };
+}
+}  // namespace
+
 void Node::scheduleUpdate() {
     if (!_running) _scheduler->pauseTarget(this);
-    _scheduler->scheduleUpdate(this, [this](float dt) { update(dt); }, false);
+    _scheduler->scheduleUpdate(this, holdingNode(this, [this](float dt) { update(dt); }), false);
 }
 
 void Node::unscheduleUpdate() { _scheduler->unscheduleUpdate(this); }
@@ -383,7 +395,8 @@ void Node::schedule(std::function<void(float)> callback, float interval, const s
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned int repeat,
                     float delay, const std::string& key) {
     if (!_running) _scheduler->pauseTarget(this);
-    _scheduler->schedule(std::move(callback), this, interval, repeat, delay, false, key);
+    _scheduler->schedule(holdingNode(this, std::move(callback)), this, interval, repeat, delay, false,
+                         key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {

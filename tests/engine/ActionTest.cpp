@@ -18,6 +18,18 @@ using engine::test::Harness;
 
 namespace {
 
+constexpr float F = 1.f / 60.f;
+
+// Counts its live instances, so a test sees a removed node actually freed.
+class CountedNode : public Node {
+public:
+    static int alive;
+    static CountedNode* create() { return createWith<CountedNode>(); }
+    CountedNode() { ++alive; }
+    ~CountedNode() override { --alive; }
+};
+int CountedNode::alive = 0;
+
 struct ActionFixture : ::testing::Test {
     std::vector<std::string> log;  // outlives the harness
     Harness h;
@@ -32,6 +44,18 @@ struct ActionFixture : ::testing::Test {
     }
     CallFunc* mark(const std::string& what) {
         return CallFunc::create([this, what] { log.push_back(what); });
+    }
+    // The marks of each of the next frames, run together; "-" for none.
+    std::vector<std::string> stepLogging(int frames) {
+        std::vector<std::string> byFrame;
+        for (int i = 0; i < frames; ++i) {
+            log.clear();
+            h.step();
+            std::string s;
+            for (const std::string& m : log) s += m;
+            byFrame.push_back(s.empty() ? "-" : s);
+        }
+        return byFrame;
     }
     // Frames until the node's actions are all done (the first frame included).
     int framesToFinish(int limit = 1000) {
@@ -219,4 +243,196 @@ TEST_F(ActionFixture, RemoveSelfAndStopFromInsideAnAction) {
     h.step(3);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(log.size(), 1u);
+}
+
+// Composites: easing around sequences and spawns, instants at either end, nested timing,
+// restarts, and actions whose own step removes their node.
+
+TEST_F(ActionFixture, EasingReshapesSequencesAndSpawnsAsAWhole) {
+    // t^2 over a sequence: half the time gives a quarter of the sequence's own time.
+    node->runAction(EaseIn::create(
+        Sequence::create(mark("a"), MoveTo::create(0.2f, Vec2(100, 0)), mark("z")), 2.f));
+    h.step();
+    EXPECT_EQ((std::vector<std::string>{"a"}), log);
+    h.step(6);
+    EXPECT_NEAR(node->getPositionX(), 25.f, 0.05f);
+    h.step(5);
+    EXPECT_EQ(log.size(), 1u);
+    h.step();
+    EXPECT_EQ(node->getPositionX(), 100.f);
+    EXPECT_EQ((std::vector<std::string>{"a", "z"}), log);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+
+    node->setPosition(0, 0);
+    node->setOpacity(255);
+    node->runAction(EaseIn::create(
+        Spawn::create(MoveTo::create(0.2f, Vec2(100, 0)), FadeTo::create(0.1f, 0)), 2.f));
+    h.step(7);
+    EXPECT_NEAR(node->getPositionX(), 25.f, 0.05f);
+    EXPECT_NEAR(node->getOpacity(), 128, 1);
+    h.step(6);
+    EXPECT_EQ(node->getPositionX(), 100.f);
+    EXPECT_EQ(node->getOpacity(), 0);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionFixture, EasedStarDelayThenScaleEndsOnTime) {
+    // A delay of 0.25 (i + 1) s, then a scale to 1 in 0.25 s, eased as a whole.
+    for (int i = 0; i < 3; ++i) {
+        Node* star = Node::create();
+        star->setScale(0.f);
+        scene->addChild(star);
+        const float total = 0.25f * static_cast<float>(i + 1) + 0.25f;
+        star->runAction(EaseOut::create(
+            Sequence::create(DelayTime::create(0.25f * static_cast<float>(i + 1)),
+                             ScaleTo::create(0.25f, 1.f)),
+            0.25f));
+        const int frames = static_cast<int>(total * 60.f + 0.5f);
+        h.step(frames);
+        EXPECT_LT(star->getScale(), 1.f) << i;
+        EXPECT_EQ(star->getNumberOfRunningActions(), 1u) << i;
+        h.step();
+        EXPECT_EQ(star->getScale(), 1.f) << i;
+        EXPECT_EQ(star->getNumberOfRunningActions(), 0u) << i;
+    }
+}
+
+TEST_F(ActionFixture, RateOneEasingOfACompositeKeepsItsFrames) {
+    struct Case {
+        const char* name;
+        FiniteTimeAction* (*make)(ActionFixture*);
+    };
+    const Case cases[] = {
+        {"sequence", [](ActionFixture* f) -> FiniteTimeAction* {
+             return Sequence::create(f->mark("a"), DelayTime::create(2 * F), f->mark("b"),
+                                     DelayTime::create(F), f->mark("c"), f->mark("d"));
+         }},
+        {"nested", [](ActionFixture* f) -> FiniteTimeAction* {
+             return Sequence::create(Sequence::create(DelayTime::create(F), f->mark("a")),
+                                     Sequence::create(DelayTime::create(2 * F), f->mark("b")),
+                                     f->mark("c"));
+         }},
+        {"spawn of sequences", [](ActionFixture* f) -> FiniteTimeAction* {
+             return Sequence::create(
+                 Spawn::create(f->mark("a"), Sequence::create(DelayTime::create(F), f->mark("b")),
+                               Sequence::create(DelayTime::create(3 * F), f->mark("c"))),
+                 f->mark("d"));
+         }},
+        {"repeat", [](ActionFixture* f) -> FiniteTimeAction* {
+             return Repeat::create(Sequence::create(DelayTime::create(F), f->mark("r")), 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        node->runAction(c.make(this));
+        std::vector<std::string> plain = stepLogging(6);
+        ASSERT_EQ(node->getNumberOfRunningActions(), 0u) << c.name;
+        node->runAction(EaseIn::create(static_cast<ActionInterval*>(c.make(this)), 1.f));
+        EXPECT_EQ(stepLogging(6), plain) << c.name;
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0u) << c.name;
+    }
+}
+
+TEST_F(ActionFixture, InstantsAtEitherEndAndNestedTiming) {
+    struct Case {
+        const char* name;
+        FiniteTimeAction* (*make)(ActionFixture*);
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        {"instants only", [](ActionFixture* f) -> FiniteTimeAction* {
+             return Sequence::create(f->mark("a"), f->mark("b"));
+         }, {"ab", "-"}},
+        {"instants around a delay", [](ActionFixture* f) -> FiniteTimeAction* {
+             return Sequence::create(f->mark("a"), DelayTime::create(2 * F), f->mark("b"), f->mark("c"));
+         }, {"a", "-", "bc", "-"}},
+        {"nested delays", [](ActionFixture* f) -> FiniteTimeAction* {
+             return Sequence::create(Sequence::create(DelayTime::create(F), f->mark("a")),
+                                     Sequence::create(DelayTime::create(2 * F), f->mark("b")),
+                                     f->mark("c"));
+         }, {"-", "a", "-", "bc", "-"}},
+        {"spawn with instants", [](ActionFixture* f) -> FiniteTimeAction* {
+             return Sequence::create(Spawn::create(f->mark("a"), DelayTime::create(2 * F), f->mark("b")),
+                                     f->mark("c"));
+         }, {"ab", "-", "c", "-"}},
+        {"empty composites", [](ActionFixture* f) -> FiniteTimeAction* {
+             return Sequence::create(Sequence::createWithVector({}), Spawn::createWithVector({}),
+                                     f->mark("a"));
+         }, {"a", "-"}},
+    };
+    for (const Case& c : cases) {
+        node->runAction(c.make(this));
+        EXPECT_EQ(stepLogging(static_cast<int>(c.frames.size())), c.frames) << c.name;
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0u) << c.name;
+    }
+}
+
+TEST_F(ActionFixture, RepeatForeverRestartsFromTheValueItReached) {
+    node->runAction(RepeatForever::create(RotateBy::create(0.1f, 10.f)));
+    h.step();  // the first step
+    h.step(60);
+    EXPECT_FLOAT_EQ(node->getRotation(), 100.f);
+    h.step(3);
+    EXPECT_FLOAT_EQ(node->getRotation(), 105.f);
+
+    // A loop of a delay and a call restarts in the step its call runs.
+    Node* overlay = Node::create();
+    scene->addChild(overlay);
+    int calls = 0;
+    overlay->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(1.f / 24.f), CallFunc::create([&calls] { ++calls; }))));
+    h.step(1 + 3 * 4);
+    EXPECT_EQ(calls, 4);
+    overlay->removeFromParent();  // the loop goes with it
+    h.step(10);
+    EXPECT_EQ(calls, 4);
+}
+
+TEST_F(ActionFixture, ActionThatRemovesItsOwnNodeFreesItAndRunsNothingMore) {
+    using Maker = FiniteTimeAction* (*)(ActionFixture*, Node*);
+    const Maker makers[] = {
+        [](ActionFixture* f, Node* n) -> FiniteTimeAction* {
+            return Sequence::create(DelayTime::create(F), CallFunc::create([n] { n->removeFromParent(); }),
+                                    f->mark("after"));
+        },
+        [](ActionFixture* f, Node* n) -> FiniteTimeAction* {
+            return Spawn::create(CallFunc::create([n] { n->removeFromParent(); }), f->mark("after"),
+                                 MoveBy::create(0.1f, Vec2(1, 1)));
+        },
+        [](ActionFixture* f, Node*) -> FiniteTimeAction* {
+            return EaseOut::create(Sequence::create(DelayTime::create(F), RemoveSelf::create(),
+                                                    f->mark("after")),
+                                   2.f);
+        },
+        [](ActionFixture* f, Node* n) -> FiniteTimeAction* {
+            return Repeat::create(Sequence::create(DelayTime::create(F),
+                                                   CallFunc::create([n] { n->removeFromParent(); }),
+                                                   f->mark("after")),
+                                  3);
+        },
+    };
+    CountedNode::alive = 0;
+    for (Maker make : makers) {
+        CountedNode* n = CountedNode::create();
+        scene->addChild(n);
+        n->runAction(make(this, n));
+        // Never freed while its actions hold it; a second action of the node sees nothing wrong.
+        n->runAction(RepeatForever::create(Sequence::create(DelayTime::create(F), mark("loop"))));
+        log.clear();
+        h.step(4);
+        EXPECT_EQ(CountedNode::alive, 0);
+        for (const std::string& m : log) EXPECT_NE(m, "after");
+    }
+
+    // A forever loop whose call removes the node.
+    CountedNode* n = CountedNode::create();
+    scene->addChild(n);
+    int calls = 0;
+    n->runAction(RepeatForever::create(Sequence::create(
+        DelayTime::create(F), CallFunc::create([n, &calls] {
+            ++calls;
+            n->removeFromParent();
+        }))));
+    h.step(5);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(CountedNode::alive, 0);
 }

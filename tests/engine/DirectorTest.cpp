@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
@@ -332,4 +334,76 @@ TEST_F(SceneFixture, AutoreleasedObjectsAreDrainedInEveryKindOfFrame) {
         EXPECT_EQ(n->getReferenceCount(), 1u) << kind;
         n->release();
     }
+}
+
+TEST_F(SceneFixture, SceneChangedFromItsOwnTouchHandlerOrActionSwitchesAtTheFramesEnd) {
+    HookScene* a = make("a");
+    start(a);
+    Node* button = Node::create();
+    a->addChild(button);
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("began");
+        d->replaceScene(make("b"));
+        return true;
+    };
+    l->onTouchEnded = [this](Touch*, Event*) { log.push_back("ended"); };
+    l->onTouchCancelled = [this](Touch*, Event*) { log.push_back("cancelled"); };
+    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, button);
+    h.touchDown(0, Vec2(10, 10));
+    h.step();
+    EXPECT_EQ((std::vector<std::string>{"began", "a.onExitTransitionDidStart", "cancelled", "a.onExit",
+                                        "a.cleanup", "b.onEnter", "b.onEnterTransitionDidFinish"}),
+              log);
+    h.touchUp(0, Vec2(10, 10));
+    h.step();
+    EXPECT_EQ(log.size(), 7u);
+    EXPECT_EQ(d->getEventDispatcher()->getListenerCount(), 0u);  // went with a
+
+    // From an action whose node goes with the old scene, with a transition.
+    log.clear();
+    Scene* b = d->getRunningScene();
+    Node* timer = Node::create();
+    b->addChild(timer);
+    timer->runAction(Sequence::create(DelayTime::create(1.f / 60.f), CallFunc::create([this, b] {
+                                          d->replaceScene(TransitionSlideInR::create(0.2f, make("c")));
+                                          b->removeAllChildren();
+                                      }),
+                                      CallFunc::create([this] { log.push_back("never"); })));
+    h.step(2);
+    EXPECT_TRUE(d->isInTransition());
+    ASSERT_TRUE(h.stepUntilTransitionDone());
+    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "c.onEnter", "b.onExit",
+                                        "b.cleanup", "c.onEnterTransitionDidFinish"}),
+              log);
+    EXPECT_EQ(d->getSceneStack().size(), 1u);
+}
+
+TEST_F(SceneFixture, PopWithTransitionFromTheBackKeyReturnsToTheSceneBeneath) {
+    HookScene* a = make("a");
+    start(a);
+    HookScene* b = make("b");
+    d->pushScene(TransitionSlideInR::create(0.2f, b));
+    ASSERT_TRUE(h.stepUntilTransitionDone());
+    EXPECT_EQ(d->getPreviousScene(), a);
+    auto* k = EventListenerKeyboard::create();
+    int backs = 0;
+    k->onKeyReleased = [this, &backs](EventKeyboard::KeyCode code, Event*) {
+        if (code != EventKeyboard::KeyCode::KEY_BACK) return;
+        ++backs;
+        d->popSceneWithTransition<TransitionSlideInL>(0.2f);
+    };
+    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(k, b);
+    log.clear();
+    // A double back: the second press comes while the slide runs and is not dispatched.
+    h.keyTap(EventKeyboard::KeyCode::KEY_BACK);
+    h.keyTap(EventKeyboard::KeyCode::KEY_BACK);
+    ASSERT_TRUE(h.stepUntilTransitionDone());
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(d->getRunningScene(), a);
+    EXPECT_EQ(d->getPreviousScene(), nullptr);
+    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "a.onEnter", "b.onExit",
+                                        "b.cleanup", "a.onEnterTransitionDidFinish"}),
+              log);
+    EXPECT_EQ(a->getPosition(), Vec2::ZERO);
 }

@@ -311,3 +311,164 @@ TEST_F(DispatchFixture, CustomEventsByNameIncludingTheForegroundHook) {
     EXPECT_EQ(other, 1);
     EXPECT_TRUE(take().empty());
 }
+
+TEST_F(DispatchFixture, ClaimOfATouchEndedInsideItsOwnBeganIsCancelledNotLost) {
+    // A button that opens a modal from its began: the modal cancels the touches in progress and
+    // pauses the screen's listeners. The claimant learns its claim ended either way.
+    Layer* screen = Layer::create();
+    scene->addChild(screen);
+    struct Case {
+        const char* name;
+        std::function<void()> inBegan;
+    };
+    int ids[] = {0, 1, 2, 3, 4};
+    float zeros[] = {0, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"cancel entry", [&] { h.view()->handleTouchesCancel(5, ids, zeros, zeros); }},
+        {"pause of its subtree", [&] { ed->pauseEventListenersForTarget(screen); }},
+        {"disabled", [&] { /* set below */ }},
+    };
+    for (const Case& c : cases) {
+        Node* button = Node::create();
+        screen->addChild(button);
+        auto* l = touches("b");
+        auto began = l->onTouchBegan;
+        l->onTouchBegan = [&, began, l](Touch* t, Event* e) {
+            bool claimed = began(t, e);
+            if (std::string(c.name) == "disabled") l->setEnabled(false);
+            c.inBegan();
+            return claimed;
+        };
+        ed->addEventListenerWithSceneGraphPriority(l, button);
+        h.touchDown(0, Vec2(10, 10), true);
+        EXPECT_EQ((std::vector<std::string>{"b.began", "b.cancelled"}), take()) << c.name;
+        h.touchUp(0, Vec2(10, 10), true);
+        EXPECT_TRUE(take().empty()) << c.name;
+        EXPECT_EQ(ed->getTouchesInProgress(), 0u) << c.name;
+        ed->resumeEventListenersForTarget(screen);
+        button->removeFromParent();
+    }
+}
+
+TEST_F(DispatchFixture, TouchListenersRemovedInsideCallbacksGetNothingFurther) {
+    auto* self = touches("self");
+    auto* other = touches("other");
+    auto* quitter = touches("quitter");
+    ed->addEventListenerWithFixedPriority(quitter, 1);
+    ed->addEventListenerWithFixedPriority(self, 2);
+    ed->addEventListenerWithFixedPriority(other, 3);
+    quitter->onTouchBegan = [this, quitter](Touch*, Event*) {
+        log.push_back("quitter.began");
+        ed->removeEventListener(quitter);  // claims, but is gone
+        return true;
+    };
+    self->onTouchMoved = [this, self, other](Touch*, Event*) {
+        log.push_back("self.moved");
+        ed->removeEventListener(other);
+        ed->removeEventListener(self);
+    };
+    h.touchDown(0, Vec2(1, 1), true);
+    h.touchMove(0, Vec2(2, 1), true);
+    h.touchMove(0, Vec2(3, 1), true);
+    h.touchUp(0, Vec2(3, 1), true);
+    EXPECT_EQ((std::vector<std::string>{"quitter.began", "self.began", "other.began", "self.moved"}),
+              take());
+    EXPECT_EQ(ed->getListenerCount(), 0u);
+}
+
+TEST_F(DispatchFixture, DispatchIsReentrant) {
+    auto* outer = EventListenerCustom::create("outer", [this](EventCustom*) {
+        log.push_back("outer");
+        ed->dispatchCustomEvent("inner");
+        log.push_back("outer done");
+    });
+    ed->addEventListenerWithFixedPriority(outer, 1);
+    auto* inner = ed->addCustomEventListener("inner", [this](EventCustom*) { log.push_back("inner"); });
+    auto* k = keys("k");
+    k->onKeyReleased = [this](Key, Event*) {
+        log.push_back("k^");
+        ed->dispatchCustomEvent("outer");
+    };
+    ed->addEventListenerWithFixedPriority(k, 1);
+    // A second finger's down inside the first one's began.
+    auto* t = touches("t");
+    t->onTouchBegan = [this](Touch* touch, Event*) {
+        log.push_back("t.began" + std::to_string(touch->getId()));
+        if (touch->getId() == 0) h.touchDown(1, Vec2(5, 5), true);
+        return true;
+    };
+    ed->addEventListenerWithFixedPriority(t, 2);
+    press();
+    h.touchDown(0, Vec2(1, 1), true);
+    h.touchUp(1, Vec2(5, 5), true);
+    h.touchUp(0, Vec2(1, 1), true);
+    EXPECT_EQ((std::vector<std::string>{"k", "k^", "outer", "inner", "outer done", "t.began0",
+                                        "t.began1", "t.ended", "t.ended"}),
+              take());
+    ed->removeEventListener(inner);
+}
+
+TEST_F(DispatchFixture, CleanupFreesTheListenersOfANodeAndItsDescendants) {
+    static int alive = 0;
+    struct Counted : EventListenerTouchOneByOne {
+        Counted() { ++alive; }
+        ~Counted() override { --alive; }
+    };
+    Node* panel = Node::create();
+    Node* button = Node::create();
+    panel->addChild(button);
+    scene->addChild(panel);
+    for (Node* n : {panel, button}) {
+        auto* l = new Counted();
+        l->onTouchBegan = [](Touch*, Event*) { return true; };
+        ed->addEventListenerWithSceneGraphPriority(l, n);
+        l->release();
+        auto* f = new Counted();
+        ed->addEventListenerWithFixedPriority(f, -5, n);
+        f->release();
+    }
+    h.touchDown(0, Vec2(1, 1), true);  // claimed: the touch holds its claimants
+    EXPECT_EQ(alive, 4);
+    panel->removeFromParent();
+    EXPECT_EQ(alive, 0);
+    h.touchUp(0, Vec2(1, 1), true);
+    EXPECT_EQ(ed->getListenerCount(), 0u);
+}
+
+TEST_F(DispatchFixture, NodeRemovedFromItsOwnListenerLivesUntilTheCallbackReturns) {
+    static int alive = 0;
+    struct Counted : Node {
+        Counted() { ++alive; }
+        ~Counted() override { --alive; }
+    };
+    std::vector<int> seen;
+    for (int kind = 0; kind < 3; ++kind) {
+        auto* n = new Counted();
+        scene->addChild(n);
+        n->release();  // the scene holds it alone
+        auto gone = [&seen, n] {
+            n->removeFromParent();
+            seen.push_back(alive);
+            n->setTag(1);
+        };
+        if (kind == 0) {
+            auto* l = EventListenerTouchOneByOne::create();
+            l->onTouchBegan = [](Touch*, Event*) { return true; };
+            l->onTouchEnded = [gone](Touch*, Event*) { gone(); };
+            ed->addEventListenerWithSceneGraphPriority(l, n);
+            h.touchDown(0, Vec2(1, 1), true);
+            h.touchUp(0, Vec2(1, 1), true);
+        } else if (kind == 1) {
+            auto* k = EventListenerKeyboard::create();
+            k->onKeyReleased = [gone](Key, Event*) { gone(); };
+            ed->addEventListenerWithFixedPriority(k, -1000, n);
+            press();
+        } else {
+            ed->addEventListenerWithSceneGraphPriority(
+                EventListenerCustom::create("close", [gone](EventCustom*) { gone(); }), n);
+            ed->dispatchCustomEvent("close");
+        }
+        EXPECT_EQ(alive, 0) << kind;
+    }
+    EXPECT_EQ((std::vector<int>{1, 1, 1}), seen);
+}

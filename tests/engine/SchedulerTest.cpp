@@ -193,3 +193,44 @@ TEST(SchedulerThreads, FunctionsFromManyThreadsAllRunInEachThreadsOrder) {
         for (int i = 0; i < kEach; ++i) EXPECT_EQ(seen[t][i], i);
     }
 }
+
+namespace {
+int alive = 0;
+int aliveAfterRemoval = -1;
+struct Counted : Node {
+    Counted() { ++alive; }
+    ~Counted() override { --alive; }
+    void update(float) override {
+        removeFromParent();
+        aliveAfterRemoval = alive;
+        setTag(7);  // its own members are still there
+    }
+};
+}  // namespace
+
+TEST_F(SchedulerFixture, NodeThatRemovesItselfFromItsOwnTimerOrUpdateLivesUntilTheCallReturns) {
+    Scene* scene = Scene::create();
+    h.runScene(scene);
+
+    auto* ticking = new Counted();
+    scene->addChild(ticking);
+    ticking->release();  // the scene holds it alone
+    int seen = -1;
+    ticking->schedule([&seen, ticking](float) {
+        ticking->removeFromParent();
+        seen = alive;
+        ticking->setTag(7);
+    }, "tick");
+    h.step(2);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(alive, 0);
+
+    auto* updating = new Counted();
+    scene->addChild(updating);
+    updating->release();
+    updating->scheduleUpdate();
+    aliveAfterRemoval = -1;
+    h.step(2);
+    EXPECT_EQ(aliveAfterRemoval, 1);
+    EXPECT_EQ(alive, 0);
+}

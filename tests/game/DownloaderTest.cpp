@@ -285,11 +285,15 @@ TEST_F(DownloaderThreads, ConcurrentDownloadsOfOneUrlLeaveOneWholeFile) {
             if (!r.done) return false;
         return d->getThreadCount() == 0;
     }));
+    int fresh = 0;
     for (auto& r : results) {
         EXPECT_TRUE(r.ok);
-        EXPECT_EQ(r.status, 200);
+        // A slow start may see the copy an earlier one already stored.
+        EXPECT_TRUE(r.status == 200 || r.status == 304) << r.status;
+        fresh += r.status == 200;
         EXPECT_TRUE(r.onMainThread);
     }
+    EXPECT_GE(fresh, 1);
     EXPECT_EQ(readFile(writable.file("big.pkg")), big);
     EXPECT_EQ(mtimeOf(writable.file("big.pkg")), SERVER_TIME);
     EXPECT_TRUE(strayFiles({"big.pkg"}).empty());

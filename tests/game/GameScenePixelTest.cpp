@@ -86,7 +86,8 @@ TEST(GameScenePixel, APaintedFifteenBoardMatchesTheReference) {
 
     std::string message;
     EXPECT_TRUE(testing_support::matchesReference(
-        rgba, w, h, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/gamescene/board15.png", 24, w * h / 400, message))
+        rgba, w, h, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/gamescene/board15.png", 24, w * h / 400,
+        message))
         << message;
 }
 

@@ -11,8 +11,8 @@
 #include "engine/Director.h"
 #include "Classes/UserData.h"
 #include "engine/EventDispatcher.h"
-#include "engine/GLProgram.h"
 #include "engine/EventListener.h"
+#include "engine/GLProgram.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
@@ -71,7 +71,9 @@ protected:
         const int index = tool == CursorType::X ? 0 : tool == CursorType::MARK ? 1 : 2;
         return static_cast<int>(toggles.size()) > index ? toggles[index] : nullptr;
     }
-    Vec2 worldPosition(engine::Node* n) const { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+    Vec2 worldPosition(engine::Node* n) const {
+        return n->getParent()->convertToWorldSpace(n->getPosition());
+    }
     // Taps the tool's toggle on the panel.
     void selectTool(CursorType tool) {
         engine::MenuItemToggle* t = toggle(tool);
@@ -298,9 +300,10 @@ TEST_F(GameSceneTest, ATouchThatChangesNothingKeepsTheHistoryAndItsRedoSteps) {
     ASSERT_NE(nullptr, openOwl());
     tap(0, 0);
     tap(1, 0);
+    tap(5, 5);
     game->undoButtonLambda(nullptr);
-    ASSERT_EQ(1, game->getHistory().index());
-    ASSERT_EQ(3u, game->getHistory().size());
+    ASSERT_EQ(2, game->getHistory().index());
+    ASSERT_EQ(4u, game->getHistory().size());
     // A tap on a row clue highlights its row and paints nothing.
     harness.touchDown(0, cell(-1, 6));
     harness.step();
@@ -309,16 +312,16 @@ TEST_F(GameSceneTest, ATouchThatChangesNothingKeepsTheHistoryAndItsRedoSteps) {
     harness.touchUp(0, cell(-1, 6));
     harness.step();
     EXPECT_FALSE(game->getRowBar()->isVisible());
-    // A drag over cells painted with another tool with no empty cell changes nothing either.
-    selectTool(CursorType::X);
-    tap(0, 1);
-    tap(1, 1);
-    selectTool(CursorType::FILL);
-    const size_t before = game->getHistory().size();
-    drag({{0, 1}, {1, 1}});
-    EXPECT_EQ(before, game->getHistory().size());
-    EXPECT_EQ("xx.............", row(1));
-    EXPECT_TRUE(game->getHistory().canRedo() == false);  // the crosses dropped the redo step
+    EXPECT_EQ(2, game->getHistory().index());
+    EXPECT_EQ(4u, game->getHistory().size());
+    // A question-mark drag over filled cells only: no empty cell to fill, no mark to erase.
+    selectTool(CursorType::MARK);
+    drag({{0, 0}, {1, 0}});
+    EXPECT_EQ("##.............", row(0));
+    EXPECT_EQ(2, game->getHistory().index());
+    ASSERT_TRUE(game->getHistory().canRedo()) << "the redo step survives";
+    game->redoButtonLambda(nullptr);
+    EXPECT_EQ(1, game->getBoard().cell(5, 5));
 }
 
 TEST_F(GameSceneTest, UndoAndRedoRestoreTheSnapshotsExactlyWhateverTheOverwriteSetting) {
@@ -327,11 +330,11 @@ TEST_F(GameSceneTest, UndoAndRedoRestoreTheSnapshotsExactlyWhateverTheOverwriteS
         UserData::getInstance()->removeSavedBoard("animals", "15_owl");
         ASSERT_NE(nullptr, openOwl());
         game->setOverwriteWithoutToggle(overwrite);
-        tap(0, 0);                                    // filled
+        tap(0, 0);  // filled
         selectTool(CursorType::X);
-        tap(1, 0);                                    // crossed
+        tap(1, 0);  // crossed
         selectTool(CursorType::MARK);
-        tap(2, 0);                                    // marked
+        tap(2, 0);  // marked
         const std::string three = row(0);
         game->setOverwriteWithoutToggle(true);
         selectTool(CursorType::FILL);
@@ -420,7 +423,7 @@ TEST_F(GameSceneTest, SharedPuzzlesComeFromTheirCodeAndBadPuzzlesAreRefused) {
     EXPECT_EQ((LineClues::Clue{2}), game->getSolution().rowClue(0));
     ASSERT_NE(nullptr, game->getImage());
     EXPECT_EQ(10, game->getImage()->getWidth());
-    EXPECT_EQ(255, game->getImage()->getData()[3]);   // filled: opaque
+    EXPECT_EQ(255, game->getImage()->getData()[3]);  // filled: opaque
     EXPECT_EQ(0, game->getImage()->getData()[2 * 4 + 3]);
 
     testing_support::CapturedLog log;
@@ -431,8 +434,8 @@ TEST_F(GameSceneTest, SharedPuzzlesComeFromTheirCodeAndBadPuzzlesAreRefused) {
     twelve.setCell(0, 0, 1);
     EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage, badAlphabet, "", nullptr));
     EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage, code.substr(1), "", nullptr));
-    EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage,
-                                              PuzzleCode::encode(twelve), "", nullptr));
+    EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage, PuzzleCode::encode(twelve), "",
+                                              nullptr));
     // The code path is the package's, not the missing picture's: a package puzzle named like a
     // code without its picture is refused, and a shared puzzle ignores a picture it is handed.
     EXPECT_EQ(nullptr, GameScene::createScene("animals", code, "", nullptr));
@@ -548,8 +551,8 @@ TEST_F(GameSceneTest, CluePlatesMeetTheGridEdges) {
         for (engine::Node* child : container->getChildren()) {
             if (child == label) continue;
             EXPECT_FLOAT_EQ(m.leftMargin, child->getBoundingBox().getMaxX()) << r;
-            EXPECT_LT(child->getBoundingBox().getMinX(),
-                      label->getLetter(0)->getPosition().x - 120 - label->getLetter(0)->getContentSize().width / 2)
+            EXPECT_LT(child->getBoundingBox().getMinX(), label->getLetter(0)->getPosition().x - 120 -
+                                                             label->getLetter(0)->getContentSize().width / 2)
                 << r;
         }
     }
@@ -686,7 +689,8 @@ TEST_F(GameSceneScreens, SideThirtyGetsTheTallColumnBar) {
     GameScene* game = open(harness, 30);
     ASSERT_NE(nullptr, game);
     const auto& g = game->getGeometry();
-    EXPECT_FLOAT_EQ(g.metrics().topMargin + g.boardLength() + 103, game->getColumnBar()->getContentSize().height);
+    EXPECT_FLOAT_EQ(g.metrics().topMargin + g.boardLength() + 103,
+                    game->getColumnBar()->getContentSize().height);
     EXPECT_FLOAT_EQ(g.metrics().cell, game->getColumnBar()->getContentSize().width);
     int cells = 0;
     for (engine::Node* n : game->getGridLayer()->getChildren())

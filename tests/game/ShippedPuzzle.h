@@ -1,29 +1,20 @@
 #pragma once
 
-#include <cstdlib>
 #include <string>
 
-#include "Classes/PackagePassword.h"
+#include "Classes/Package.h"
 #include "engine/Image.h"
-#include "engine/ZipFile.h"
 
 namespace testing_support {
 
-// The picture of a puzzle of a package that comes with the app, read from the built archive
-// (autoreleased; null when the archive or the entry cannot be read). Stands in for the package
-// reader until screens get their pictures from it.
+// The picture of a puzzle of a package that comes with the app, through the package reader
+// (autoreleased, so it outlives the package; null when it cannot be read).
 inline engine::Image* loadShippedPuzzle(const std::string& package, const std::string& puzzle) {
-    engine::ZipFile zip(std::string(PULO_ASSET_DIR) + "/packages/" + package + ".pkg");
-    long size = 0;
-    unsigned char* data = zip.getFileData(puzzle + ".png", PackagePassword::derive(package), &size);
-    if (!data) return nullptr;
-    auto* image = new engine::Image();
-    bool ok = image->initWithImageData(data, static_cast<size_t>(size));
-    std::free(data);
-    if (!ok) {
-        image->release();
-        return nullptr;
-    }
+    Package pkg(package, true);
+    Package::Puzzle* p = pkg.loadImage(puzzle);
+    if (!p || !p->image) return nullptr;
+    engine::Image* image = p->image;
+    image->retain();
     image->autorelease();
     return image;
 }

@@ -233,6 +233,15 @@ def main():
 
     server = Server(("127.0.0.1", args.port), Handler)
     server.state = State(args.root)
+    # A test process that dies without stopping us must not leave us behind.
+    parent = os.getppid()
+
+    def watch_parent():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever(poll_interval=0.1)
