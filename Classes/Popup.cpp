@@ -17,11 +17,13 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/PageView.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
@@ -90,6 +92,18 @@ Node* buttonFace(const char* frame, const char* icon) {
 }  // namespace
 
 std::vector<Popup*> Popup::_s_popups;
+
+namespace {
+
+// What of a screen-layer child the snapshot draws, at its place on the screen: of a page view
+// only the page being seen, of a scroll view its container, anything else whole.
+Node* snapshotPartOf(Node* child) {
+    if (auto* pages = dynamic_cast<PageView*>(child)) return pages->getCurrentPage();
+    if (auto* scroll = dynamic_cast<ScrollView*>(child)) return scroll->getContainer();
+    return child;
+}
+
+}  // namespace
 
 // The snapshot's render command with everything it needs alive until it and the clean-up after it
 // have run: the popup and the nodes drawn into the snapshot (the render textures are kept by the
@@ -417,9 +431,11 @@ void Popup::showOnScene() {
     _snapshot->beginWithClear(clear.r, clear.g, clear.b, clear.a);
     for (Node* child : layer->getChildren()) {
         if (child == this) continue;
-        child->retain();
-        job->drawn.push_back(child);
-        _snapshot->drawNode(child);
+        Node* drawn = snapshotPartOf(child);
+        if (!drawn) continue;
+        drawn->retain();
+        job->drawn.push_back(drawn);
+        _snapshot->drawNode(drawn);
     }
     _snapshot->end();
 

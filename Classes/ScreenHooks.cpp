@@ -3,6 +3,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/LoadingOverlay.h"
 #include "Classes/Popup.h"
+#include "Classes/UserData.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -74,7 +75,7 @@ engine::Scene* createWebViewScene(const std::string& /*url*/) { return nullptr; 
 bool showHelpOverlay(std::function<void(bool ok)> /*onHidden*/) { return false; }
 void showSettings() {}
 
-void loadPackageList() {}
+void loadPackageList() { UserData::getInstance()->loadPkgs(); }
 
 void tryAutomaticSignIn() {}
 bool isSignedIn() { return false; }

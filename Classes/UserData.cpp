@@ -1,8 +1,11 @@
 #include "Classes/UserData.h"
 
+#include <array>
 #include <cstdio>
+#include <optional>
 
 #include "Classes/MyResources.h"
+#include "Classes/PackageList.h"
 #include "Classes/TimeRecord.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
@@ -98,8 +101,22 @@ bool UserData::init() {
     _lastPkg = store->getStringForKey("last_pkg", "");
     _lastImg = store->getStringForKey("last_img", "");
     _lastImgName = store->getStringForKey("last_img_name", "");
-    // The package list (loadPkgs) is built here, last, once it exists.
+    loadPkgs();
     return true;
+}
+
+void UserData::loadPkgs() {
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->getWritablePath() + "items.json";
+    std::optional<std::string> catalogue;
+    if (files->isFileExist(path)) catalogue = files->getStringFromFile(path);
+
+    std::array<bool, PackageList::PARTNER_COUNT> visited{};
+    UserDefault* store = UserDefault::getInstance();
+    for (int n = 1; n <= PackageList::PARTNER_COUNT; ++n)
+        visited[n - 1] = store->getBoolForKey("quillfen_" + std::to_string(n) + "_visited", false);
+
+    _pkgs = PackageList::build(catalogue, MyResources::getInstance()->getLocaleCode(), visited, _pkgUrls);
 }
 
 bool UserData::setFlag(bool& field, const char* key, bool on) {

@@ -34,6 +34,10 @@ public:
 
     bool init();
 
+    // Rebuilds _pkgs from the fixed names, the partner packages, the stored catalogue
+    // "<writable>/items.json" and "more"; adds the catalogue's archive URLs to _pkgUrls.
+    void loadPkgs();
+
     // Each stores a changed value, writes it to the store and flushes; an unchanged value writes
     // nothing. Each returns the value it was given.
     bool setBgm(bool on);

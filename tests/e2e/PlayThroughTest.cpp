@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/Value.h"
 #include "tests/game/ShippedPuzzle.h"
+#include "tests/support/BoardTouches.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 
@@ -44,13 +45,6 @@ protected:
         EXPECT_NE(nullptr, image);
         EXPECT_TRUE(harness->runScene(GameScene::createScene("animals", "10_cat", "Cat", image)));
         return harness->findByType<GameScene>();
-    }
-    Vec2 cellCentre(GameScene* game, int column, int row) const {
-        const BoardGeometry& g = game->getGeometry();
-        const auto& m = g.metrics();
-        Vec2 local(m.leftMargin + column * g.pitch() + m.cell / 2,
-                   g.rootHeight() - m.topMargin - row * g.pitch() - m.cell / 2);
-        return game->getBoardNode()->convertToWorldSpace(local);
     }
     // Waits for the result popup, taps its OK button and waits for the package browser.
     void closeResultAndGoBack() {
@@ -101,27 +95,7 @@ TEST_F(PlayThrough, TouchesSolveTheCatAndTheBestTimeOutlivesTheRun) {
     GameScene* game = openCat();
     ASSERT_NE(nullptr, game);
     ASSERT_TRUE(game->getBoard().isEmpty());
-    const PuzzleSolution& s = game->getSolution();
-    // One stroke per run of filled cells in a row.
-    for (int r = 0; r < 10; ++r) {
-        for (int c = 0; c < 10;) {
-            if (s.cell(c, r) != 1) {
-                ++c;
-                continue;
-            }
-            int end = c;
-            while (end + 1 < 10 && s.cell(end + 1, r) == 1) ++end;
-            harness->touchDown(0, cellCentre(game, c, r));
-            harness->step();
-            for (int k = c + 1; k <= end; ++k) {
-                harness->touchMove(0, cellCentre(game, k, r));
-                harness->step();
-            }
-            harness->touchUp(0, cellCentre(game, end, r));
-            harness->step();
-            c = end + 1;
-        }
-    }
+    testing_support::solveByStrokes(*harness, game);
     finish(game);
 }
 

@@ -2,6 +2,7 @@
 // catalogue packages, under the busy overlay, then the strip with the downloaded package.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -44,7 +45,7 @@ TEST(TitleSceneDownloadThreads, FirstRunFetchesTheCatalogueThenThePackagesUnderO
     engine::test::Harness harness;
     MyResources::getInstance();
     UserData* ud = UserData::getInstance();
-    // The list the catalogue gives (the package-list rebuild after the fetch is the player data's).
+    // The list before the fetch; the fetched catalogue rebuilds it with its package.
     ud->_pkgs = {"animals", "pkg_sample"};
     ud->_pkgUrls["pkg_sample"] = server.url("/pulo/pkg_sample.pkg");
 
@@ -61,7 +62,9 @@ TEST(TitleSceneDownloadThreads, FirstRunFetchesTheCatalogueThenThePackagesUnderO
         harness.step();
         const bool overlay = harness.findByType<LoadingOverlay>() != nullptr;
         if (overlay) sawOverlay = true;
-        done = title->getPackages().size() == 2 && !title->isDownloadingPkgs();
+        const auto& strip = title->getPackages();
+        done = !title->isDownloadingPkgs() &&
+               std::any_of(strip.begin(), strip.end(), [](const auto& p) { return p->_name == "pkg_sample"; });
         if (sawOverlay && !overlay && !done) overlayGap = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
