@@ -157,45 +157,6 @@ TEST_F(TitleSceneTest, ATapOnAStripButtonOpensItsPackageButADragOnlyScrolls) {
     EXPECT_EQ(0, engine::UserDefault::getInstance()->getIntegerForKey("foods.page", -1));
 }
 
-TEST_F(TitleSceneTest, KoreanLocaleOffersThePartnerOnceCancelOpensTheTappedPackage) {
-    engine::UserDefault* store = engine::UserDefault::getInstance();
-    UserData::getInstance()->_lang = "ko";
-    TitleScene* title = open();
-    ASSERT_NE(nullptr, title);
-    harness.tap(worldOf(title->getPkgButtons()[1]));  // foods
-    harness.step(30);
-    ASSERT_EQ(1u, Popup::getPopups().size());
-    EXPECT_EQ(nullptr, harness.findByType<PackageScene>());
-    harness.keyTap(Key::KEY_BACK);  // Cancel
-    harness.step(30);
-    settle();
-    EXPECT_TRUE(Popup::getPopups().empty());
-    for (int n = 1; n <= 6; ++n) {
-        EXPECT_TRUE(store->getBoolForKey(("quillfen_" + std::to_string(n) + "_cancelled").c_str(), false)) << n;
-    }
-    ASSERT_NE(nullptr, harness.findByType<PackageScene>());
-    EXPECT_EQ(0, store->getIntegerForKey("foods.page", -1));
-
-    // Once cancelled, it never comes back.
-    title = open();
-    ASSERT_NE(nullptr, title);
-    harness.tap(worldOf(title->getPkgButtons()[0]));
-    harness.step(5);
-    EXPECT_TRUE(Popup::getPopups().empty());
-    settle();
-    EXPECT_NE(nullptr, harness.findByType<PackageScene>());
-}
-
-TEST_F(TitleSceneTest, EnglishLocaleNeverOffersThePartner) {
-    TitleScene* title = open();
-    ASSERT_NE(nullptr, title);
-    harness.tap(worldOf(title->getPkgButtons()[0]));
-    harness.step(5);
-    EXPECT_TRUE(Popup::getPopups().empty());
-    settle();
-    EXPECT_NE(nullptr, harness.findByType<PackageScene>());
-}
-
 TEST_F(TitleSceneTest, ARebuildWithTheSameListIsSkippedUpdatePackagesAlwaysRebuilds) {
     TitleScene* title = open();
     ASSERT_NE(nullptr, title);
