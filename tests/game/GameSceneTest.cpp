@@ -361,7 +361,11 @@ TEST_F(GameSceneTest, UndoAndRedoRestoreTheSnapshotsExactlyWhateverTheOverwriteS
 }
 
 TEST_F(GameSceneTest, AConfirmedResetEmptiesTheBoardAndIsWrittenAtOnce) {
+    // A clock that only the test moves: the reset must bring the play time back to 0.
+    static int64_t now = 1000000;
+    GameScene::setPlayClockSource([] { return now; });
     ASSERT_NE(nullptr, openOwl());
+    now += 4000000;
     EXPECT_FALSE(game->needsSave());
     drag({{0, 2}, {5, 2}});
     EXPECT_FALSE(game->needsSave()) << "the move was written";
@@ -372,12 +376,13 @@ TEST_F(GameSceneTest, AConfirmedResetEmptiesTheBoardAndIsWrittenAtOnce) {
     EXPECT_TRUE(game->getBoard().isEmpty());
     EXPECT_EQ(1u, game->getHistory().size());
     EXPECT_EQ(0, game->getHistory().index());
-    EXPECT_LE(game->getPlayClock().playTime(), 5);
+    EXPECT_EQ(0, game->getPlayClock().playTime());
     for (int c = 0; c < 6; ++c) EXPECT_EQ(nullptr, game->getCellSprite(c, 2));
     // The emptied board has replaced the stored one although the history index is 0.
     EXPECT_FALSE(game->needsSave());
     ASSERT_TRUE(UserData::getInstance()->loadSavedBoard("animals", "15_owl", stored));
     EXPECT_TRUE(stored.isEmpty());
+    GameScene::setPlayClockSource(nullptr);
 }
 
 TEST_F(GameSceneTest, PaintingACellRemovesItsHintBadgeEvenWhenTheValueStays) {
