@@ -96,7 +96,8 @@ std::unique_ptr<rapidjson::Document> parseRoot(const std::optional<std::string>&
         return nullptr;
     }
     auto doc = std::make_unique<rapidjson::Document>();
-    doc->Parse(text->c_str(), text->size());
+    // Iterative: the file comes from the server, and nesting must not be able to exhaust the stack.
+    doc->Parse<rapidjson::kParseIterativeFlag>(text->c_str(), text->size());
     if (doc->HasParseError() || !doc->IsObject()) {
         ENGINE_ASSERT(false, "items.json doc.IsObject()");
         return nullptr;
@@ -179,7 +180,7 @@ std::vector<Catalogue::PackageEntry> Catalogue::packageEntries(const std::option
     std::vector<PackageEntry> entries;
     if (!text) return entries;
     rapidjson::Document doc;
-    doc.Parse(text->c_str(), text->size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text->c_str(), text->size());
     if (doc.HasParseError() || !doc.IsObject()) return entries;
     const Value* items = member(doc, "items");
     if (!items || !items->IsArray()) return entries;

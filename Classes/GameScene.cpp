@@ -900,9 +900,11 @@ void GameScene::makeButtonsOrGamePad() {
     setEndsWithX(ud->_endsWithX);
 
     const int oldMode = _padMode;
-    _padMode = ud->_padMode ? 1 : 0;
+    const int newMode = ud->_padMode ? 1 : 0;
+    // Held pad input ends while the pad is still the mode (the release looks at it).
+    if (_controlPanel && oldMode != newMode) releaseHeldInput();
+    _padMode = newMode;
     if (_controlPanel && oldMode != _padMode) {
-        releaseHeldInput();
         _controlPanel->removeFromParent();
         _controlPanel = nullptr;
     }

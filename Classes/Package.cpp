@@ -114,7 +114,8 @@ bool Package::readPackage(bool withoutImages) {
         return false;
     }
     rapidjson::Document doc;
-    doc.Parse(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+    // Iterative: a downloaded index must not be able to exhaust the stack by its nesting.
+    doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     std::free(data);
     if (!doc.IsObject()) {
         ENGINE_ASSERT(false, "doc is object");

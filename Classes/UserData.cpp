@@ -234,6 +234,7 @@ void UserData::setAgcUser(const std::string& id, const std::string& name) {
 // ---- saved boards
 
 std::string UserData::getSavedBoardPath(const std::string& pkg, const std::string& key) const {
+    if (!checkBoardName(pkg, key)) return "";
     return FileUtils::getInstance()->getWritablePath() + pkg + "." + key + ".png";
 }
 

@@ -71,6 +71,7 @@ public:
     bool loadSavedBoard(const std::string& pkg, const std::string& key, Cells& board);
     bool loadSavedBoard(const std::string& pkg, const std::string& key, Board& board);
     void removeSavedBoard(const std::string& pkg, const std::string& key);
+    // "" (logged) for a name that may not become a path.
     std::string getSavedBoardPath(const std::string& pkg, const std::string& key) const;
 
     // The package's cached progress dictionary, read from "<writable>/<pkg>.plist" on first use.

@@ -58,6 +58,11 @@ void shareImg(const std::string& imagePath, const std::string& caption) {
     engine::log("shareImg: saved %s with its caption to %s", name.c_str(), target.c_str());
 }
 
+// A "J" argument: the helper accepts a 32-bit value for it too.
+int64_t longArg(const JavaValue& v) {
+    return std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : std::get<int32_t>(v);
+}
+
 void reg(const std::string& cls, const char* method, const char* sig, platform::JavaFunction fn) {
     JniHelper::registerStaticMethod(cls, method, sig, std::move(fn));
 }
@@ -75,7 +80,7 @@ void DesktopJava::install(const PlatformConfig& config) {
     const std::string activity = JavaSide::activityClass();
 
     reg(utils, "vibrate", "(J)V", [](const JavaArgs& a) {
-        int64_t ms = std::holds_alternative<int64_t>(a[0]) ? std::get<int64_t>(a[0]) : std::get<int32_t>(a[0]);
+        int64_t ms = longArg(a[0]);
         engine::log("vibrate: %" PRId64 " ms", ms);
         return JavaValue();
     });
@@ -113,7 +118,7 @@ void DesktopJava::install(const PlatformConfig& config) {
         return JavaValue();
     });
     reg(activity, "setRenderMode", "(J)V", [](const JavaArgs& a) {
-        bool paused = std::get<int64_t>(a[0]) != 0;
+        bool paused = longArg(a[0]) != 0;
         std::function<void(bool)> listener;
         {
             std::lock_guard<std::mutex> lock(state().mutex);

@@ -89,7 +89,8 @@ void Menu::onTouchMoved(Touch* touch) {
 
 void Menu::onTouchEnded(Touch* touch) {
     if (touch != _trackedTouch) return;
-    MenuItem* item = _selectedItem;
+    // The item under the release, which need not be where the last move left the touch.
+    MenuItem* item = itemForTouch(touch);
     if (item) item->retain();
     stopTracking();
     if (item) {

@@ -30,12 +30,18 @@ bool WebView::init() {
 }
 
 WebView::~WebView() {
+    close();
+    if (_backend) _backend->stopLoading();
+}
+
+void WebView::close() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _closed = true;
         _callbacks = Callbacks();
     }
-    if (_backend) _backend->stopLoading();
+    // A handler running on another thread may still use this view.
+    std::lock_guard<std::recursive_mutex> wait(_reportMutex);
 }
 
 void WebView::setBackendFactory(BackendFactory factory) {
@@ -45,11 +51,7 @@ void WebView::setBackendFactory(BackendFactory factory) {
 
 void WebView::cleanup() {
     if (_backend) _backend->stopLoading();
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _closed = true;
-        _callbacks = Callbacks();
-    }
+    close();
     Node::cleanup();
 }
 
@@ -86,6 +88,7 @@ void WebView::setOnJSCallback(Callback cb) {
 }
 
 void WebView::notify(Callback Callbacks::*which, const std::string& url) {
+    std::lock_guard<std::recursive_mutex> running(_reportMutex);
     Callback cb;
     {
         std::lock_guard<std::mutex> lock(_mutex);

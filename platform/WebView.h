@@ -70,8 +70,12 @@ private:
         Callback js;
     };
     void notify(Callback Callbacks::*which, const std::string& url);
+    // Closes the view to reports and waits for those already running on other threads.
+    void close();
 
     std::mutex _mutex;
+    // Held while a report runs; recursive so a handler may close its own view.
+    std::recursive_mutex _reportMutex;
     Callbacks _callbacks;
     bool _closed = false;
     std::unique_ptr<WebViewBackend> _backend;

@@ -65,6 +65,17 @@ TEST_F(MenuTouches, DragOffTheItemDoesNotActivate) {
     EXPECT_EQ(activated, 0);
 }
 
+// The release decides, not the last move: a touch that ends off the item runs nothing.
+TEST_F(MenuTouches, ReleasedOffTheItemWithoutAMoveDoesNotActivate) {
+    harness.touchDown(0, Vec2(200, 300));
+    harness.step();
+    EXPECT_TRUE(item->isSelected());
+    harness.touchUp(0, Vec2(400, 300));
+    harness.step();
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_EQ(activated, 0);
+}
+
 TEST_F(MenuTouches, HiddenOrDisabledItemsTakeNothing) {
     item->setEnabled(false);
     harness.tap(Vec2(200, 300));

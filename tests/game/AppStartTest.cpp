@@ -4,6 +4,10 @@
 #include "Classes/AppDelegate.h"
 #include "Classes/AppHooks.h"
 #include "Classes/AppInit.h"
+#include "Classes/GameScene.h"
+#include "Classes/MyResources.h"
+#include "Classes/Popup.h"
+#include "tests/game/ShippedPuzzle.h"
 #include "engine/Director.h"
 #include "engine/RenderMode.h"
 #include "engine/Scene.h"
@@ -12,6 +16,7 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
+#include "tests/support/TempDir.h"
 
 using engine::Size;
 using engine::test::Harness;
@@ -83,6 +88,33 @@ TEST(AppDelegate, BackgroundStopsOnlyTheAnimation) {
     EXPECT_TRUE(h.director()->isAnimating());
     EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(h.director()->getRunningScene()->isRunning());
+}
+
+// Popups are added to the scene after the play screen, which stays its first GameScene child.
+TEST(AppDelegate, BackgroundPausesThePlayScreenUnderAPopupAndForegroundResumesIt) {
+    testing_support::TempDir dir;
+    Harness h;
+    AppDelegate app;
+    MyResources::getInstance();
+    engine::Image* image = testing_support::loadShippedPuzzle("animals", "15_owl");
+    ASSERT_NE(image, nullptr);
+    engine::Scene* scene = GameScene::createScene("animals", "15_owl", "Owl", image);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(h.runScene(scene));
+    auto* game = h.findByType<GameScene>();
+    ASSERT_NE(game, nullptr);
+    Popup* popup = Popup::createWithText("text", "title", PopupButtons::OK);
+    ASSERT_NE(popup, nullptr);
+    popup->show(scene);
+    h.step(30);
+    int before = game->getPlayClock().pauseCount();
+
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(h.director()->isAnimating());
+    EXPECT_EQ(game->getPlayClock().pauseCount(), before + 1);
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(h.director()->isAnimating());
+    EXPECT_EQ(game->getPlayClock().pauseCount(), before);
 }
 
 TEST(AppInit, CreatesTheGameServiceClientInTheFirstFrame) {

@@ -9,6 +9,7 @@
 #include "Classes/Package.h"
 #include "Classes/PackageScene.h"
 #include "Classes/UserData.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/PageView.h"
 #include "engine/Scene.h"
@@ -117,6 +118,29 @@ TEST_F(PackageSceneTest, UnclearedPanelsHideTheirTitles) {
     int hidden = 0;
     for (auto* l : harness.findAllByType<engine::Label>(panel(0))) hidden += l->getString() == "???";
     EXPECT_EQ(1, hidden);
+}
+
+// A picture that cannot become a thumbnail ends the panels there; the screen still lays out.
+TEST_F(PackageSceneTest, APictureThatCannotBeShownEndsThePanelsThere) {
+    for (int broken : {0, 1}) {
+        SCOPED_TRACE(broken);
+        auto pkg = std::make_shared<Package>("animals", false);
+        ASSERT_EQ(Package::LoadState::WITH_IMAGES, pkg->getState());
+        ASSERT_GT(pkg->_puzzles.size(), 1u);
+        pkg->_puzzles[broken].image->release();
+        pkg->_puzzles[broken].image = nullptr;
+        engine::Scene* scene = PackageScene::createScene(pkg);
+        ASSERT_NE(nullptr, scene);
+        ASSERT_TRUE(harness.runScene(scene));
+        PackageScene* browser = harness.findByType<PackageScene>();
+        ASSERT_NE(nullptr, browser);
+        EXPECT_EQ(static_cast<std::size_t>(broken), browser->getSprites().size());
+        ASSERT_EQ(1u, browser->getPageView()->getPages().size());
+        EXPECT_EQ(static_cast<std::size_t>(broken), browser->getPageView()->getPage(0)->getChildrenCount());
+        EXPECT_EQ(1u, browser->getDots().size());
+        EXPECT_EQ(0, browser->getPageView()->getCurrentPageIndex());
+        EXPECT_EQ("0 / " + std::to_string(broken), browser->getProgressLabel()->getString());
+    }
 }
 
 TEST_F(PackageSceneTest, AMissingPackageGivesNoScreen) {

@@ -414,6 +414,26 @@ TEST_F(PackageArchives, AnIndexThatIsNotAJsonObjectIsNotLoaded) {
     EXPECT_TRUE(asserted);
 }
 
+TEST_F(PackageArchives, AnIndexNestedDeeperThanAnyStackIsReadWithoutFollowingIt) {
+    // A downloaded archive's index is outside input: deep nesting must not exhaust the stack.
+    const size_t depth = 1u << 20;
+    std::string deep = std::string(depth, '[') + std::string(depth, ']');
+    writeAll(src() + "index.json", R"({"x": )" + deep + R"(, "en": {"__pkg_name__": "Zoo", "10_cat": "Cat"}})");
+    build(Tool::INFOZIP, "zoo", localPkg("zoo"));
+    {
+        Package p("zoo", true);
+        EXPECT_EQ(p.getState(), LoadState::WITHOUT_IMAGES);
+        EXPECT_EQ(p._title, "Zoo");
+        EXPECT_EQ(keys(p), std::vector<std::string>{"10_cat"});
+    }
+    writeAll(src() + "index.json", "{\"en\": " + std::string(depth, '['));
+    build(Tool::INFOZIP, "zoo", localPkg("zoo"));
+    testing_support::CapturedLog log;
+    Package p("zoo", true);
+    EXPECT_EQ(p.getState(), LoadState::NOT_LOADED);
+    EXPECT_TRUE(log.contains("Assert failed: doc is object"));
+}
+
 TEST_F(PackageArchives, ANameThatIsNoFileNameLoadsNothingAndDeletesNothing) {
     // "../x" would name a file beside the writable directory.
     std::string outside = dir.path().substr(0, dir.path().size() - 1) + "-beside.pkg";

@@ -536,6 +536,30 @@ TEST_F(PlayScreenTest, APopupReleasesEveryHeldArrowAndTool) {
     EXPECT_EQ((column + 1) % 10, game->getCursor().column);
 }
 
+TEST_F(PlayScreenTest, LeavingThePadModeEndsTheHeldStrokeAndFreesItsKey) {
+    usePad();
+    ASSERT_NE(nullptr, openCat());
+    harness.keyTap(Key::KEY_RIGHT_ARROW);
+    harness.keyPress(Key::KEY_ENTER);
+    harness.step();
+    ASSERT_EQ(CursorType::FILL, game->getCursorType());
+    ASSERT_EQ(1, game->getBoard().cell(0, 0));
+    const size_t snapshots = game->getHistory().size();
+    ud()->setPadMode(false);
+    game->makeButtonsOrGamePad();
+    EXPECT_EQ(snapshots + 1, game->getHistory().size()) << "the stroke ended with its snapshot";
+    EXPECT_EQ(1, stored().cell(0, 0)) << "and was saved";
+    harness.keyRelease(Key::KEY_ENTER);  // no keyboard listener in touch mode
+    harness.step();
+    ud()->setPadMode(true);
+    game->makeButtonsOrGamePad();
+    harness.keyTap(Key::KEY_RIGHT_ARROW);
+    harness.keyPress(Key::KEY_ENTER);
+    harness.step();
+    EXPECT_EQ(CursorType::FILL, game->getCursorType()) << "the key is not stuck down";
+    EXPECT_EQ(0, game->getBoard().cell(0, 0)) << "its press erased the filled cell";
+}
+
 TEST_F(PlayScreenTest, VibrationFollowsTheSettingsAndTheMode) {
     testing_support::FakeJava java;
     java.addUtils("vibrate", "(J)V");

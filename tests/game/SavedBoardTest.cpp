@@ -212,6 +212,8 @@ TEST_F(SavedBoards, NamesThatCouldLeaveTheFolderSaveLoadAndRemoveNothing) {
         ASSERT_FALSE(log.lines().empty());
         bool badPackage = std::string(c.logged) == "invalid package name: ";
         EXPECT_EQ(log.lines()[0], c.logged + (badPackage ? c.pkg : c.key));
+        // The screens show a saved board from this path: no picture outside the folder either.
+        EXPECT_EQ(user->getSavedBoardPath(c.pkg, c.key), "");
     }
     // Puzzle codes and keys with dots pass.
     EXPECT_TRUE(UserData::isValidPuzzleKey("10_cat"));

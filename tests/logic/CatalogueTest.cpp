@@ -164,6 +164,28 @@ TEST(Catalogue, UnusableFilesLogTheirAssertionAndGiveNothing) {
     }
 }
 
+TEST(Catalogue, NestingDeeperThanAnyStackIsRefusedNotFollowed) {
+    // The file comes from the server and is read at every start: however deep its arrays go,
+    // reading it must not use the stack.
+    const size_t depth = 1u << 20;
+    for (const std::string& text : {R"({"items": )" + std::string(depth, '['),
+                                    R"({"items": [{"id": "pkg_a", "x": )" + std::string(depth, '[') +
+                                        std::string(depth, ']') + "}]}"}) {
+        CapturedLog log;
+        auto p = Catalogue::parseItems(text, Catalogue::Options());
+        auto entries = Catalogue::packageEntries(text);
+        if (text.back() == '[') {
+            EXPECT_TRUE(log.contains("Assert failed: items.json doc.IsObject()"));
+            EXPECT_TRUE(p.items.empty());
+            EXPECT_TRUE(entries.empty());
+        } else {
+            ASSERT_EQ(p.items.size(), 1u);
+            EXPECT_EQ(p.items[0].id, "pkg_a");
+            ASSERT_EQ(entries.size(), 1u);
+        }
+    }
+}
+
 TEST(Catalogue, ItemsNotAnArrayStillHandlesTheBanner) {
     CapturedLog log;
     auto p = parse(R"({"items": {"id": "a"}, "banner": {"ko": "http://h/banner_ko.png",

@@ -88,6 +88,18 @@ TEST_F(DesktopJavaTest, RenderModeSwitchesTheLoop) {
     desktop::DesktopJava::setRenderModeListener(nullptr);
 }
 
+// The helper lets a 32-bit value stand for a long, as JNI does; the desktop side takes it too.
+TEST_F(DesktopJavaTest, LongArgumentsMayComeAs32BitValues) {
+    testing_support::CapturedLog log;
+    platform::JavaStaticMethod setRenderMode(JavaSide::activityClass(), "setRenderMode", "(J)V");
+    setRenderMode.callVoid({int32_t{1}});
+    EXPECT_TRUE(desktop::DesktopJava::renderPaused());
+    setRenderMode.callVoid({int32_t{0}});
+    EXPECT_FALSE(desktop::DesktopJava::renderPaused());
+    platform::JavaStaticMethod(JavaSide::utilsClass(), "vibrate", "(J)V").callVoid({int32_t{3}});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"vibrate: 3 ms"});
+}
+
 TEST_F(DesktopJavaTest, ShareImgCopiesThePictureWithItsCaption) {
     std::string image = dir.path() + "result.png";
     std::ofstream(image, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n-data", 13);

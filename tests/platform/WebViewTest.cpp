@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/WebView.h"
@@ -71,4 +72,27 @@ TEST(WebViewThreads, NotificationsFromAnotherThreadStopAtCleanup) {
     late.join();
     EXPECT_EQ(seen.load(), 100);
     w->release();
+}
+
+// A report already running on another thread when the view goes must finish before the view is
+// freed: its handler may still ask the view to run a script.
+TEST(WebViewThreads, DestructionWaitsForAReportInFlight) {
+    engine::test::Harness h;
+    WebView* w = WebView::create();
+    w->retain();
+    h.step();  // the autorelease is drained: ours is the last reference
+    std::atomic<bool> entered{false};
+    std::atomic<bool> finished{false};
+    w->setOnDidFinishLoading([&](WebView* sender, const std::string&) {
+        entered = true;
+        // Long enough for an unguarded destruction to complete meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sender->evaluateJS("ping()");
+        finished = true;
+    });
+    std::thread t([w] { w->notifyDidFinishLoading("u"); });
+    while (!entered) std::this_thread::yield();
+    w->release();
+    EXPECT_TRUE(finished.load());
+    t.join();
 }
