@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
@@ -250,7 +251,7 @@ bool PackageScene::genSprites() {
         sprite->setScale(kThumbSize / texture->getPixelsWide());
         sprite->setPosition(Vec2(kThumbSize / 2, kThumbSize / 2));
         sprite->setGLProgram(MyResources::getInstance()->getInvertShader());
-        sprite->setColor(puzzle.name == "30_20_communism" ? Color3B(204, 0, 0) : Color3B(50, 50, 50));
+        sprite->setColor(puzzle.name == GameScene::kRedPuzzle ? Color3B(204, 0, 0) : Color3B(50, 50, 50));
         _sprites.push_back(sprite);
     }
     end_record(&record, "genSprites()");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
 #include "Classes/ResultRating.h"
 #include "engine/ActionEase.h"
@@ -38,7 +39,6 @@ const Color3B kPictureTint(50, 50, 50);
 const Color3B kRedPictureTint(204, 0, 0);
 const Color3B kTextColor(67, 93, 116);
 const Color4B kStarStripColor(67, 93, 116, 255);
-constexpr const char* kRedPuzzle = "30_20_communism";
 
 constexpr float kContentWidth = 535.f;
 constexpr float kContentHeight = 430.f;
@@ -159,7 +159,7 @@ bool ResultPopup::init(const std::string& imageKey, const std::string& title, Im
     picture->setPosition(Vec2(0, 0));
     picture->setScale(kPictureSide / picture->getContentSize().width);
     if (GLProgram* invert = res->getInvertShader()) picture->setGLProgram(invert);
-    picture->setColor(imageKey == kRedPuzzle ? kRedPictureTint : kPictureTint);
+    picture->setColor(imageKey == GameScene::kRedPuzzle ? kRedPictureTint : kPictureTint);
     back->addChild(picture);
 
     for (int i = 0; i < 6; ++i) {
