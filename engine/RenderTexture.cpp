@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
+
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLContext.h"
@@ -102,12 +104,21 @@ void RenderTexture::targetMapping(Mat4& projection, int viewport[4]) const {
     viewport[2] = _width;
     viewport[3] = _height;
     if (_keepMatrix && _hasVirtualViewport) {
-        projection = Mat4::orthographic(_fullRect.getMinX(), _fullRect.getMaxX(), _fullRect.getMinY(),
-                                        _fullRect.getMaxY(), -1024, 1024);
-        viewport[0] = static_cast<int>(_fullViewport.origin.x - _rtBegin.x);
-        viewport[1] = static_cast<int>(_fullViewport.origin.y - _rtBegin.y);
-        viewport[2] = static_cast<int>(_fullViewport.size.width);
-        viewport[3] = static_cast<int>(_fullViewport.size.height);
+        // GL viewports are whole pixels but the area may end mid-pixel (W / H x 128): take the
+        // whole pixels around it and widen the projection to match, so the mapping stays exact.
+        auto axis = [](float d0, float dSize, float p0, float pSize, int& vp0, int& vpSize, float& lo, float& hi) {
+            vp0 = static_cast<int>(std::floor(p0));
+            vpSize = static_cast<int>(std::ceil(p0 + pSize)) - vp0;
+            const float unitsPerPixel = pSize > 0 ? dSize / pSize : 0.f;
+            lo = d0 - (p0 - static_cast<float>(vp0)) * unitsPerPixel;
+            hi = lo + static_cast<float>(vpSize) * unitsPerPixel;
+        };
+        float left, right, bottom, top;
+        axis(_fullRect.getMinX(), _fullRect.size.width, _fullViewport.origin.x - _rtBegin.x, _fullViewport.size.width,
+             viewport[0], viewport[2], left, right);
+        axis(_fullRect.getMinY(), _fullRect.size.height, _fullViewport.origin.y - _rtBegin.y,
+             _fullViewport.size.height, viewport[1], viewport[3], bottom, top);
+        projection = Mat4::orthographic(left, right, bottom, top, -1024, 1024);
     } else if (_keepMatrix) {
         projection = GLRenderer::getScreenProjection();
     } else {

@@ -331,4 +331,39 @@ TEST(RecordingRenderer, LogsWhatEachRenderTextureGot) {
     Director::destroyInstance();
 }
 
+// The popup's snapshot: the design area onto (0, 0, W / H x 128, 128), a width that is rarely a
+// whole number of pixels (a 1125 x 2436 screen gives 59.1). The design area must end exactly there.
+TEST(RenderTextureMapping, TheDesignAreaLandsOnTheFractionalViewport) {
+    struct Case {
+        Rect design;
+        Rect pixels;
+    };
+    const Case cases[] = {
+        {Rect(0, 0, 720, 1559.04f), Rect(0, 0, 720 / 1559.04f * 128, 128)},
+        {Rect(0, 0, 720, 1280), Rect(0, 0, 72, 128)},
+        {Rect(0, 0, 100, 50), Rect(2.5f, 0.25f, 40.5f, 20.25f)},
+    };
+    for (const Case& c : cases) {
+        RenderTexture* rt = RenderTexture::create(128, 128);
+        ASSERT_NE(rt, nullptr);
+        rt->setKeepMatrix(true);
+        rt->setVirtualViewport(Vec2::ZERO, c.design, c.pixels);
+        Mat4 projection;
+        int viewport[4];
+        rt->targetMapping(projection, viewport);
+        auto toPixels = [&](float x, float y) {
+            float ndc[3];
+            projection.transformPoint(x, y, 0, ndc);
+            return Vec2(viewport[0] + (ndc[0] + 1) / 2 * viewport[2], viewport[1] + (ndc[1] + 1) / 2 * viewport[3]);
+        };
+        Vec2 lo = toPixels(c.design.getMinX(), c.design.getMinY());
+        Vec2 hi = toPixels(c.design.getMaxX(), c.design.getMaxY());
+        EXPECT_NEAR(lo.x, c.pixels.getMinX(), 0.01f);
+        EXPECT_NEAR(lo.y, c.pixels.getMinY(), 0.01f);
+        EXPECT_NEAR(hi.x, c.pixels.getMaxX(), 0.01f);
+        EXPECT_NEAR(hi.y, c.pixels.getMaxY(), 0.01f);
+    }
+    AutoreleasePool::getInstance()->clear();
+}
+
 }  // namespace
