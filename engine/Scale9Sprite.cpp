@@ -54,12 +54,12 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
         _capInsets = Rect(s.width / 3.f, s.height / 3.f, s.width / 3.f, s.height / 3.f);
         return;
     }
-    // Insets reaching outside the frame are clamped to it.
-    float x = std::min(std::max(capInsets.origin.x, 0.f), s.width);
-    float y = std::min(std::max(capInsets.origin.y, 0.f), s.height);
-    float w = std::min(std::max(capInsets.size.width, 0.f), s.width - x);
-    float h = std::min(std::max(capInsets.size.height, 0.f), s.height - y);
-    _capInsets = Rect(x, y, w, h);
+    // Insets reaching outside the frame are cut to the part inside it.
+    float x0 = std::min(std::max(capInsets.getMinX(), 0.f), s.width);
+    float y0 = std::min(std::max(capInsets.getMinY(), 0.f), s.height);
+    float x1 = std::min(std::max(capInsets.getMaxX(), x0), s.width);
+    float y1 = std::min(std::max(capInsets.getMaxY(), y0), s.height);
+    _capInsets = Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
 std::size_t Scale9Sprite::buildQuads(const Mat4& transform, V3F_C4B_T2F_Quad out[9]) const {
@@ -84,6 +84,9 @@ std::size_t Scale9Sprite::buildQuads(const Mat4& transform, V3F_C4B_T2F_Quad out
     float dx[4], dyTop[4];
     edges(sx[1], sx[2], sx[3], _contentSize.width, dx);
     edges(sy[1], sy[2], sy[3], _contentSize.height, dyTop);
+    // A stretched span with no pixels of its own (a centre of zero size, at an edge of the frame)
+    // repeats the nearest pixel inside the frame, so the box has no hole.
+    auto edgePixel = [](float at, float size) { return std::min(std::max(at, 0.5f), std::max(size - 0.5f, 0.f)); };
     const Color4B c = premultipliedColor(_color, _opacity);
     const bool flipV = tex->isFlippedVertically();
     std::size_t n = 0;
@@ -91,12 +94,16 @@ std::size_t Scale9Sprite::buildQuads(const Mat4& transform, V3F_C4B_T2F_Quad out
         // Node y grows upward; row 0 is the top.
         float y1 = _contentSize.height - dyTop[row];
         float y0 = _contentSize.height - dyTop[row + 1];
-        if (y1 - y0 <= 0 || sy[row + 1] - sy[row] <= 0) continue;
+        if (y1 - y0 <= 0) continue;
+        float t0 = sy[row], t1 = sy[row + 1];
+        if (t1 <= t0) t0 = t1 = edgePixel(t0, fr.size.height);
         for (int col = 0; col < 3; ++col) {
             float x0 = dx[col], x1 = dx[col + 1];
-            if (x1 - x0 <= 0 || sx[col + 1] - sx[col] <= 0) continue;
-            float u0 = (fr.getMinX() + sx[col]) / tw, u1 = (fr.getMinX() + sx[col + 1]) / tw;
-            float v0 = (fr.getMinY() + sy[row]) / th, v1 = (fr.getMinY() + sy[row + 1]) / th;
+            if (x1 - x0 <= 0) continue;
+            float s0 = sx[col], s1 = sx[col + 1];
+            if (s1 <= s0) s0 = s1 = edgePixel(s0, fr.size.width);
+            float u0 = (fr.getMinX() + s0) / tw, u1 = (fr.getMinX() + s1) / tw;
+            float v0 = (fr.getMinY() + t0) / th, v1 = (fr.getMinY() + t1) / th;
             if (flipV) {
                 v0 = 1.f - v0;
                 v1 = 1.f - v1;

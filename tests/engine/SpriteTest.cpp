@@ -118,4 +118,40 @@ TEST_F(SpriteHeadless, NineSliceInsetsAndShrinking) {
     EXPECT_FLOAT_EQ(quads[0].tr.x, 2.f * 2 / 4);
 }
 
+// Insets reaching past the frame are cut to it; the slices still cover the whole content box.
+TEST_F(SpriteHeadless, NineSliceInsetsAtAndBeyondTheFrameEdges) {
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(0, 0, 9, 6)), "e.png");
+    struct Case {
+        Rect insets;
+        Rect used;
+    };
+    const Case cases[] = {
+        {Rect(-2, -1, 5, 4), Rect(0, 0, 3, 3)},    // past the top-left: only the part inside
+        {Rect(6, 4, 8, 8), Rect(6, 4, 3, 2)},      // past the bottom-right
+        {Rect(0, 0, 9, 6), Rect(0, 0, 9, 6)},      // the whole frame stretches
+        {Rect(9, 6, 3, 3), Rect(9, 6, 0, 0)},      // a centre on the far edges: nothing inside
+        {Rect(-5, -5, 2, 2), Rect(0, 0, 0, 0)},    // wholly outside, before the frame
+    };
+    for (const Case& c : cases) {
+        Scale9Sprite* s = Scale9Sprite::createWithSpriteFrameName("e.png", c.insets);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getCapInsets(), c.used) << c.insets.origin.x << "," << c.insets.origin.y;
+        s->setContentSize(Size(30, 20));
+        V3F_C4B_T2F_Quad quads[9];
+        std::size_t n = s->buildQuads(Mat4::IDENTITY, quads);
+        float area = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            area += (quads[i].br.x - quads[i].bl.x) * (quads[i].tl.y - quads[i].bl.y);
+            // Every slice samples inside the frame.
+            for (const V3F_C4B_T2F* v : {&quads[i].bl, &quads[i].tr}) {
+                EXPECT_GE(v->u, 0.f);
+                EXPECT_LE(v->u, 9.f / 12);
+                EXPECT_GE(v->v, 0.f);
+                EXPECT_LE(v->v, 1.f);
+            }
+        }
+        EXPECT_FLOAT_EQ(area, 30 * 20) << c.insets.origin.x << "," << c.insets.origin.y;
+    }
+}
+
 }  // namespace
