@@ -96,23 +96,27 @@ void saveBoardAndProgress(Screen& s, Board& board, int i) {
     ud->saveDataForPkg("user_puzzles", data);
 }
 
-void BM_Move(benchmark::State& state) {
+// The shared screen, or null (the benchmark marked skipped) when it could not be made.
+Screen* readyScreen(benchmark::State& state) {
     Screen& s = screen();
-    if (!s.game) {
-        state.SkipWithError("no play screen");
-        return;
-    }
+    if (s.game) return &s;
+    state.SkipWithError("no play screen");
+    return nullptr;
+}
+
+void BM_Move(benchmark::State& state) {
+    Screen* ready = readyScreen(state);
+    if (!ready) return;
+    Screen& s = *ready;
     int i = 0;
     for (auto _ : state) move(s, i++);
 }
 BENCHMARK(BM_Move)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveBoardFloor(benchmark::State& state) {
-    Screen& s = screen();
-    if (!s.game) {
-        state.SkipWithError("no play screen");
-        return;
-    }
+    Screen* ready = readyScreen(state);
+    if (!ready) return;
+    Screen& s = *ready;
     Board board = benchCells();
     int i = 0;
     for (auto _ : state) saveBoard(s, board, i++);
@@ -120,11 +124,9 @@ void BM_SaveBoardFloor(benchmark::State& state) {
 BENCHMARK(BM_SaveBoardFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveBoardAndProgressFloor(benchmark::State& state) {
-    Screen& s = screen();
-    if (!s.game) {
-        state.SkipWithError("no play screen");
-        return;
-    }
+    Screen* ready = readyScreen(state);
+    if (!ready) return;
+    Screen& s = *ready;
     Board board = benchCells();
     int i = 0;
     for (auto _ : state) saveBoardAndProgress(s, board, i++);
@@ -134,11 +136,9 @@ BENCHMARK(BM_SaveBoardAndProgressFloor)->Unit(benchmark::kMicrosecond);
 // The three side by side in every iteration, so that the load of the machine (other processes
 // writing to the same disk) weighs on each alike; the ratios are of the medians.
 void BM_MoveToFloorRatios(benchmark::State& state) {
-    Screen& s = screen();
-    if (!s.game) {
-        state.SkipWithError("no play screen");
-        return;
-    }
+    Screen* ready = readyScreen(state);
+    if (!ready) return;
+    Screen& s = *ready;
     using Clock = std::chrono::steady_clock;
     auto micros = [](Clock::time_point a, Clock::time_point b) {
         return std::chrono::duration<double, std::micro>(b - a).count();
