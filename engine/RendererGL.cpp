@@ -26,7 +26,7 @@ namespace {
 
 // A 16-bit index buffer reaches 16384 quads per draw call.
 constexpr std::size_t kMaxQuadsPerDraw = 16384;
-// How far back a batch is looked for: queued commands, and quads tested for overlap on the way.
+// How far back a batch is looked for: queued commands, and boxes tested for overlap on the way.
 constexpr std::size_t kLookBackCommands = 16;
 constexpr std::size_t kLookBackQuads = 1024;
 // Boxes this close count as overlapping: the GPU's rounding of vertices must not matter.
@@ -128,6 +128,20 @@ QuadCommand::Bounds QuadCommand::Bounds::of(const V3F_C4B_T2F_Quad* quads, std::
     return b;
 }
 
+bool QuadCommand::anyOverlaps(const Bounds& box, std::size_t& tested) const {
+    if (!bounds.overlaps(box)) return false;
+    for (std::size_t c = 0; c < chunkBounds.size(); ++c) {
+        ++tested;
+        if (!chunkBounds[c].overlaps(box)) continue;
+        const std::size_t end = std::min(quadBounds.size(), (c + 1) * kChunk);
+        for (std::size_t i = c * kChunk; i < end; ++i) {
+            ++tested;
+            if (quadBounds[i].overlaps(box)) return true;
+        }
+    }
+    return false;
+}
+
 void QuadCommand::append(const V3F_C4B_T2F_Quad* q, std::size_t count, const Node* source) {
     Bounds added = Bounds::of(q, count);
     if (quads.empty()) {
@@ -135,6 +149,17 @@ void QuadCommand::append(const V3F_C4B_T2F_Quad* q, std::size_t count, const Nod
     } else {
         bounds = Bounds{std::min(bounds.minX, added.minX), std::min(bounds.minY, added.minY),
                         std::max(bounds.maxX, added.maxX), std::max(bounds.maxY, added.maxY)};
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Bounds b = Bounds::of(q + i, 1);
+        if (quadBounds.size() % kChunk == 0) {
+            chunkBounds.push_back(b);
+        } else {
+            Bounds& c = chunkBounds.back();
+            c = Bounds{std::min(c.minX, b.minX), std::min(c.minY, b.minY), std::max(c.maxX, b.maxX),
+                       std::max(c.maxY, b.maxY)};
+        }
+        quadBounds.push_back(b);
     }
     quads.insert(quads.end(), q, q + count);
     if (sources.empty() || sources.back() != source) sources.push_back(source);
@@ -207,11 +232,7 @@ QuadCommand* GLRenderer::findBatch(Texture2D* texture, GLProgramState* state, co
         auto* c = static_cast<QuadCommand*>(g);
         if (fits(c)) return c;
         // The new quads would be drawn before this batch: none of its quads may be under them.
-        if (!c->bounds.overlaps(added)) continue;
-        if (tested + c->quads.size() > kLookBackQuads) return nullptr;
-        tested += c->quads.size();
-        for (const V3F_C4B_T2F_Quad& q : c->quads)
-            if (QuadCommand::Bounds::of(&q, 1).overlaps(added)) return nullptr;
+        if (c->anyOverlaps(added, tested) || tested > kLookBackQuads) return nullptr;
     }
     return nullptr;
 }

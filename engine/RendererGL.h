@@ -82,6 +82,12 @@ public:
     std::vector<const Node*> sources;
     // Covers every quad (empty while there is none).
     Bounds bounds{0, 0, 0, 0};
+    // Each quad's box, and one box per run of kChunk quads, so overlap tests skip most quads.
+    static constexpr std::size_t kChunk = 16;
+    std::vector<Bounds> quadBounds;
+    std::vector<Bounds> chunkBounds;
+    // True when a quad of this batch overlaps `box`; counts the boxes tested into `tested`.
+    bool anyOverlaps(const Bounds& box, std::size_t& tested) const;
 
 private:
     GLProgram* _program;  // kept alive with the state
