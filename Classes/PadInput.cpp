@@ -2,16 +2,19 @@
 
 #include <cmath>
 
+#include "engine/Event.h"
+
 PadInput::KeyAction PadInput::mapKey(int keyCode) {
+    using K = engine::EventKeyboard::KeyCode;
     KeyAction a;
-    switch (keyCode) {
-        case KEY_LEFT_ARROW: case KEY_KP_LEFT: a.direction = ArrowDir::LEFT; break;
-        case KEY_RIGHT_ARROW: case KEY_KP_RIGHT: a.direction = ArrowDir::RIGHT; break;
-        case KEY_UP_ARROW: case KEY_KP_UP: a.direction = ArrowDir::UP; break;
-        case KEY_DOWN_ARROW: case KEY_KP_DOWN: a.direction = ArrowDir::DOWN; break;
-        case KEY_KP_ENTER: case KEY_ENTER: a.tool = CursorType::FILL; break;
-        case KEY_BACK_SLASH: a.tool = CursorType::MARK; break;
-        case KEY_BACKSPACE: a.tool = CursorType::X; break;
+    switch (static_cast<K>(keyCode)) {
+        case K::KEY_LEFT_ARROW: case K::KEY_KP_LEFT: a.direction = ArrowDir::LEFT; break;
+        case K::KEY_RIGHT_ARROW: case K::KEY_KP_RIGHT: a.direction = ArrowDir::RIGHT; break;
+        case K::KEY_UP_ARROW: case K::KEY_KP_UP: a.direction = ArrowDir::UP; break;
+        case K::KEY_DOWN_ARROW: case K::KEY_KP_DOWN: a.direction = ArrowDir::DOWN; break;
+        case K::KEY_KP_ENTER: case K::KEY_ENTER: a.tool = CursorType::FILL; break;
+        case K::KEY_BACKSLASH: a.tool = CursorType::MARK; break;
+        case K::KEY_BACKSPACE: a.tool = CursorType::X; break;
         default: break;
     }
     return a;

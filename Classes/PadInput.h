@@ -17,22 +17,6 @@ public:
     using CursorType = Board::CursorType;
     using Cell = BoardGeometry::Cell;
 
-    // The engine's key codes that the pad uses.
-    enum KeyCode : int {
-        KEY_BACKSPACE = 7,
-        KEY_LEFT_ARROW = 23,
-        KEY_RIGHT_ARROW = 24,
-        KEY_UP_ARROW = 25,
-        KEY_DOWN_ARROW = 26,
-        KEY_KP_ENTER = 32,
-        KEY_KP_UP = 34,
-        KEY_KP_LEFT = 36,
-        KEY_KP_RIGHT = 38,
-        KEY_KP_DOWN = 40,
-        KEY_BACK_SLASH = 117,
-        KEY_ENTER = 161,
-    };
-
     // What a key does: a direction, a tool, or nothing (both NONE).
     struct KeyAction {
         ArrowDir direction = ArrowDir::NONE;
@@ -40,6 +24,7 @@ public:
         bool handled() const { return direction != ArrowDir::NONE || tool != CursorType::NONE; }
     };
 
+    // keyCode is one of the engine's key codes (engine::EventKeyboard::KeyCode).
     static KeyAction mapKey(int keyCode);
 
     // The direction pad: a 327 x 327 square at the pad's lower-left corner; none on the

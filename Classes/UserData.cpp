@@ -238,29 +238,26 @@ std::string UserData::getSavedBoardPath(const std::string& pkg, const std::strin
     return FileUtils::getInstance()->getWritablePath() + pkg + "." + key + ".png";
 }
 
-void UserData::saveBoard(const std::string& pkg, const std::string& key, const Cells& board, int size) {
-    if (!checkBoardName(pkg, key)) return;
-    if (size < 0 || size > Board::kMaxSide) {
-        engine::log("Assert failed: %s", "0 <= size <= 30");
-        return;
+namespace {
+
+unsigned char savedAlpha(int value) {
+    switch (value) {
+        case 0: return 0;
+        case 1: return kAlphaFilled;
+        case 2: return kAlphaMarked;
+        case 3: return kAlphaCrossed;
+        default: ENGINE_ASSERT(false, "board[i][j] != 0, 1, 2, 3"); return 0;
     }
-    std::string path = getSavedBoardPath(pkg, key);
+}
+
+// Both kinds of board are read in place, cell by cell (cellAt(x, y)), with no copy between.
+template <class CellAt>
+void writeSavedBoard(const std::string& path, int size, CellAt cellAt) {
     timeval record;
     start_record(&record);
-
     std::vector<unsigned char> pixels(size_t(size) * size * 4, 0);
     for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            unsigned char alpha = 0;
-            switch (board[y][x]) {
-                case 0: alpha = 0; break;
-                case 1: alpha = kAlphaFilled; break;
-                case 2: alpha = kAlphaMarked; break;
-                case 3: alpha = kAlphaCrossed; break;
-                default: ENGINE_ASSERT(false, "board[i][j] != 0, 1, 2, 3"); break;
-            }
-            pixels[(size_t(y) * size + x) * 4 + 3] = alpha;
-        }
+        for (int x = 0; x < size; ++x) pixels[(size_t(y) * size + x) * 4 + 3] = savedAlpha(cellAt(x, y));
     }
     // Encoded in memory and written through a temporary file, so a crash or a full disk leaves
     // the last good board in place.
@@ -277,12 +274,20 @@ void UserData::saveBoard(const std::string& pkg, const std::string& key, const C
     end_record(&record, "saveBoard()");
 }
 
-void UserData::saveBoard(const std::string& pkg, const std::string& key, const Board& board) {
-    Cells cells = {};
-    for (int y = 0; y < board.side(); ++y) {
-        for (int x = 0; x < board.side(); ++x) cells[y][x] = board.cell(x, y);
+}  // namespace
+
+void UserData::saveBoard(const std::string& pkg, const std::string& key, const Cells& board, int size) {
+    if (!checkBoardName(pkg, key)) return;
+    if (size < 0 || size > Board::kMaxSide) {
+        engine::log("Assert failed: %s", "0 <= size <= 30");
+        return;
     }
-    saveBoard(pkg, key, cells, board.side());
+    writeSavedBoard(getSavedBoardPath(pkg, key), size, [&board](int x, int y) { return board[y][x]; });
+}
+
+void UserData::saveBoard(const std::string& pkg, const std::string& key, const Board& board) {
+    if (!checkBoardName(pkg, key)) return;
+    writeSavedBoard(getSavedBoardPath(pkg, key), board.side(), [&board](int x, int y) { return board.cell(x, y); });
 }
 
 bool UserData::loadSavedBoard(const std::string& pkg, const std::string& key, Cells& board) {

@@ -26,6 +26,11 @@ namespace {
 
 // A 16-bit index buffer reaches 16384 quads per draw call.
 constexpr std::size_t kMaxQuadsPerDraw = 16384;
+// How far back a batch is looked for: queued commands, and boxes tested for overlap on the way.
+constexpr std::size_t kLookBackCommands = 16;
+constexpr std::size_t kLookBackQuads = 1024;
+// Boxes this close count as overlapping: the GPU's rounding of vertices must not matter.
+constexpr float kOverlapMargin = 0.5f;
 
 class TargetCommand : public GLRenderCommand {
 public:
@@ -105,6 +110,61 @@ QuadCommand::~QuadCommand() {
 
 void QuadCommand::run(GLRenderer& renderer) { renderer.drawQuads(*this); }
 
+bool QuadCommand::Bounds::overlaps(const Bounds& o) const {
+    return minX < o.maxX + kOverlapMargin && o.minX < maxX + kOverlapMargin && minY < o.maxY + kOverlapMargin &&
+           o.minY < maxY + kOverlapMargin;
+}
+
+QuadCommand::Bounds QuadCommand::Bounds::of(const V3F_C4B_T2F_Quad* quads, std::size_t count) {
+    Bounds b{quads[0].bl.x, quads[0].bl.y, quads[0].bl.x, quads[0].bl.y};
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const V3F_C4B_T2F* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr}) {
+            b.minX = std::min(b.minX, v->x);
+            b.minY = std::min(b.minY, v->y);
+            b.maxX = std::max(b.maxX, v->x);
+            b.maxY = std::max(b.maxY, v->y);
+        }
+    }
+    return b;
+}
+
+bool QuadCommand::anyOverlaps(const Bounds& box, std::size_t& tested) const {
+    if (!bounds.overlaps(box)) return false;
+    for (std::size_t c = 0; c < chunkBounds.size(); ++c) {
+        ++tested;
+        if (!chunkBounds[c].overlaps(box)) continue;
+        const std::size_t end = std::min(quadBounds.size(), (c + 1) * kChunk);
+        for (std::size_t i = c * kChunk; i < end; ++i) {
+            ++tested;
+            if (quadBounds[i].overlaps(box)) return true;
+        }
+    }
+    return false;
+}
+
+void QuadCommand::append(const V3F_C4B_T2F_Quad* q, std::size_t count, const Node* source) {
+    Bounds added = Bounds::of(q, count);
+    if (quads.empty()) {
+        bounds = added;
+    } else {
+        bounds = Bounds{std::min(bounds.minX, added.minX), std::min(bounds.minY, added.minY),
+                        std::max(bounds.maxX, added.maxX), std::max(bounds.maxY, added.maxY)};
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Bounds b = Bounds::of(q + i, 1);
+        if (quadBounds.size() % kChunk == 0) {
+            chunkBounds.push_back(b);
+        } else {
+            Bounds& c = chunkBounds.back();
+            c = Bounds{std::min(c.minX, b.minX), std::min(c.minY, b.minY), std::max(c.maxX, b.maxX),
+                       std::max(c.maxY, b.maxY)};
+        }
+        quadBounds.push_back(b);
+    }
+    quads.insert(quads.end(), q, q + count);
+    if (sources.empty() || sources.back() != source) sources.push_back(source);
+}
+
 bool QuadCommand::matches(const Texture2D* tex, const GLProgramState* st, const BlendFunc& b, float globalZ) const {
     return tex == texture && st == state && b == blend && globalZ == getGlobalZOrder() &&
            (!st || st->getUniformsVersion() == uniformsVersion);
@@ -145,15 +205,36 @@ void GLRenderer::addQuads(Texture2D* texture, GLProgramState* state, const Blend
                           const V3F_C4B_T2F_Quad* quads, std::size_t count, const Node* source) {
     if (!texture || !quads || count == 0) return;
     if (!state) state = getDefaultProgramState();
-    QuadCommand* cmd = _lastQuads;
-    if (!cmd || _queue.empty() || _queue.back() != cmd || !cmd->matches(texture, state, blend, globalZ) ||
-        cmd->quads.size() + count > kMaxQuadsPerDraw) {
+    QuadCommand* cmd = findBatch(texture, state, blend, globalZ, quads, count);
+    if (!cmd) {
         cmd = new QuadCommand(texture, state, blend, globalZ);
         own(cmd);
         _lastQuads = cmd;
     }
-    cmd->quads.insert(cmd->quads.end(), quads, quads + count);
-    if (cmd->sources.empty() || cmd->sources.back() != source) cmd->sources.push_back(source);
+    cmd->append(quads, count, source);
+}
+
+QuadCommand* GLRenderer::findBatch(Texture2D* texture, GLProgramState* state, const BlendFunc& blend, float globalZ,
+                                   const V3F_C4B_T2F_Quad* quads, std::size_t count) const {
+    auto fits = [&](const QuadCommand* c) {
+        return c->matches(texture, state, blend, globalZ) && c->quads.size() + count <= kMaxQuadsPerDraw;
+    };
+    if (_lastQuads && !_queue.empty() && _queue.back() == _lastQuads) {
+        if (fits(_lastQuads)) return _lastQuads;
+    }
+    // Further back only across batches of quads: targets, scissors and custom commands keep their
+    // place in the order.
+    const QuadCommand::Bounds added = QuadCommand::Bounds::of(quads, count);
+    std::size_t tested = 0;
+    for (std::size_t n = 0; n < kLookBackCommands && n < _queue.size(); ++n) {
+        auto* g = dynamic_cast<GLRenderCommand*>(_queue[_queue.size() - 1 - n]);
+        if (!g || g->getKind() != GLRenderCommand::Kind::QUADS) return nullptr;
+        auto* c = static_cast<QuadCommand*>(g);
+        if (fits(c)) return c;
+        // The new quads would be drawn before this batch: none of its quads may be under them.
+        if (c->anyOverlaps(added, tested) || tested > kLookBackQuads) return nullptr;
+    }
+    return nullptr;
 }
 
 void GLRenderer::pushScissor(const Rect& worldRect) { own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_BEGIN, worldRect)); }

@@ -63,6 +63,15 @@ public:
     void run(GLRenderer& renderer) override;
 
     bool matches(const Texture2D* texture, const GLProgramState* state, const BlendFunc& blend, float globalZ) const;
+    // Appends quads and grows the bounds.
+    void append(const V3F_C4B_T2F_Quad* quads, std::size_t count, const Node* source);
+
+    // An axis-aligned box in world coordinates.
+    struct Bounds {
+        float minX, minY, maxX, maxY;
+        bool overlaps(const Bounds& o) const;
+        static Bounds of(const V3F_C4B_T2F_Quad* quads, std::size_t count);
+    };
 
     Texture2D* texture;
     GLProgramState* state;
@@ -71,6 +80,14 @@ public:
     std::vector<V3F_C4B_T2F_Quad> quads;
     // The nodes whose quads these are, in order (identities for the recorder; not retained).
     std::vector<const Node*> sources;
+    // Covers every quad (empty while there is none).
+    Bounds bounds{0, 0, 0, 0};
+    // Each quad's box, and one box per run of kChunk quads, so overlap tests skip most quads.
+    static constexpr std::size_t kChunk = 16;
+    std::vector<Bounds> quadBounds;
+    std::vector<Bounds> chunkBounds;
+    // True when a quad of this batch overlaps `box`; counts the boxes tested into `tested`.
+    bool anyOverlaps(const Bounds& box, std::size_t& tested) const;
 
 private:
     GLProgram* _program;  // kept alive with the state
@@ -88,7 +105,9 @@ public:
     void render() override;
 
     // Queues quads already in world (design) coordinates. Joins the last queued batch when that
-    // one has the same texture, program state (and uniforms), blend and global z.
+    // one has the same texture, program state (and uniforms), blend and global z; failing that, a
+    // recent such batch when no quad queued after it overlaps the new ones (drawing the new quads
+    // earlier then changes no pixel), so interleaved runs like labels on plates stay few calls.
     void addQuads(Texture2D* texture, GLProgramState* state, const BlendFunc& blend, float globalZ,
                   const V3F_C4B_T2F_Quad* quads, std::size_t count, const Node* source);
 
@@ -134,6 +153,9 @@ protected:
     bool glReady() const;
     void applyScissor(const TargetState& state);
     void ensureBuffers(std::size_t quads);
+    // The batch the new quads may join, or null.
+    QuadCommand* findBatch(Texture2D* texture, GLProgramState* state, const BlendFunc& blend, float globalZ,
+                           const V3F_C4B_T2F_Quad* quads, std::size_t count) const;
 
     std::vector<std::unique_ptr<GLRenderCommand>> _owned;
     QuadCommand* _lastQuads = nullptr;

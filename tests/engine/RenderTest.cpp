@@ -168,6 +168,38 @@ TEST_F(OffscreenScene, QuadsSharingTextureAndProgramAreOneDrawCall) {
     EXPECT_EQ(renderer->getDrawCallCount(), 3u);
 }
 
+// Labels on plates: the textures alternate in scene order, but pairs that do not overlap may be
+// drawn out of that order, so every plate shares one call and every letter another. A quad lying
+// over something queued since its batch keeps its place.
+TEST_F(OffscreenScene, InterleavedTexturesBatchWhereTheyDoNotOverlap) {
+    Texture2D* plates = panelTexture();
+    Texture2D* letters = quadrantTexture();
+    for (int i = 0; i < 4; ++i) {
+        Sprite* plate = Sprite::createWithTexture(plates);
+        plate->setPosition(Vec2(8.f + 16 * i, 32));
+        scene->addChild(plate);
+        Sprite* letter = Sprite::createWithTexture(letters, Rect(0, 0, 4, 4));  // red
+        letter->setPosition(Vec2(8.f + 16 * i, 32));
+        scene->addChild(letter);
+    }
+    auto* renderer = static_cast<GLRenderer*>(Director::getInstance()->getRenderer());
+    std::vector<unsigned char> rgba = frame();
+    EXPECT_EQ(renderer->getDrawCallCount(), 2u);
+    for (int i = 0; i < 4; ++i) {
+        expectPx(at(rgba, 8 + 16 * i, 32), {255, 0, 0, 255});  // the letter over its plate
+        expectPx(at(rgba, 4 + 16 * i, 32), {20, 20, 20, 255}); // the plate's border beside it
+    }
+
+    // A plate over the last letter is drawn after it, in a call of its own.
+    Sprite* cover = Sprite::createWithTexture(plates);
+    cover->setPosition(Vec2(56, 32));
+    scene->addChild(cover);
+    rgba = frame();
+    EXPECT_EQ(renderer->getDrawCallCount(), 3u);
+    expectPx(at(rgba, 56, 32), {250, 150, 30, 255});
+    expectPx(at(rgba, 40, 32), {255, 0, 0, 255});
+}
+
 // Clips its children to its own content rectangle.
 class ClipNode : public Node {
 public:
