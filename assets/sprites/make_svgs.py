@@ -402,7 +402,7 @@ add("pulo", "button_play_game_pressed.png", 110, 110, group(icon_play(IVORY), 0,
 add("pulo", "banner_ribbon.png", 335, 65,
     '<path d="M0 12 H40 V58 H0 L14 35 Z" fill="%s"/>' % ORANGE_D
     + '<path d="M335 12 H295 V58 H335 L321 35 Z" fill="%s"/>' % ORANGE_D
-    + rr(22, 3, 291, 52, 10, ORANGE) + rr(22, 3, 291, 8, 4, WHITE, 'fill-opacity="0.12"'),
+    + rr(22, 3, 291, 52, 10, ORANGE) + rr(27, 6, 281, 40, 7, ORANGE_L),
     (48, 16, 239, 30))
 
 
@@ -413,9 +413,11 @@ def card(w, h, face, lip, edge=None):
     return body
 
 
-add("pulo", "game_panel.png", 140, 203, card(140, 203, IVORY, CREAM_D), (20, 20, 100, 158))
-add("pulo", "game_panel_cleared.png", 140, 206, card(140, 206, "#fff1c9", GOLD_D, GOLD), (20, 20, 100, 161))
-add("pulo", "game_panel_selected.png", 140, 203, card(140, 203, TEAL_L, TEAL_D, TEAL), (20, 20, 100, 158))
+# The panel titles are drawn in the label's default white, so every face is dark enough to carry
+# white text, and the cream picture frame stands out on it.
+add("pulo", "game_panel.png", 140, 203, card(140, 203, SLATE, SLATE_D), (20, 20, 100, 158))
+add("pulo", "game_panel_cleared.png", 140, 206, card(140, 206, SLATE, GOLD_D, GOLD), (20, 20, 100, 161))
+add("pulo", "game_panel_selected.png", 140, 203, card(140, 203, "#007a6e", "#005a51", TEAL_L), (20, 20, 100, 158))
 add("pulo", "star3.png", 96, 32,
     star(16, 18, 14, GOLD, GOLD_D, 2.5) + star(48, 15, 15, GOLD, GOLD_D, 2.5) + star(80, 18, 14, GOLD, GOLD_D, 2.5))
 add("pulo", "play_circle.png", 48, 48,
