@@ -48,6 +48,14 @@ def top_rounded(x, y, w, h, r, fill, extra=""):
             % (x, y + h, y + r, r, r, x + r, y, x + w - r, r, r, x + w, y + r, y + h, fill, extra))
 
 
+def top_band(w, h, r, fill, extra=""):
+    """The top h of a top-rounded rectangle of width w and corner radius r, for h below r: the band
+    follows the corner arcs instead of sticking out past them."""
+    dx = r - math.sqrt(r * r - (r - h) * (r - h))
+    return ('<path d="M%g %g A%g %g 0 0 1 %g 0 H%g A%g %g 0 0 1 %g %g Z" fill="%s" %s/>'
+            % (dx, h, r, r, r, w - r, r, r, w - dx, h, fill, extra))
+
+
 def bottom_rounded(x, y, w, h, r, fill, extra=""):
     return ('<path d="M%g %g H%g V%g A%g %g 0 0 1 %g %g H%g A%g %g 0 0 1 %g %g Z" fill="%s" %s/>'
             % (x, y, x + w, y + h - r, r, r, x + w - r, y + h, x + r, r, r, x, y + h - r, fill, extra))
@@ -188,7 +196,7 @@ def round_button(name, icon, pressed_icon, size=80):
 # ---- popups and overlay --------------------------------------------------------------------------
 
 add("pulo", "panel_title.png", 535, 105,
-    top_rounded(0, 0, 535, 105, 26, SLATE) + top_rounded(0, 0, 535, 8, 26, WHITE, 'fill-opacity="0.08"'),
+    top_rounded(0, 0, 535, 105, 26, SLATE) + top_band(535, 8, 26, WHITE, 'fill-opacity="0.08"'),
     (28, 28, 479, 60))
 add("pulo", "panel_content.png", 535, 111,
     bottom_rounded(0, 0, 535, 111, 26, CREAM_D) + bottom_rounded(0, 0, 535, 106, 26, CREAM),

@@ -418,6 +418,33 @@ TEST_F(AssetSheets, EveryNineSliceFrameHasIntegerInsetsInsideTheFrame) {
     }
 }
 
+// Rounded frames leave their corners clear, so nothing shows outside the rounding on screen.
+TEST_F(AssetSheets, RoundedCornersAreTransparent) {
+    const Sheet& sheet = _sheets["pulo.plist"];
+    int texW = 0;
+    std::vector<unsigned char> rgba;
+    ASSERT_TRUE(pngPixels(kRoot + sheet.texture, texW, rgba));
+    struct Case {
+        const char* frame;
+        bool top;   // which corners are rounded
+        int depth;  // rows in from the edge that are still outside the arc at the frame's side
+    };
+    const Case cases[] = {{"panel_title.png", true, 10},     {"panel_content.png", false, 10},
+                          {"game_panel.png", true, 3},       {"game_panel_cleared.png", true, 3},
+                          {"game_panel_selected.png", true, 3}};
+    for (const Case& c : cases) {
+        const std::vector<int>& r = sheet.frames.at(c.frame);
+        // Points at the frame's side, inside the corner's square but outside its arc.
+        for (int dy : {1, c.depth}) {
+            int y = c.top ? r[1] + dy : r[1] + r[3] - 1 - dy;
+            for (int x : {r[0] + 1, r[0] + r[2] - 2}) {
+                EXPECT_EQ(rgba[(static_cast<size_t>(y) * texW + x) * 4 + 3], 0)
+                    << c.frame << " at " << x - r[0] << "," << y - r[1];
+            }
+        }
+    }
+}
+
 // Labels drawn on a frame in a fixed colour must stay readable: the frame's pixel under the label's
 // centre against the label colour.
 TEST_F(AssetSheets, LabelsStandOutOnTheFramesTheySitOn) {
