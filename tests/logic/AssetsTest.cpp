@@ -305,7 +305,14 @@ protected:
         for (const char* name : {"pulo.plist", "pulo2.plist", "fendal.plist"})
             ASSERT_TRUE(loadSheet(name, _sheets[name])) << name << " does not parse";
     }
+    // The main sheet's texture, for tests that look at the drawn pixels.
+    bool loadMainPixels() { return pngPixels(kRoot + _sheets["pulo.plist"].texture, _texW, _rgba); }
+    const unsigned char* mainPixel(int x, int y) const {
+        return &_rgba[(static_cast<size_t>(y) * _texW + x) * 4];
+    }
     std::map<std::string, Sheet> _sheets;
+    int _texW = 0;
+    std::vector<unsigned char> _rgba;
 };
 
 TEST_F(AssetSheets, EveryNamedFrameIsInItsSheetAndNoNameIsInTwo) {
@@ -420,10 +427,7 @@ TEST_F(AssetSheets, EveryNineSliceFrameHasIntegerInsetsInsideTheFrame) {
 
 // Rounded frames leave their corners clear, so nothing shows outside the rounding on screen.
 TEST_F(AssetSheets, RoundedCornersAreTransparent) {
-    const Sheet& sheet = _sheets["pulo.plist"];
-    int texW = 0;
-    std::vector<unsigned char> rgba;
-    ASSERT_TRUE(pngPixels(kRoot + sheet.texture, texW, rgba));
+    ASSERT_TRUE(loadMainPixels());
     struct Case {
         const char* frame;
         bool top;   // which corners are rounded
@@ -433,12 +437,12 @@ TEST_F(AssetSheets, RoundedCornersAreTransparent) {
                           {"game_panel.png", true, 3},       {"game_panel_cleared.png", true, 3},
                           {"game_panel_selected.png", true, 3}};
     for (const Case& c : cases) {
-        const std::vector<int>& r = sheet.frames.at(c.frame);
+        const std::vector<int>& r = _sheets["pulo.plist"].frames.at(c.frame);
         // Points at the frame's side, inside the corner's square but outside its arc.
         for (int dy : {1, c.depth}) {
             int y = c.top ? r[1] + dy : r[1] + r[3] - 1 - dy;
             for (int x : {r[0] + 1, r[0] + r[2] - 2}) {
-                EXPECT_EQ(rgba[(static_cast<size_t>(y) * texW + x) * 4 + 3], 0)
+                EXPECT_EQ(mainPixel(x, y)[3], 0)
                     << c.frame << " at " << x - r[0] << "," << y - r[1];
             }
         }
@@ -448,10 +452,7 @@ TEST_F(AssetSheets, RoundedCornersAreTransparent) {
 // Labels drawn on a frame in a fixed colour must stay readable: the frame's pixel under the label's
 // centre against the label colour.
 TEST_F(AssetSheets, LabelsStandOutOnTheFramesTheySitOn) {
-    const Sheet& sheet = _sheets["pulo.plist"];
-    int texW = 0;
-    std::vector<unsigned char> rgba;
-    ASSERT_TRUE(pngPixels(kRoot + sheet.texture, texW, rgba));
+    ASSERT_TRUE(loadMainPixels());
     struct Case {
         const char* frame;
         int x, yFromBottom;
@@ -466,9 +467,8 @@ TEST_F(AssetSheets, LabelsStandOutOnTheFramesTheySitOn) {
         {"banner_ribbon.png", 167, 40, {68, 93, 115}},
     };
     for (const Case& c : cases) {
-        const std::vector<int>& r = sheet.frames.at(c.frame);
-        int px = r[0] + c.x, py = r[1] + r[3] - c.yFromBottom;
-        const unsigned char* bg = &rgba[(static_cast<size_t>(py) * texW + px) * 4];
+        const std::vector<int>& r = _sheets["pulo.plist"].frames.at(c.frame);
+        const unsigned char* bg = mainPixel(r[0] + c.x, r[1] + r[3] - c.yFromBottom);
         EXPECT_EQ(bg[3], 255) << c.frame;
         EXPECT_GE(contrast(bg, c.text), 4.5) << c.frame;
     }
