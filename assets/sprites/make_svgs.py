@@ -48,6 +48,14 @@ def top_rounded(x, y, w, h, r, fill, extra=""):
             % (x, y + h, y + r, r, r, x + r, y, x + w - r, r, r, x + w, y + r, y + h, fill, extra))
 
 
+def top_band(w, h, r, fill, extra=""):
+    """The top h of a top-rounded rectangle of width w and corner radius r, for h below r: the band
+    follows the corner arcs instead of sticking out past them."""
+    dx = r - math.sqrt(r * r - (r - h) * (r - h))
+    return ('<path d="M%g %g A%g %g 0 0 1 %g 0 H%g A%g %g 0 0 1 %g %g Z" fill="%s" %s/>'
+            % (dx, h, r, r, r, w - r, r, r, w - dx, h, fill, extra))
+
+
 def bottom_rounded(x, y, w, h, r, fill, extra=""):
     return ('<path d="M%g %g H%g V%g A%g %g 0 0 1 %g %g H%g A%g %g 0 0 1 %g %g Z" fill="%s" %s/>'
             % (x, y, x + w, y + h - r, r, r, x + w - r, y + h, x + r, r, r, x, y + h - r, fill, extra))
@@ -188,7 +196,7 @@ def round_button(name, icon, pressed_icon, size=80):
 # ---- popups and overlay --------------------------------------------------------------------------
 
 add("pulo", "panel_title.png", 535, 105,
-    top_rounded(0, 0, 535, 105, 26, SLATE) + top_rounded(0, 0, 535, 8, 26, WHITE, 'fill-opacity="0.08"'),
+    top_rounded(0, 0, 535, 105, 26, SLATE) + top_band(535, 8, 26, WHITE, 'fill-opacity="0.08"'),
     (28, 28, 479, 60))
 add("pulo", "panel_content.png", 535, 111,
     bottom_rounded(0, 0, 535, 111, 26, CREAM_D) + bottom_rounded(0, 0, 535, 106, 26, CREAM),
@@ -402,7 +410,7 @@ add("pulo", "button_play_game_pressed.png", 110, 110, group(icon_play(IVORY), 0,
 add("pulo", "banner_ribbon.png", 335, 65,
     '<path d="M0 12 H40 V58 H0 L14 35 Z" fill="%s"/>' % ORANGE_D
     + '<path d="M335 12 H295 V58 H335 L321 35 Z" fill="%s"/>' % ORANGE_D
-    + rr(22, 3, 291, 52, 10, ORANGE) + rr(22, 3, 291, 8, 4, WHITE, 'fill-opacity="0.12"'),
+    + rr(22, 3, 291, 52, 10, ORANGE) + rr(27, 6, 281, 40, 7, ORANGE_L),
     (48, 16, 239, 30))
 
 
@@ -413,9 +421,11 @@ def card(w, h, face, lip, edge=None):
     return body
 
 
-add("pulo", "game_panel.png", 140, 203, card(140, 203, IVORY, CREAM_D), (20, 20, 100, 158))
-add("pulo", "game_panel_cleared.png", 140, 206, card(140, 206, "#fff1c9", GOLD_D, GOLD), (20, 20, 100, 161))
-add("pulo", "game_panel_selected.png", 140, 203, card(140, 203, TEAL_L, TEAL_D, TEAL), (20, 20, 100, 158))
+# The panel titles are drawn in the label's default white, so every face is dark enough to carry
+# white text, and the cream picture frame stands out on it.
+add("pulo", "game_panel.png", 140, 203, card(140, 203, SLATE, SLATE_D), (20, 20, 100, 158))
+add("pulo", "game_panel_cleared.png", 140, 206, card(140, 206, SLATE, GOLD_D, GOLD), (20, 20, 100, 161))
+add("pulo", "game_panel_selected.png", 140, 203, card(140, 203, "#007a6e", "#005a51", TEAL_L), (20, 20, 100, 158))
 add("pulo", "star3.png", 96, 32,
     star(16, 18, 14, GOLD, GOLD_D, 2.5) + star(48, 15, 15, GOLD, GOLD_D, 2.5) + star(80, 18, 14, GOLD, GOLD_D, 2.5))
 add("pulo", "play_circle.png", 48, 48,

@@ -9,6 +9,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -215,6 +216,34 @@ bool pngSize(const std::string& path, int& w, int& h) {
     return true;
 }
 
+// The RGBA pixels of a PNG, row by row from the top.
+bool pngPixels(const std::string& path, int& w, std::vector<unsigned char>& rgba) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_RGBA;
+    w = static_cast<int>(img.width);
+    rgba.resize(PNG_IMAGE_SIZE(img));
+    bool ok = png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr) != 0;
+    png_image_free(&img);
+    return ok;
+}
+
+// WCAG contrast ratio of two sRGB colours.
+double contrast(const unsigned char* a, const unsigned char* b) {
+    auto lum = [](const unsigned char* c) {
+        double l[3];
+        for (int i = 0; i < 3; ++i) {
+            double v = c[i] / 255.0;
+            l[i] = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        }
+        return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+    };
+    double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // ---- the frames the screens name ---------------------------------------------------------------
 
 const char* const kMainFrames[] = {
@@ -276,7 +305,14 @@ protected:
         for (const char* name : {"pulo.plist", "pulo2.plist", "fendal.plist"})
             ASSERT_TRUE(loadSheet(name, _sheets[name])) << name << " does not parse";
     }
+    // The main sheet's texture, for tests that look at the drawn pixels.
+    bool loadMainPixels() { return pngPixels(kRoot + _sheets["pulo.plist"].texture, _texW, _rgba); }
+    const unsigned char* mainPixel(int x, int y) const {
+        return &_rgba[(static_cast<size_t>(y) * _texW + x) * 4];
+    }
     std::map<std::string, Sheet> _sheets;
+    int _texW = 0;
+    std::vector<unsigned char> _rgba;
 };
 
 TEST_F(AssetSheets, EveryNamedFrameIsInItsSheetAndNoNameIsInTwo) {
@@ -386,6 +422,55 @@ TEST_F(AssetSheets, EveryNineSliceFrameHasIntegerInsetsInsideTheFrame) {
         EXPECT_GT(h, 0) << n;
         EXPECT_LE(x + w, f[2]) << n;
         EXPECT_LE(y + h, f[3]) << n;
+    }
+}
+
+// Rounded frames leave their corners clear, so nothing shows outside the rounding on screen.
+TEST_F(AssetSheets, RoundedCornersAreTransparent) {
+    ASSERT_TRUE(loadMainPixels());
+    struct Case {
+        const char* frame;
+        bool top;   // which corners are rounded
+        int depth;  // rows in from the edge that are still outside the arc at the frame's side
+    };
+    const Case cases[] = {{"panel_title.png", true, 10},     {"panel_content.png", false, 10},
+                          {"game_panel.png", true, 3},       {"game_panel_cleared.png", true, 3},
+                          {"game_panel_selected.png", true, 3}};
+    for (const Case& c : cases) {
+        const std::vector<int>& r = _sheets["pulo.plist"].frames.at(c.frame);
+        // Points at the frame's side, inside the corner's square but outside its arc.
+        for (int dy : {1, c.depth}) {
+            int y = c.top ? r[1] + dy : r[1] + r[3] - 1 - dy;
+            for (int x : {r[0] + 1, r[0] + r[2] - 2}) {
+                EXPECT_EQ(mainPixel(x, y)[3], 0)
+                    << c.frame << " at " << x - r[0] << "," << y - r[1];
+            }
+        }
+    }
+}
+
+// Labels drawn on a frame in a fixed colour must stay readable: the frame's pixel under the label's
+// centre against the label colour.
+TEST_F(AssetSheets, LabelsStandOutOnTheFramesTheySitOn) {
+    ASSERT_TRUE(loadMainPixels());
+    struct Case {
+        const char* frame;
+        int x, yFromBottom;
+        unsigned char text[3];
+    };
+    const Case cases[] = {
+        // browser panel titles, default (white) label colour
+        {"game_panel.png", 70, 19, {255, 255, 255}},
+        {"game_panel_cleared.png", 70, 22, {255, 255, 255}},
+        {"game_panel_selected.png", 70, 19, {255, 255, 255}},
+        // the cleared count on the browser's ribbon
+        {"banner_ribbon.png", 167, 40, {68, 93, 115}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int>& r = _sheets["pulo.plist"].frames.at(c.frame);
+        const unsigned char* bg = mainPixel(r[0] + c.x, r[1] + r[3] - c.yFromBottom);
+        EXPECT_EQ(bg[3], 255) << c.frame;
+        EXPECT_GE(contrast(bg, c.text), 4.5) << c.frame;
     }
 }
 
