@@ -1,5 +1,7 @@
 #include "Classes/PackageList.h"
 
+#include "Classes/PackageName.h"
+
 #include <algorithm>
 
 #include "Classes/Catalogue.h"
@@ -24,11 +26,7 @@ const std::vector<std::string>& PackageList::fixedNames() {
 }
 
 bool PackageList::isCataloguePackageId(const std::string& id) {
-    if (id.size() <= 4 || id.compare(0, 4, "pkg_") != 0) return false;
-    return std::all_of(id.begin() + 4, id.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-               c == '-';
-    });
+    return id.compare(0, 4, "pkg_") == 0 && PackageName::isValidPackageName(id.substr(4));
 }
 
 bool PackageList::isPackageUrlFor(const std::string& id, const std::string& url) {

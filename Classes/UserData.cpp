@@ -6,6 +6,7 @@
 
 #include "Classes/MyResources.h"
 #include "Classes/PackageList.h"
+#include "Classes/PackageName.h"
 #include "Classes/TimeRecord.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
@@ -26,19 +27,6 @@ UserData* s_instance = nullptr;
 constexpr unsigned char kAlphaFilled = 255;
 constexpr unsigned char kAlphaMarked = 144;
 constexpr unsigned char kAlphaCrossed = 1;
-
-bool isNameChar(char c, bool allowDot) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           (allowDot && c == '.');
-}
-
-bool isNameOf(const std::string& name, bool allowDot) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        if (!isNameChar(c, allowDot)) return false;
-    }
-    return true;
-}
 
 // Both parts of a saved board's name; logs the one that may not become a path.
 bool checkBoardName(const std::string& pkg, const std::string& key) {
@@ -61,11 +49,9 @@ std::string UserData::bgmPath(int index) {
     return path;
 }
 
-bool UserData::isValidPackageName(const std::string& name) { return isNameOf(name, false); }
+bool UserData::isValidPackageName(const std::string& name) { return PackageName::isValidPackageName(name); }
 
-bool UserData::isValidPuzzleKey(const std::string& key) {
-    return key != "." && key != ".." && isNameOf(key, true);
-}
+bool UserData::isValidPuzzleKey(const std::string& key) { return PackageName::isValidPuzzleKey(key); }
 
 UserData* UserData::getInstance() {
     if (s_instance) return s_instance;

@@ -5,21 +5,11 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "Classes/PackageName.h"
 #include "Classes/PackagePassword.h"
 #include "tools/pkgtool/PackageArchive.h"
 
 namespace {
-
-// Package names become file names, so only [A-Za-z0-9_-]+.
-bool isValidPackageName(const std::string& name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
 
 int usage() {
     std::fprintf(stderr,
@@ -57,7 +47,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string& name = command == "build" ? args[3] : args[2];
-    if (!isValidPackageName(name)) {
+    if (!PackageName::isValidPackageName(name)) {
         std::fprintf(stderr, "pkgtool: invalid package name: %s\n", name.c_str());
         return 2;
     }
