@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Plist.h"
+#include "engine/Value.h"
+
 namespace {
 
 struct Frame {
@@ -79,55 +82,47 @@ void blit(std::vector<unsigned char>& sheet, int sheetW, int sheetH, const Frame
     }
 }
 
-std::string xmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string baseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string rectText(int x, int y, int w, int h) {
+    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," +
+           std::to_string(h) + "}}";
+}
+
+std::string sizeText(int w, int h) { return "{" + std::to_string(w) + "," + std::to_string(h) + "}"; }
+
+// The sheet's plist goes through the engine's own writer, the same format the game reads.
 bool writePlist(const std::string& path, const std::vector<Frame>& frames, int w, int h,
                 const std::string& textureName) {
+    engine::ValueMap frameMap;
+    for (const Frame& f : frames) {
+        engine::ValueMap entry;
+        entry["frame"] = rectText(f.x, f.y, f.w, f.h);
+        entry["offset"] = "{0,0}";
+        entry["rotated"] = false;
+        entry["sourceColorRect"] = rectText(0, 0, f.w, f.h);
+        entry["sourceSize"] = sizeText(f.w, f.h);
+        frameMap[f.name] = entry;
+    }
+    engine::ValueMap metadata;
+    metadata["format"] = 2;
+    metadata["size"] = sizeText(w, h);
+    metadata["textureFileName"] = textureName;
+    engine::ValueMap root;
+    root["frames"] = frameMap;
+    root["metadata"] = metadata;
+
+    const std::string text = engine::Plist::write(root);
     FILE* out = std::fopen(path.c_str(), "w");
     if (!out) {
         std::fprintf(stderr, "sheetpack: cannot write %s\n", path.c_str());
         return false;
     }
-    std::fprintf(out,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                 "<plist version=\"1.0\">\n<dict>\n\t<key>frames</key>\n\t<dict>\n");
-    for (const Frame& f : frames) {
-        std::fprintf(out,
-                     "\t\t<key>%s</key>\n\t\t<dict>\n"
-                     "\t\t\t<key>frame</key>\n\t\t\t<string>{{%d,%d},{%d,%d}}</string>\n"
-                     "\t\t\t<key>offset</key>\n\t\t\t<string>{0,0}</string>\n"
-                     "\t\t\t<key>rotated</key>\n\t\t\t<false/>\n"
-                     "\t\t\t<key>sourceColorRect</key>\n\t\t\t<string>{{0,0},{%d,%d}}</string>\n"
-                     "\t\t\t<key>sourceSize</key>\n\t\t\t<string>{%d,%d}</string>\n"
-                     "\t\t</dict>\n",
-                     xmlEscape(f.name).c_str(), f.x, f.y, f.w, f.h, f.w, f.h, f.w, f.h);
-    }
-    std::fprintf(out,
-                 "\t</dict>\n\t<key>metadata</key>\n\t<dict>\n"
-                 "\t\t<key>format</key>\n\t\t<integer>2</integer>\n"
-                 "\t\t<key>size</key>\n\t\t<string>{%d,%d}</string>\n"
-                 "\t\t<key>textureFileName</key>\n\t\t<string>%s</string>\n"
-                 "\t</dict>\n</dict>\n</plist>\n",
-                 w, h, xmlEscape(textureName).c_str());
-    return std::fclose(out) == 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && written;
 }
 
 }  // namespace
