@@ -241,7 +241,29 @@ void GameScene::onEnter() {
     GoogleAnalytics::getInstance()->setScreenName("/game/" + _pkgName + "/" + _puzzleName);
 }
 
+void GameScene::onEnterTransitionDidFinish() {
+    LayerColor::onEnterTransitionDidFinish();
+    pauseRendering("enter scene");
+    // Ahead of the board's and the pads' listeners, without swallowing: every touch anywhere
+    // holds drawing on while it lasts.
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](Touch*, Event*) {
+        resumeRendering("touch");
+        return true;
+    };
+    listener->onTouchEnded = [this](Touch*, Event*) { pauseRendering("touch ended"); };
+    listener->onTouchCancelled = [this](Touch*, Event*) { pauseRendering("touch cancelled"); };
+    getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
+    _sceneTouchListener = listener;
+}
+
 void GameScene::onExit() {
+    if (_sceneTouchListener) {
+        getEventDispatcher()->removeEventListener(_sceneTouchListener);
+        _sceneTouchListener = nullptr;
+    }
+    // The next screen draws, whichever way this one was left.
+    _renderPause.leave(false);
     LayerColor::onExit();
     // Pending repeats and held keys end with the screen.
     _padRepeat.releaseAll();
@@ -663,11 +685,17 @@ void GameScene::loadSavedBoard() {
 }
 
 void GameScene::pause(bool toBackground) {
-    if (toBackground) saveBoardInUserData();
+    if (toBackground) {
+        resumeRendering("enter background");
+        saveBoardInUserData();
+    }
     _playClock.pause();
 }
 
-void GameScene::resume(bool /*fromBackground*/) { _playClock.resume(); }
+void GameScene::resume(bool fromBackground) {
+    _playClock.resume();
+    if (fromBackground) pauseRendering("from background");
+}
 
 void GameScene::showResultIfSolved() {
     if (!isSolved()) return;
@@ -711,11 +739,16 @@ void GameScene::clear() {
     ud->saveDataForPkg(_pkgName, data);
     ud->setLastPlayedGame(_pkgName, "", "");
 
+    resumeRendering("result popup");
     if (ResultPopup* popup = ResultPopup::create(_puzzleName, _title, _image, playTime)) {
-        popup->onHidden = [this](bool) { back(); };
+        popup->onHidden = [this](bool) {
+            pauseRendering("result popup");
+            back();
+        };
         popup->show(nullptr);
     } else {
         engine::log("clear(): no result popup");
+        pauseRendering("result popup");
     }
 
     char time[16];
@@ -731,6 +764,8 @@ void GameScene::clear() {
 }
 
 void GameScene::back() {
+    resumeRendering("back");
+    _renderPause.leave(true);
     Scene* next = nullptr;
     if (_pkgName == kUserPuzzlesPackage) {
         next = screenHooks::createUserPuzzlesScene();
@@ -1134,12 +1169,18 @@ void GameScene::handleFillButton(CursorType type, KeyEvent event) {
 
 void GameScene::keyPressedLambda(int keyCode) {
     // A keyboard's own repeat of a held key is not a new press.
-    if (PadInput::mapKey(keyCode).handled() && _keys.press(keyCode)) keyAction(keyCode, KeyEvent::PRESS);
+    if (PadInput::mapKey(keyCode).handled() && _keys.press(keyCode)) {
+        resumeRendering("keyboard");
+        keyAction(keyCode, KeyEvent::PRESS);
+    }
 }
 
 void GameScene::keyReleasedLambda(int keyCode) {
     // Only a release whose press was counted.
-    if (PadInput::mapKey(keyCode).handled() && _keys.release(keyCode)) keyAction(keyCode, KeyEvent::RELEASE);
+    if (PadInput::mapKey(keyCode).handled() && _keys.release(keyCode)) {
+        keyAction(keyCode, KeyEvent::RELEASE);
+        pauseRendering("keyboard");
+    }
 }
 
 void GameScene::keyAction(int keyCode, KeyEvent event) {
@@ -1155,6 +1196,8 @@ void GameScene::releaseHeldInput() {
     for (int keyCode : _keys.releaseAll()) {
         const PadInput::KeyAction action = PadInput::mapKey(keyCode);
         if (action.tool != PadInput::CursorType::NONE) handleFillButton(action.tool, KeyEvent::RELEASE);
+        // Each counted press held drawing on; its forced release ends that reason.
+        pauseRendering("keyboard");
     }
     if (_padTouch) padTouchCancelledLambda(*_padTouch);
     _padRepeat.releaseAll();

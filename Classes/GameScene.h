@@ -15,6 +15,7 @@
 #include "Classes/PadRepeat.h"
 #include "Classes/PlayClock.h"
 #include "Classes/PuzzleSolution.h"
+#include "Classes/ScreenRenderPause.h"
 #include "Classes/TouchPaintState.h"
 #include "engine/Layer.h"
 
@@ -53,6 +54,7 @@ public:
     ~GameScene() override;
 
     void onEnter() override;
+    void onEnterTransitionDidFinish() override;
     void onExit() override;
     virtual bool init(const std::string& pkgName, const std::string& puzzleName, const std::string& title,
                       engine::Image* image);
@@ -65,6 +67,11 @@ public:
     // The play clock, nested. The app going to the background (true) also saves the board.
     void pause(bool toBackground);
     void resume(bool fromBackground);
+    // Battery saving: reasons to keep drawing stopped while nothing moves, nested; the label names
+    // the caller's reason.
+    void pauseRendering(const char* label) { _renderPause.pause(label); }
+    void resumeRendering(const char* label) { _renderPause.resume(label); }
+    int getRenderPauseCount() const { return _renderPause.count(); }
     // Restores the play time and the board in progress; writes the first progress entry.
     void loadSavedBoard();
     // The clear bookkeeping: best time, no board in progress, the result popup. Once per screen.
@@ -251,6 +258,8 @@ private:
     // count, although they leave the history index at 0).
     bool _changedSinceWrite = false;
     PadRepeat _padRepeat;
+    ScreenRenderPause _renderPause{this};
+    engine::EventListenerTouchOneByOne* _sceneTouchListener = nullptr;
     PadInput _keys;
     std::shared_ptr<PadTouch> _padTouch;
     BoardGeometry::Cell _cursor;
