@@ -30,6 +30,13 @@ int PuzzleCode::codeLength(int side) {
     return (byteLength(side) + 2) / 3 * 4;
 }
 
+bool PuzzleCode::isInAlphabet(const std::string& text) {
+    if (text.empty()) return false;
+    for (char ch : text)
+        if (!isCodeChar(ch) && ch != '.') return false;
+    return true;
+}
+
 bool PuzzleCode::isValid(const std::string& code) {
     Board cells;
     return decode(code, cells);

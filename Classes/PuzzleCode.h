@@ -18,6 +18,9 @@ public:
     // Only the modified alphabet at the exact length of a board side, whose bytes give that
     // side twice, is accepted.
     static bool isValid(const std::string& code);
+    // Non-empty text of the code alphabet only (letters, digits, "-", "_", "."), whatever its
+    // length: safe to hand to a page script or a file name.
+    static bool isInAlphabet(const std::string& text);
     // Fills `cells` (1 filled, 0 empty) and returns true for an accepted code.
     static bool decode(const std::string& code, Board& cells);
     // The code of a board (non-zero cells are filled); empty for a side no board has.

@@ -4,6 +4,8 @@
 #include "Classes/LoadingOverlay.h"
 #include "Classes/Popup.h"
 #include "Classes/UserData.h"
+#include "Classes/UserPuzzlesScene.h"
+#include "Classes/WebViewScene.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -68,9 +70,11 @@ engine::Scene* createGameScene(const std::string& pkg, const std::string& key,
     return GameScene::createScene(pkg, key, title, image);
 }
 
-engine::Scene* createUserPuzzlesScene() { return nullptr; }
+engine::Scene* createUserPuzzlesScene() { return UserPuzzlesScene::createScene(); }
 engine::Scene* createShopScene() { return nullptr; }
-engine::Scene* createWebViewScene(const std::string& /*url*/) { return nullptr; }
+engine::Scene* createWebViewScene(const std::string& url) { return WebViewScene::createScene(url, nullptr); }
+
+void openPuzzleMaker(int size) { engine::log("make %d: the puzzle maker is not built yet", size); }
 
 bool showHelpOverlay(std::function<void(bool ok)> /*onHidden*/) { return false; }
 void showSettings() {}

@@ -16,6 +16,7 @@
 #include "Classes/ResultPopup.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
+#include "Classes/UserPuzzlesScene.h"
 #include "engine/EventListener.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
@@ -337,7 +338,7 @@ TEST_F(PlayScreenTest, ClosingTheResultGoesBackToThePackage) {
     EXPECT_EQ(nullptr, harness.findByType<GameScene>());
 }
 
-TEST_F(PlayScreenTest, ASharedPuzzleGoesBackToTheTitleWhileThereIsNoUserPuzzlesPage) {
+TEST_F(PlayScreenTest, ASharedPuzzleGoesBackToANewUserPuzzlesPage) {
     Board cells = Board::fromRows({"##........", "#.........", "..........", "..........", "..........",
                                    "..........", "..........", "..........", "..........", ".........#"});
     engine::Scene* scene = GameScene::createScene(GameScene::kUserPuzzlesPackage, PuzzleCode::encode(cells), "", nullptr);
@@ -345,7 +346,7 @@ TEST_F(PlayScreenTest, ASharedPuzzleGoesBackToTheTitleWhileThereIsNoUserPuzzlesP
     ASSERT_TRUE(harness.runScene(scene));
     harness.findByType<GameScene>()->back();
     harness.stepUntilTransitionDone();
-    EXPECT_NE(nullptr, harness.findByType<TitleScene>());
+    EXPECT_NE(nullptr, harness.findByType<UserPuzzlesScene>());
 }
 
 TEST_F(PlayScreenTest, SideThirtyDimsTheBar) {

@@ -1,0 +1,170 @@
+#include "Classes/UserPuzzlesScene.h"
+
+#include <cstdlib>
+
+#include "BuildSettings.h"
+#include "Classes/AdSettings.h"
+#include "Classes/Downloader.h"
+#include "Classes/GameScene.h"
+#include "Classes/GoogleAnalytics.h"
+#include "Classes/MyResources.h"
+#include "Classes/Popup.h"
+#include "Classes/PuzzleCode.h"
+#include "Classes/ScreenHooks.h"
+#include "Classes/TitleScene.h"
+#include "Classes/UserData.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Transition.h"
+#include "engine/Value.h"
+#include "platform/WebView.h"
+
+using namespace engine;
+
+namespace {
+
+void showError(const char* textKey) {
+    MyResources* res = MyResources::getInstance();
+    if (Popup* popup =
+            Popup::createWithText(res->getString(textKey), res->getString("error"), PopupButtons::OK))
+        popup->show(nullptr);
+}
+
+// The board side of a "make" message: digits from index 10, read as a C conversion would but
+// never past a few digits, so no text can overflow it. 0 when there are none.
+int makeSize(const std::string& message) {
+    int value = 0;
+    for (size_t i = 10, n = 0; i < message.size() && n < 3; ++i, ++n) {
+        const char c = message[i];
+        if (c < '0' || c > '9') break;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool isBoardSide(int side) {
+    return side == 10 || side == 15 || side == 20 || side == 25 || side == 30;
+}
+
+}  // namespace
+
+std::string getBuiltInAppUrl() {
+    const char* env = std::getenv("PULO_APP_URL");
+    return (env && *env) ? env : PULO_APP_URL_DEFAULT;
+}
+
+std::string getAppUrl() {
+    const std::string builtIn = getBuiltInAppUrl();
+    AdSettings settings;
+    switch (AdSettings::readStored(settings)) {
+        case AdSettings::Stored::MISSING:
+        case AdSettings::Stored::NOT_OBJECT:  // logged by the reader
+            return builtIn;
+        case AdSettings::Stored::UNREADABLE:
+            ENGINE_ASSERT(false, "ads.json data != nullptr");
+            return builtIn;
+        case AdSettings::Stored::OK:
+            break;
+    }
+    if (!settings.appUrl) return builtIn;
+    // A downloaded file may only move the pages within the maker's own hosts.
+    if (!AdSettings::isAcceptedAppUrl(*settings.appUrl, {builtIn, Downloader::getServerUrl()})) {
+        engine::log("app url from ads.json refused");
+        return builtIn;
+    }
+    engine::log("app url from ads.json: %s", settings.appUrl->c_str());
+    return *settings.appUrl;
+}
+
+void changeSceneToGameSceneByUrl(std::string message) {
+    const size_t amp = message.size() > 9 ? message.find('&', 9) : std::string::npos;
+    std::string code;
+    std::string title;
+    bool named = message.size() > 9;
+    if (named) code = message.substr(9, amp == std::string::npos ? std::string::npos : amp - 9);
+    if (amp != std::string::npos) {
+        if (amp + 9 > message.size())
+            named = false;
+        else
+            title = urldecode2(message.c_str() + amp + 9);
+    }
+    Scene* scene = nullptr;
+    if (named && !code.empty())
+        scene = GameScene::createScene(GameScene::kUserPuzzlesPackage, code, title, nullptr);
+    if (!scene) {
+        showError("cannot_show_puzzle");
+        return;
+    }
+    Director::getInstance()->replaceScene(TransitionSlideInR::create(0.2f, scene));
+}
+
+Scene* UserPuzzlesScene::createScene() {
+    UserPuzzlesScene* layer = create();
+    if (!layer) return nullptr;
+    Scene* scene = Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+UserPuzzlesScene* UserPuzzlesScene::create() {
+    auto* screen = new UserPuzzlesScene();
+    if (screen->init()) {
+        screen->autorelease();
+        return screen;
+    }
+    delete screen;
+    return nullptr;
+}
+
+bool UserPuzzlesScene::init() {
+    const std::string url = getAppUrl() + "/puzzles?lang=" + MyResources::getInstance()->getLocaleCode();
+    return WebViewScene::init(
+        url, [this](WebViewScene* scene, std::string message) { onJsCallback(scene, std::move(message)); });
+}
+
+void UserPuzzlesScene::onEnter() {
+    LayerColor::onEnter();
+    GoogleAnalytics::getInstance()->setScreenName("/userpuzzles");
+}
+
+void UserPuzzlesScene::onJsCallback(WebViewScene* scene, std::string message) {
+    if (message.compare(0, 4, "make") == 0) {
+        const int size = message.size() > 10 ? makeSize(message) : 0;
+        if (!isBoardSide(size)) {
+            showError("error_desc");
+            return;
+        }
+        screenHooks::openPuzzleMaker(size);
+        return;
+    }
+    if (message.compare(0, 6, "loaded") == 0) {
+        if (message.size() <= 12) return;
+        ValueMap& data = UserData::getInstance()->loadDataForPkg(GameScene::kUserPuzzlesPackage);
+        size_t start = 12;
+        while (start <= message.size()) {
+            size_t end = message.find(':', start);
+            if (end == std::string::npos) end = message.size();
+            const std::string code = message.substr(start, end - start);
+            start = end + 1;
+            // Only code text reaches the page's script, so it cannot end the string it sits in.
+            if (!PuzzleCode::isInAlphabet(code)) continue;
+            auto it = data.find(code);
+            if (it == data.end() || it->second.getType() != Value::Type::MAP) continue;
+            const ValueMap& entry = it->second.asValueMap();
+            auto cleared = entry.find("cleared");
+            if (cleared == entry.end() || !cleared->second.asBool()) continue;
+            if (scene && scene->getWebView())
+                scene->getWebView()->evaluateJS("addSolvedPuzzle('" + code + "')");
+        }
+        return;
+    }
+    if (message.compare(0, 4, "play") == 0) changeSceneToGameSceneByUrl(message);
+}
+
+void UserPuzzlesScene::menuBackCallback(Ref*) {
+    if (!beginLeaving()) return;
+    if (_webView) _webView->stopLoading();
+    if (Scene* title = TitleScene::createScene())
+        Director::getInstance()->replaceScene(TransitionSlideInL::create(0.2f, title));
+}

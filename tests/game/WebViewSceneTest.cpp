@@ -1,0 +1,281 @@
+// The page screen and the user-puzzles page headless, over the recording web view: the bridge's
+// messages, the title, the way back, and what the user-puzzles page does with each message.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Classes/GameScene.h"
+#include "Classes/MessageQueue.h"
+#include "Classes/MyResources.h"
+#include "Classes/Popup.h"
+#include "Classes/PuzzleCode.h"
+#include "Classes/TitleScene.h"
+#include "Classes/UserData.h"
+#include "Classes/UserPuzzlesScene.h"
+#include "Classes/WebViewScene.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Scene.h"
+#include "engine/Transition.h"
+#include "engine/Value.h"
+#include "platform/WebView.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/Harness.h"
+#include "tests/support/TempDir.h"
+
+using engine::Value;
+using engine::ValueMap;
+using platform::RecordingWebViewBackend;
+
+namespace {
+
+TEST(UrlDecode2Test, EscapesBecomeBytesAndEverythingElseStays) {
+    const struct {
+        const char* in;
+        std::string out;
+    } cases[] = {
+        {"a%20b", "a b"},
+        {"%e3%81%82", "\xe3\x81\x82"},
+        {"%E3%81%82", "\xe3\x81\x82"},
+        {"100%", "100%"},
+        {"%zz%2", "%zz%2"},
+        {"%%41", "%A"},
+        {"a+b", "a+b"},
+        {"", ""},
+        {"%00x", std::string("\0x", 2)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.out, urldecode2(c.in)) << c.in;
+    EXPECT_EQ("", urldecode2(nullptr));
+}
+
+class WebViewSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // As the launch does: the queue exists before any page reports.
+        MessageQueue::getInstance();
+        MyResources::getInstance();
+        base = engine::Scene::create();
+        ASSERT_TRUE(harness.runScene(base));
+    }
+    WebViewScene* push(engine::Scene* scene) {
+        harness.director()->pushScene(engine::TransitionSlideInR::create(0.2f, scene));
+        harness.stepUntilTransitionDone();
+        return harness.findByType<WebViewScene>();
+    }
+    RecordingWebViewBackend* backend(WebViewScene* s) {
+        return dynamic_cast<RecordingWebViewBackend*>(s->getWebView()->getBackend());
+    }
+    // A page navigating: a "pulo" URL is reported on another thread and delivered next frame.
+    void pageSends(WebViewScene* s, const std::string& url) {
+        backend(s)->navigate(url);
+        harness.step();
+    }
+    std::vector<std::string> evaluated(WebViewScene* s) {
+        std::vector<std::string> scripts;
+        for (const std::string& c : backend(s)->calls())
+            if (c.compare(0, 11, "evaluateJS ") == 0) scripts.push_back(c.substr(11));
+        return scripts;
+    }
+    bool popupSays(const std::string& key) {
+        const std::string text = MyResources::getInstance()->getString(key);
+        for (Popup* p : harness.findAllByType<Popup>())
+            for (engine::Label* l : harness.findAllByType<engine::Label>(p))
+                if (l->getString() == text) return true;
+        return false;
+    }
+
+    testing_support::TempDir dir;
+    engine::test::Harness harness;
+    engine::Scene* base = nullptr;
+};
+
+TEST_F(WebViewSceneTest, MessagesReachTheOwnerOnTheMainThreadAndTitlesTheBar) {
+    std::vector<std::string> got;
+    WebViewScene* s = push(WebViewScene::createScene(
+        "http://pulo.example.net/page", [&](WebViewScene*, std::string m) { got.push_back(m); }));
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(MyResources::getInstance()->getString("loading"), s->getTitleLabel()->getString());
+    EXPECT_EQ("loadURL http://pulo.example.net/page", backend(s)->calls().at(0));
+    // Every finished load asks the page for its title.
+    backend(s)->navigate("http://pulo.example.net/next");
+    ASSERT_EQ(1u, evaluated(s).size());
+    EXPECT_NE(std::string::npos, evaluated(s)[0].find("pulo://set_title/"));
+
+    pageSends(s, "pulo://set_title/Shared%20puzzles%zz+1");
+    EXPECT_EQ("Shared puzzles%zz+1", s->getTitleLabel()->getString());
+    pageSends(s, "pulo://set_title/");
+    EXPECT_EQ("", s->getTitleLabel()->getString());
+    EXPECT_TRUE(got.empty());
+
+    backend(s)->navigate("pulo://download/7");
+    EXPECT_TRUE(got.empty());  // not on the reporting thread's turn
+    harness.step();
+    pageSends(s, "pulo://");
+    EXPECT_EQ((std::vector<std::string>{"download/7", ""}), got);
+}
+
+TEST_F(WebViewSceneTest, BackGoesBackInThePageFirstThenPopsOnce) {
+    WebViewScene* s = push(WebViewScene::createScene("http://pulo.example.net/a", nullptr));
+    ASSERT_NE(nullptr, s);
+    backend(s)->navigate("http://pulo.example.net/b");
+    s->close();
+    EXPECT_EQ(s, harness.findByType<WebViewScene>());
+    EXPECT_EQ((std::vector<std::string>{"http://pulo.example.net/a"}), backend(s)->history());
+
+    // Two back actions in one frame (a page message and the key) leave once.
+    harness.keyRelease(engine::EventKeyboard::KeyCode::KEY_BACK, true);
+    s->close();
+    harness.stepUntilTransitionDone();
+    EXPECT_EQ(base, harness.director()->getRunningScene());
+    EXPECT_EQ(1u, harness.director()->getSceneStack().size());
+}
+
+TEST_F(WebViewSceneTest, LeaveIgnoresThePagesHistory) {
+    WebViewScene* s = push(WebViewScene::createScene("http://pulo.example.net/a", nullptr));
+    backend(s)->navigate("http://pulo.example.net/b");
+    s->leave();
+    harness.stepUntilTransitionDone();
+    EXPECT_EQ(base, harness.director()->getRunningScene());
+}
+
+TEST_F(WebViewSceneTest, AMessageAfterTheExitBeganIsNotForwarded) {
+    int calls = 0;
+    WebViewScene* s = push(
+        WebViewScene::createScene("http://pulo.example.net/a", [&](WebViewScene*, std::string) { ++calls; }));
+    RecordingWebViewBackend* b = backend(s);
+    s->retain();
+    s->leave();
+    harness.step();
+    b->navigate("pulo://download/1");
+    harness.stepUntilTransitionDone();
+    EXPECT_EQ(0, calls);
+    s->release();
+}
+
+TEST_F(WebViewSceneTest, TheWritableDirectoryIsSearchedFirstAndListedOnce) {
+    auto* fu = engine::FileUtils::getInstance();
+    for (int i = 0; i < 3; ++i) {
+        WebViewScene* s = push(WebViewScene::createScene("http://pulo.example.net/a", nullptr));
+        s->leave();
+        harness.stepUntilTransitionDone();
+    }
+    const std::vector<std::string> paths = fu->getSearchPaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(fu->getWritablePath(), paths.front());
+    EXPECT_EQ(1, std::count(paths.begin(), paths.end(), fu->getWritablePath()));
+}
+
+// ---- the user-puzzles page ----
+
+TEST_F(WebViewSceneTest, TheAppUrlComesFromTheStoredSettingsOnlyOnTheMakersHosts) {
+    const std::string builtIn = getBuiltInAppUrl();
+    const struct {
+        const char* file;  // null: no file
+        std::string expected;
+    } cases[] = {
+        {nullptr, builtIn},
+        {"[1]", builtIn},
+        {"{\"app_url\": 5}", builtIn},
+        {"{\"app_url\": \"http://evil.example.org\"}", builtIn},
+        {"{\"app_url\": \"javascript:alert(1)\"}", builtIn},
+    };
+    for (const auto& c : cases) {
+        std::remove(dir.file("ads.json").c_str());
+        if (c.file) std::ofstream(dir.file("ads.json")) << c.file;
+        EXPECT_EQ(c.expected, getAppUrl()) << (c.file ? c.file : "no file");
+    }
+    const std::string moved = builtIn + "/v2";
+    std::ofstream(dir.file("ads.json")) << "{\"app_url\": \"" << moved << "\"}";
+    testing_support::CapturedLog log;
+    EXPECT_EQ(moved, getAppUrl());
+    EXPECT_TRUE(log.contains("app url from ads.json: " + moved));
+}
+
+TEST_F(WebViewSceneTest, TheUserPuzzlesPageOpensInTheLocaleAndGoesBackToANewTitle) {
+    WebViewScene* s = push(UserPuzzlesScene::createScene());
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(getAppUrl() + "/puzzles?lang=" + MyResources::getInstance()->getLocaleCode(), s->getUrl());
+    backend(s)->navigate(getAppUrl() + "/puzzles/2");
+    s->close();  // the page's history is not used
+    harness.stepUntilTransitionDone();
+    EXPECT_NE(nullptr, harness.findByType<TitleScene>());
+}
+
+TEST_F(WebViewSceneTest, MakeMessagesTakeOnlyTheFiveSizes) {
+    const struct {
+        const char* message;
+        bool error;
+    } cases[] = {
+        {"make?size=25", false},
+        {"make?size=12", true},
+        {"make", true},
+        {"make?size=", true},
+        {"make?size=99999999999999999999", true},
+    };
+    for (const auto& c : cases) {
+        WebViewScene* s = push(UserPuzzlesScene::createScene());
+        pageSends(s, std::string("pulo://") + c.message);
+        EXPECT_EQ(c.error, popupSays("error_desc")) << c.message;
+        for (Popup* p : harness.findAllByType<Popup>()) p->hide(false, true);
+        harness.step(30);
+        s->leave();
+        harness.stepUntilTransitionDone();
+        harness.runScene(engine::Scene::create());
+    }
+}
+
+TEST_F(WebViewSceneTest, LoadedMessagesMarkOnlyClearedPuzzles) {
+    Board one = Board::fromRows({"#.........", "..........", "..........", "..........", "..........",
+                                 "..........", "..........", "..........", "..........", ".........."});
+    Board two = one;
+    two.setCell(1, 0, 1);
+    Board three = two;
+    three.setCell(2, 0, 1);
+    const std::string cleared = PuzzleCode::encode(one), playing = PuzzleCode::encode(two),
+                      unknown = PuzzleCode::encode(three);
+    ValueMap data;
+    data[cleared] =
+        ValueMap{{"cleared", Value(true)}, {"cleared_play_time", Value(500)}, {"play_time", Value(0)}};
+    data[playing] =
+        ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}, {"play_time", Value(9)}};
+    UserData::getInstance()->saveDataForPkg(GameScene::kUserPuzzlesPackage, data);
+
+    WebViewScene* s = push(UserPuzzlesScene::createScene());
+    const size_t before = evaluated(s).size();
+    pageSends(s, "pulo://loaded?list=" + cleared + ":" + playing + ":" + unknown + ":x')-alert(1)-(':");
+    const std::vector<std::string> scripts = evaluated(s);
+    ASSERT_EQ(before + 1, scripts.size());
+    EXPECT_EQ("addSolvedPuzzle('" + cleared + "')", scripts.back());
+}
+
+TEST_F(WebViewSceneTest, PlayMessagesOpenTheSharedPuzzle) {
+    Board cells = Board::fromRows({"##........", "#.........", "..........", "..........", "..........",
+                                   "..........", "..........", "..........", "..........", ".........#"});
+    const std::string code = PuzzleCode::encode(cells);
+    const struct {
+        std::string message;
+        bool opens;
+        std::string title;
+    } cases[] = {
+        {"play?pid=" + code, true, ""},
+        {"play?pid=" + code + "&pzname=%e3%81%82", true, "\xe3\x81\x82"},
+        {"play?pid=" + code + "&pzname", false, ""},  // "&" without its eight characters
+        {"play?pid=", false, ""},
+        {"play&pzname=x", false, ""},
+        {"play?pid=notacode", false, ""},
+    };
+    for (const auto& c : cases) {
+        WebViewScene* s = push(UserPuzzlesScene::createScene());
+        pageSends(s, "pulo://" + c.message);
+        harness.stepUntilTransitionDone();
+        GameScene* game = harness.findByType<GameScene>();
+        EXPECT_EQ(c.opens, game != nullptr) << c.message;
+        EXPECT_EQ(!c.opens, popupSays("cannot_show_puzzle")) << c.message;
+        if (game) EXPECT_EQ(code, game->getPuzzleName()) << c.message;
+        harness.runScene(engine::Scene::create());
+    }
+}
+
+}  // namespace
