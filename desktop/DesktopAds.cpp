@@ -131,7 +131,7 @@ public:
         _banner = engine::LayerColor::create(engine::Color4B(44, 98, 160, 255), width, kBannerHeight);
         _banner->setName("houseAds.banner");
         _banner->setPosition(area.origin.x + (area.size.width - width) / 2.f, area.origin.y);
-        if (auto* label = makeLabel("Pulo  -  new picture puzzles every week", 26.f, width - 20.f)) {
+        if (auto* label = makeLabel("Pulo: new picture puzzles every week", 26.f, width - 20.f)) {
             label->setPosition(width / 2.f, kBannerHeight / 2.f);
             _banner->addChild(label);
         }
@@ -205,7 +205,7 @@ public:
         if (_bar) _bar->changeWidth(std::max(1.f, _barWidth * done));
         if (_countdown) {
             int seconds = static_cast<int>(std::ceil(screen.remaining));
-            std::string text = screen.watched ? "Thanks for watching - close to go on"
+            std::string text = screen.watched ? "Thanks for watching! Close to go on."
                                               : "Ends in " + std::to_string(seconds) + " s";
             if (text != _countdown->getString()) _countdown->setString(text);
         }

@@ -13,10 +13,12 @@
 #include "engine/EventListener.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "platform/PluginManager.h"
 #include "platform/ProtocolAnalytics.h"
 #include "tests/support/Harness.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TempDir.h"
 
 using desktop::HouseAds;
@@ -337,4 +339,41 @@ TEST(HouseAds, RegisteredWithTheOtherDesktopPlugins) {
     EXPECT_NE(dynamic_cast<HouseAds*>(pm->loadPlugin("GooglePlayAds")), nullptr);
     EXPECT_NE(dynamic_cast<HouseVideoAds*>(pm->loadPlugin("UnityAds")), nullptr);
     EXPECT_NE(dynamic_cast<platform::ProtocolAnalytics*>(pm->loadPlugin("GoogleAnalyticsPlugin")), nullptr);
+}
+
+// The ads are drawn over the game: the banner in the strip at the bottom, a video over all of it.
+TEST(HouseAdsPixel, BannerAndVideoAreDrawnOverTheGame) {
+    constexpr int kWidth = 360, kHeight = 640;  // half the design size
+    testing_support::OffscreenGL gl(kWidth, kHeight);
+    PULO_REQUIRE_GL(gl);
+    engine::FileUtils::getInstance()->setAssetRoot(PULO_ASSET_DIR);
+    Harness h(engine::Size(kWidth, kHeight), engine::Size(720, 1280));
+    auto* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), 720, 1280));
+    ASSERT_TRUE(h.runScene(scene));
+    HouseAds ads(options());
+    ads.configDeveloperInfo({});
+    ads.showAds({{"AdmobType", "1"}, {"AdmobSizeEnum", "1"}}, 4);
+    h.step(static_cast<int>(kLoadDelay * 60) + 5);
+
+    std::vector<unsigned char> rgba;
+    int w = 0, h2 = 0;
+    auto pixel = [&](float x, float y) {  // design coordinates from the bottom-left
+        const int px = static_cast<int>(x / 2), py = kHeight - 1 - static_cast<int>(y / 2);
+        const unsigned char* p = &rgba[(static_cast<size_t>(py) * kWidth + px) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    ASSERT_TRUE(testing_support::readFrame(rgba, w, h2));
+    EXPECT_EQ(pixel(100, 40), (std::vector<int>{44, 98, 160}));
+    EXPECT_EQ(pixel(100, 100), (std::vector<int>{255, 255, 255}));  // above the banner
+    EXPECT_EQ(pixel(5, 40), (std::vector<int>{255, 255, 255}));     // beside it
+
+    ads.showAds({{"AdmobType", "3"}}, 4);
+    h.step(2);
+    ASSERT_TRUE(testing_support::readFrame(rgba, w, h2));
+    EXPECT_EQ(pixel(100, 640), (std::vector<int>{52, 120, 96}));  // the ad's picture
+    const engine::Vec2 close = ads.closePoint();
+    EXPECT_EQ(pixel(close.x - 30, close.y - 30), (std::vector<int>{235, 235, 235}));
+    auto dim = pixel(10, 640);  // the game shows through, darkened
+    EXPECT_LT(dim[0], 40);
 }
