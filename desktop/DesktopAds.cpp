@@ -574,4 +574,12 @@ void registerHouseAds() {
     manager->registerFactory("UnityAds", []() -> platform::PluginProtocol* { return new HouseVideoAds(); });
 }
 
+void registerHouseAds(const HouseAdsOptions& options) {
+    auto* manager = platform::PluginManager::getInstance();
+    manager->registerFactory("GooglePlayAds",
+                             [options]() -> platform::PluginProtocol* { return new HouseAds(options); });
+    manager->registerFactory("UnityAds",
+                             [options]() -> platform::PluginProtocol* { return new HouseVideoAds(options); });
+}
+
 }  // namespace desktop

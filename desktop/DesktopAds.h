@@ -185,7 +185,9 @@ private:
     bool _loading[2] = {};
 };
 
-// Registers "GooglePlayAds" and "UnityAds" with the plugin manager.
+// Registers "GooglePlayAds" and "UnityAds" with the plugin manager; the options are read from the
+// environment when a plugin loads. Tests may give their own (shorter delays and videos).
 void registerHouseAds();
+void registerHouseAds(const HouseAdsOptions& options);
 
 }  // namespace desktop

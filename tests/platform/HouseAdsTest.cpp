@@ -339,6 +339,20 @@ TEST(HouseAds, RegisteredWithTheOtherDesktopPlugins) {
     EXPECT_NE(dynamic_cast<HouseAds*>(pm->loadPlugin("GooglePlayAds")), nullptr);
     EXPECT_NE(dynamic_cast<HouseVideoAds*>(pm->loadPlugin("UnityAds")), nullptr);
     EXPECT_NE(dynamic_cast<platform::ProtocolAnalytics*>(pm->loadPlugin("GoogleAnalyticsPlugin")), nullptr);
+
+    // A test's own options: no fill here.
+    desktop::registerHouseAds(options(false));
+    pm->unloadPlugin("GooglePlayAds");
+    auto* ads = dynamic_cast<HouseAds*>(pm->loadPlugin("GooglePlayAds"));
+    ASSERT_NE(ads, nullptr);
+    Harness h;
+    Listener listener;
+    ads->setAdsListener(&listener);
+    ads->configDeveloperInfo({});
+    h.step(static_cast<int>(kLoadDelay * 60) + 2);
+    EXPECT_EQ(listener.results.size(), 3u);
+    for (int kind = 1; kind <= 3; ++kind) EXPECT_FALSE(ads->isLoaded(kind));
+    ads->setAdsListener(nullptr);
 }
 
 // The ads are drawn over the game: the banner in the strip at the bottom, a video over all of it.
