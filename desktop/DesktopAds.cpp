@@ -28,6 +28,8 @@ constexpr const char* kFont = "fonts/GodoM.ttf";
 constexpr const char* kNoFill = "Request Error: No ad to show.";
 
 int s_frameRequests = 0;
+// Fullscreen ads open in any of the plugins: while one is, no banner takes a click.
+int s_openScreens = 0;
 
 void requestFrames() {
     s_frameRequests = std::max(s_frameRequests, 2);
@@ -139,7 +141,7 @@ public:
             tag->setPosition(width - 22.f, kBannerHeight - 14.f);
             _banner->addChild(tag);
         }
-        addChild(_banner, 0);
+        layer()->addChild(_banner, 0);
     }
 
     void openScreen(const HouseAdsPlugin::Screen& screen) {
@@ -194,7 +196,7 @@ public:
             close->addChild(x);
         }
         _screen->addChild(close);
-        addChild(_screen, 1);
+        layer()->addChild(_screen, 1);
         updateVideo(screen);
     }
 
@@ -244,6 +246,10 @@ public:
 private:
     enum class Target { NONE, COVERED, BANNER, AD, CLOSE };
 
+    // Banners and open ads of both plugins share the notification node, every banner beneath
+    // every open ad.
+    Node* layer() { return getParent() ? getParent() : this; }
+
     Target hit(const engine::Vec2& at) const {
         if (_screen) {
             const engine::Vec2 local = at - _screen->getPosition();
@@ -251,7 +257,7 @@ private:
             // The whole screen belongs to the ad while it is open; only its picture is a link.
             return _picture.containsPoint(local) ? Target::AD : Target::COVERED;
         }
-        if (_banner) {
+        if (_banner && s_openScreens == 0) {
             const engine::Vec2 local = at - _banner->getPosition();
             const engine::Size s = _banner->getContentSize();
             if (local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height)
@@ -276,6 +282,7 @@ HouseAdsPlugin::HouseAdsPlugin(const HouseAdsOptions& options, const char* logNa
 
 HouseAdsPlugin::~HouseAdsPlugin() {
     // The view stays with its director (which may be gone at exit already); it only forgets us.
+    if (_screen.open) --s_openScreens;
     if (_view) _view->forget();
 }
 
@@ -357,6 +364,7 @@ bool HouseAdsPlugin::openScreen(const Screen& screen) {
     ensureView();
     _screen = screen;
     _screen.open = true;
+    ++s_openScreens;
     _screen.watched = false;
     _screen.remaining = screen.video ? _options.videoLength : 0.f;
     _view->openScreen(_screen);
@@ -387,6 +395,7 @@ void HouseAdsPlugin::pressClose() {
     if (!_screen.open) return;
     Screen closed = _screen;
     _screen = Screen();
+    --s_openScreens;
     if (_view) _view->closeScreen();
     onScreenClosed(closed);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -282,6 +283,33 @@ TEST_F(AdsFixture, VideoNetworkReportsPlacementsAndFinishStates) {
     EXPECT_TRUE(videos.isReady("rewardedVideo"));
     h.tap(videos.adPoint());
     EXPECT_EQ(listener.take(), (Results{{1000, "video"}}));
+}
+
+// The two plugins share the space above the game: a video of either covers the other's banner,
+// whichever plugin came first.
+TEST_F(AdsFixture, AnOpenAdCoversEveryBanner) {
+    HouseVideoAds videos(options());
+    start(videos);
+    HouseAds ads(options());
+    start(ads);
+    ads.showAds({{"AdmobType", "1"}, {"AdmobSizeEnum", "1"}}, 4);
+    const engine::Vec2 banner = ads.bannerPoint();
+    videos.showAds({{"PlacementID", "video"}}, 0);
+    h.step();
+    listener.take();
+    h.tap(banner);
+    EXPECT_TRUE(listener.results.empty());
+    EXPECT_EQ(gameTouches, 0);
+
+    std::vector<std::string> order;
+    for (engine::Node* n : h.director()->getNotificationNode()->getChildren()) order.push_back(n->getName());
+    auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+    EXPECT_LT(at("houseAds.banner"), at("houseAds.screen"));
+
+    h.tap(videos.closePoint());
+    listener.take();
+    h.tap(banner);
+    EXPECT_EQ(listener.take(), (Results{{1000, "1:Clicked"}}));
 }
 
 // While the game pauses rendering, the desktop loop still draws the frames an ad needs.
