@@ -59,7 +59,7 @@ HouseAdsOptions options(bool fill = true) {
 
 // A running game screen under the ads, counting the touches that reach it as the play screen's
 // screen-wide listener would see them.
-struct AdsFixture : ::testing::Test {
+struct HouseAdsSequence : ::testing::Test {
     void SetUp() override {
         engine::FileUtils::getInstance()->setAssetRoot(PULO_ASSET_DIR);
         auto* scene = engine::Scene::create();
@@ -88,7 +88,7 @@ struct AdsFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(AdsFixture, EachKindLoadsAfterTheDelayOnTheEngineThread) {
+TEST_F(HouseAdsSequence, EachKindLoadsAfterTheDelayOnTheEngineThread) {
     HouseAds ads(options());
     ads.configDeveloperInfo({{"AdmobID", "a"}, {"FullScreenID", "b"}, {"RewardedID", "c"}});
     ads.setAdsListener(&listener);  // the provider configures first, then listens
@@ -100,7 +100,7 @@ TEST_F(AdsFixture, EachKindLoadsAfterTheDelayOnTheEngineThread) {
     for (int kind = 1; kind <= 3; ++kind) EXPECT_TRUE(ads.isLoaded(kind));
 }
 
-TEST_F(AdsFixture, BannerShowsInItsPlaceOnceLoadedAndTakesItsClicks) {
+TEST_F(HouseAdsSequence, BannerShowsInItsPlaceOnceLoadedAndTakesItsClicks) {
     HouseAds ads(options());
     ads.setAdsListener(&listener);
     ads.showAds({{"AdmobType", "1"}, {"AdmobSizeEnum", "1"}}, 4);  // asked for before it loaded
@@ -130,7 +130,7 @@ TEST_F(AdsFixture, BannerShowsInItsPlaceOnceLoadedAndTakesItsClicks) {
 }
 
 // The whole sequence of a fullscreen ad: shown, clicked, closed, then loaded again after the delay.
-TEST_F(AdsFixture, FullscreenAdCoversTheGameUntilClosedAndLoadsAgain) {
+TEST_F(HouseAdsSequence, FullscreenAdCoversTheGameUntilClosedAndLoadsAgain) {
     HouseAds ads(options());
     start(ads);
     listener.take();
@@ -157,7 +157,7 @@ TEST_F(AdsFixture, FullscreenAdCoversTheGameUntilClosedAndLoadsAgain) {
 }
 
 // Rewarded videos: the reward comes only after the countdown, always before the close.
-TEST_F(AdsFixture, RewardedVideoRewardsOnlyAFullWatch) {
+TEST_F(HouseAdsSequence, RewardedVideoRewardsOnlyAFullWatch) {
     struct Case {
         const char* name;
         float watch;   // seconds before the close is clicked
@@ -196,7 +196,7 @@ TEST_F(AdsFixture, RewardedVideoRewardsOnlyAFullWatch) {
     }
 }
 
-TEST_F(AdsFixture, PausingStopsTheVideoAndTheLoads) {
+TEST_F(HouseAdsSequence, PausingStopsTheVideoAndTheLoads) {
     HouseAds ads(options());
     start(ads);
     listener.take();
@@ -212,7 +212,7 @@ TEST_F(AdsFixture, PausingStopsTheVideoAndTheLoads) {
 }
 
 // No fill: each load says so, nothing can be shown, and the game keeps the mouse.
-TEST_F(AdsFixture, WithAdsOffNothingLoads) {
+TEST_F(HouseAdsSequence, WithAdsOffNothingLoads) {
     setenv("PULO_ADS", "off", 1);
     HouseAdsOptions env = HouseAdsOptions::fromEnvironment();
     unsetenv("PULO_ADS");
@@ -242,7 +242,7 @@ TEST_F(AdsFixture, WithAdsOffNothingLoads) {
     EXPECT_EQ(gameTouches, 1);
 }
 
-TEST_F(AdsFixture, VideoNetworkReportsPlacementsAndFinishStates) {
+TEST_F(HouseAdsSequence, VideoNetworkReportsPlacementsAndFinishStates) {
     struct Case {
         const char* placement;
         float watch;
@@ -287,7 +287,7 @@ TEST_F(AdsFixture, VideoNetworkReportsPlacementsAndFinishStates) {
 
 // The two plugins share the space above the game: a video of either covers the other's banner,
 // whichever plugin came first.
-TEST_F(AdsFixture, AnOpenAdCoversEveryBanner) {
+TEST_F(HouseAdsSequence, AnOpenAdCoversEveryBanner) {
     HouseVideoAds videos(options());
     start(videos);
     HouseAds ads(options());
@@ -313,7 +313,7 @@ TEST_F(AdsFixture, AnOpenAdCoversEveryBanner) {
 }
 
 // While the game pauses rendering, the desktop loop still draws the frames an ad needs.
-TEST_F(AdsFixture, AnOpenVideoAsksForFrames) {
+TEST_F(HouseAdsSequence, AnOpenVideoAsksForFrames) {
     HouseAds ads(options());
     start(ads);
     while (HouseAds::takeFrameRequest()) {
@@ -329,7 +329,7 @@ TEST_F(AdsFixture, AnOpenVideoAsksForFrames) {
 }
 
 // A plugin unloaded while its ad is on screen takes the ad with it; the frames go on.
-TEST_F(AdsFixture, UnloadingAPluginWithAnAdOpenLeavesNothingBehind) {
+TEST_F(HouseAdsSequence, UnloadingAPluginWithAnAdOpenLeavesNothingBehind) {
     auto ads = std::make_unique<HouseAds>(options());
     start(*ads);
     ads->showAds({{"AdmobType", "2"}}, 4);
