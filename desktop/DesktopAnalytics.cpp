@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "desktop/DesktopAds.h"
 #include "desktop/DesktopPlatform.h"
 #include "engine/Log.h"
 #include "platform/PluginManager.h"
@@ -82,6 +83,7 @@ void registerDesktopPlugins(const std::string& writableDir) {
         "GoogleAnalyticsPlugin", [writableDir]() -> platform::PluginProtocol* {
             return new DesktopAnalytics(writableDir);
         });
+    registerHouseAds();
 }
 
 }  // namespace desktop

@@ -31,8 +31,8 @@ public:
     static std::string sharedDir();
 };
 
-// The analytics plugin "GoogleAnalyticsPlugin" on the desktop: one JSON line per call in
-// <writable>/analytics.jsonl.
+// The analytics plugin "GoogleAnalyticsPlugin" on the desktop (one JSON line per call in
+// <writable>/analytics.jsonl) and the house-ad plugins "GooglePlayAds" and "UnityAds".
 void registerDesktopPlugins(const std::string& writableDir);
 
 }  // namespace desktop

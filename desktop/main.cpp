@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Classes/AppInit.h"
+#include "desktop/DesktopAds.h"
 #include "desktop/DesktopPlatform.h"
 #include "desktop/DesktopWindow.h"
 #include "engine/Application.h"
@@ -179,8 +180,10 @@ int runWindow(const Options& o) {
     using clock = std::chrono::steady_clock;
     auto nextFrame = clock::now();
     while (!director->isEnded() && !view->windowShouldClose()) {
-        // Battery saving asks for scheduler-only frames: the activity's main-loop entry.
-        set_draw_call_render_mode(desktop::DesktopJava::renderPaused() ? 1 : 0);
+        // Battery saving asks for scheduler-only frames: the activity's main-loop entry. An ad
+        // over the game still draws, as the phone shows it in a window of its own.
+        const bool drawAd = desktop::HouseAdsPlugin::takeFrameRequest();
+        set_draw_call_render_mode(desktop::DesktopJava::renderPaused() && !drawAd ? 1 : 0);
         director->mainLoop();
         const auto interval = std::chrono::duration_cast<clock::duration>(
             std::chrono::duration<double>(director->getAnimationInterval()));

@@ -75,6 +75,25 @@ void Director::setOpenGLView(GLView* view) {
     _view = view;
 }
 
+void Director::setNotificationNode(Node* node) {
+    if (node == _notificationNode) return;
+    if (node) node->retain();
+    Node* old = _notificationNode;
+    _notificationNode = node;
+    if (old) {
+        if (old->isRunning()) {
+            old->onExitTransitionDidStart();
+            old->onExit();
+        }
+        old->cleanup();
+        old->release();
+    }
+    if (node && !_ended) {
+        node->onEnter();
+        node->onEnterTransitionDidFinish();
+    }
+}
+
 Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : Size::ZERO; }
 
 Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
@@ -323,6 +342,7 @@ void Director::purge() {
         if (s != cleaned) s->cleanup();
         s->release();
     }
+    setNotificationNode(nullptr);
     _eventDispatcher->setInputBlocked(false);
     _ended = true;
     if (_view) _view->end();
@@ -381,6 +401,7 @@ void Director::mainLoop(float dt) {
     _renderer->clearScreen();
     doSwitch();
     if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
     _renderer->render();
     ++_totalFrames;
     if (_view) _view->swapBuffers();

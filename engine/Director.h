@@ -13,6 +13,7 @@ namespace engine {
 class ActionManager;
 class EventDispatcher;
 class GLView;
+class Node;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -23,8 +24,8 @@ class TransitionScene;
 //
 // Frame: (1) dt, below the float epsilon jump to 7; (2) poll input; (3) scheduler pass unless
 // paused; (4) set_render_mode(renderPaused); (5) when g_render_mode != 0 only the pending scene
-// switch is done; (6) clear, pending switch, visit, render pass, frame count, swap; (7) drain the
-// autorelease pool.
+// switch is done; (6) clear, pending switch, visit (the running scene, then the notification node),
+// render pass, frame count, swap; (7) drain the autorelease pool.
 //
 // Scene requests (replace, push, pop) are carried out at the next switch. A second request before
 // that switch is refused with a log. A request made while a transition runs is held and issued
@@ -60,6 +61,12 @@ public:
 
     // Null before the first switch; the transition scene while one runs.
     Scene* getRunningScene() const { return _runningScene; }
+
+    // A node above every scene (the desktop's ads): drawn after the running scene in each drawn
+    // frame, running from when it is set until it is replaced or the director ends, whatever the
+    // scene changes. Retained; null removes it.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return _notificationNode; }
     // The stack entry beneath the top; null with fewer than two.
     Scene* getPreviousScene() const;
     const std::vector<Scene*>& getSceneStack() const { return _sceneStack; }
@@ -130,8 +137,9 @@ private:
     Renderer* _renderer = nullptr;
     TextureCache* _textureCache = nullptr;
 
-    std::vector<Scene*> _sceneStack;  // retained
-    Scene* _runningScene = nullptr;   // retained
+    std::vector<Scene*> _sceneStack;         // retained
+    Scene* _runningScene = nullptr;          // retained
+    Node* _notificationNode = nullptr;       // retained
     TransitionScene* _transition = nullptr;  // the running transition (not retained extra)
     Switch _pending;
     bool _transitionOutgoingCleanup = false;

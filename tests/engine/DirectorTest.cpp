@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -406,4 +407,66 @@ TEST_F(SceneFixture, PopWithTransitionFromTheBackKeyReturnsToTheSceneBeneath) {
                                         "b.cleanup", "a.onEnterTransitionDidFinish"}),
               log);
     EXPECT_EQ(a->getPosition(), Vec2::ZERO);
+}
+
+namespace {
+
+// Records when it is drawn.
+class DrawRecorder : public Node {
+public:
+    static DrawRecorder* create(const std::string& name, std::vector<std::string>* log) {
+        auto* n = createWith<DrawRecorder>();
+        n->_label = name;
+        n->_log = log;
+        return n;
+    }
+    void draw(Renderer*, const Mat4&, uint32_t) override { _log->push_back(_label + ".draw"); }
+
+private:
+    std::string _label;
+    std::vector<std::string>* _log = nullptr;
+};
+
+}  // namespace
+
+// The node above every scene: drawn after the scene in drawn frames only, its timers run across
+// scene changes, and it is exited and cleaned up when replaced or when the director ends.
+TEST_F(SceneFixture, NotificationNodeIsDrawnAboveEveryScene) {
+    Scene* a = make("a");
+    a->addChild(DrawRecorder::create("scene", &log));
+    start(a);
+    HookScene* top = make("top");
+    top->addChild(DrawRecorder::create("top", &log));
+    int ticks = 0;
+    top->schedule([&](float) { ++ticks; }, "tick");
+    d->setNotificationNode(top);
+    EXPECT_EQ(d->getNotificationNode(), top);
+    EXPECT_EQ((std::vector<std::string>{"top.onEnter", "top.onEnterTransitionDidFinish"}), log);
+    log.clear();
+
+    h.step();
+    EXPECT_EQ((std::vector<std::string>{"scene.draw", "top.draw"}), log);
+    log.clear();
+    const int drawnTicks = ticks;
+    h.stepMainLoopOnly(2);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(ticks, drawnTicks + 2);
+
+    ASSERT_TRUE(h.runScene(make("b")));
+    log.clear();
+    h.step();
+    EXPECT_EQ(log, std::vector<std::string>{"top.draw"});
+    EXPECT_TRUE(top->isRunning());
+    log.clear();
+
+    HookScene* next = make("next");
+    d->setNotificationNode(next);
+    EXPECT_EQ((std::vector<std::string>{"top.onExitTransitionDidStart", "top.onExit", "top.cleanup",
+                                        "next.onEnter", "next.onEnterTransitionDidFinish"}),
+              log);
+    log.clear();
+    d->end();
+    h.step();
+    EXPECT_EQ(d->getNotificationNode(), nullptr);
+    EXPECT_NE(std::find(log.begin(), log.end(), "next.cleanup"), log.end());
 }

@@ -119,10 +119,8 @@ TEST_F(DesktopJavaTest, ShareImgOfAMissingFileOnlyLogs) {
     EXPECT_EQ(log.lines()[0].rfind("shareImg: cannot copy", 0), 0u);
 }
 
-TEST_F(DesktopJavaTest, OnlyTheAnalyticsPluginExists) {
+TEST_F(DesktopJavaTest, TheAnalyticsPluginIsLoadedOnce) {
     auto* pm = platform::PluginManager::getInstance();
-    EXPECT_EQ(pm->loadPlugin("GooglePlayAds"), nullptr);
-    EXPECT_EQ(pm->loadPlugin("UnityAds"), nullptr);
     auto* analytics = dynamic_cast<platform::ProtocolAnalytics*>(pm->loadPlugin("GoogleAnalyticsPlugin"));
     ASSERT_NE(analytics, nullptr);
     EXPECT_EQ(pm->loadPlugin("GoogleAnalyticsPlugin"), analytics);  // loaded once

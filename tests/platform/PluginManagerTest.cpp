@@ -46,11 +46,16 @@ TEST(FakeAds, RecordsCallsAndFiresResultsInAnyOrder) {
     ads->fire(platform::AdsListener::DISMISSED, "2");  // a close without a show
     ads->fire(platform::AdsListener::REWARDED, "3");
     ads->fire(platform::AdsListener::REWARDED, "3");  // duplicate
+    ads->fire({{platform::AdsListener::DISMISSED, "3"},
+               {platform::AdsListener::DISMISSED, "3"},  // a second close
+               {platform::AdsListener::REWARDED, "3"},   // the reward after the close
+               {42, ""}});                               // a code nobody knows
     std::vector<std::string> ops;
     for (auto& c : ads->calls) ops.push_back(c.op);
     EXPECT_EQ(ops, (std::vector<std::string>{"setAdsListener", "configDeveloperInfo", "showAds",
                                              "spendPoints", "hideAds"}));
     EXPECT_EQ(ads->calls[2].number, 4);
     EXPECT_EQ(ads->calls[3].number, -1);
-    EXPECT_EQ(listener.results, (std::vector<std::pair<int, std::string>>{{2, "2"}, {3, "3"}, {3, "3"}}));
+    EXPECT_EQ(listener.results, (std::vector<std::pair<int, std::string>>{
+                                    {2, "2"}, {3, "3"}, {3, "3"}, {2, "3"}, {2, "3"}, {3, "3"}, {42, ""}}));
 }

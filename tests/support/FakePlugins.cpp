@@ -45,10 +45,16 @@ void FakeAds::hideAds(const platform::TAdsInfo& params) {
     calls.push_back({"hideAds", params, 0, nullptr});
 }
 
-void FakeAds::spendPoints(int points) { calls.push_back({"spendPoints", {}, points, nullptr}); }
+void FakeAds::spendPoints(int points) {
+    calls.push_back({"spendPoints", {}, points, nullptr});
+}
 
 void FakeAds::fire(int code, const std::string& msg) {
     if (_listener) _listener->onAdsResult(code, msg.c_str());
+}
+
+void FakeAds::fire(const std::vector<Result>& results) {
+    for (const auto& r : results) fire(r.first, r.second);
 }
 
 void installFakeAnalytics(const std::string& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ProtocolAds.h"
@@ -49,8 +50,13 @@ public:
     void hideAds(const platform::TAdsInfo& params) override;
     void spendPoints(int points) override;
 
-    // Delivers one result to the listener (none set: nothing happens).
+    using Result = std::pair<int, std::string>;
+
+    // Delivers one result to the listener (none set: nothing happens). Any code and message, in
+    // any order: duplicate closes, a reward after the close, unknown codes, a close without a show.
     void fire(int code, const std::string& msg);
+    // Delivers each in turn, as a plugin reporting a whole sequence at once.
+    void fire(const std::vector<Result>& results);
 
     std::vector<Call> calls;
 
