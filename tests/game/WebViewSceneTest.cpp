@@ -273,7 +273,9 @@ TEST_F(WebViewSceneTest, PlayMessagesOpenTheSharedPuzzle) {
         GameScene* game = harness.findByType<GameScene>();
         EXPECT_EQ(c.opens, game != nullptr) << c.message;
         EXPECT_EQ(!c.opens, popupSays("cannot_show_puzzle")) << c.message;
-        if (game) EXPECT_EQ(code, game->getPuzzleName()) << c.message;
+        if (game) {
+            EXPECT_EQ(code, game->getPuzzleName()) << c.message;
+        }
         harness.runScene(engine::Scene::create());
     }
 }
