@@ -5,15 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Classes/CellRule.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyMenuItemSprite.h"
+#include "Classes/MyResources.h"
 #include "Classes/PackageScene.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
-#include "Classes/MyResources.h"
 #include "Classes/UserData.h"
 #include "Classes/VibrationRule.h"
 #include "engine/ActionInstant.h"
@@ -66,7 +65,9 @@ int intOf(const ValueMap& map, const char* key, int fallback) {
     return it == map.end() ? fallback : it->second.asInt();
 }
 
-const char* trueFalse(bool b) { return b ? "true" : "false"; }
+const char* trueFalse(bool b) {
+    return b ? "true" : "false";
+}
 
 // A plain container placed by its anchor (layers are placed by their corner otherwise).
 Layer* makeAnchoredLayer(const Size& size, const Vec2& anchor) {
@@ -108,14 +109,15 @@ GameScene* GameScene::create(const std::string& pkgName, const std::string& puzz
 }
 
 GameScene::GameScene()
-    : _playClock(playClockSource()),
-      _padRepeat(
+    : _padRepeat(
           [this](float delay, std::function<void()> call) {
               runAction(Sequence::create(DelayTime::create(delay), CallFunc::create(std::move(call))));
           },
           [this](PadInput::ArrowDir d) { handleArrowButton(static_cast<ArrowDir>(d), KeyEvent::REPEAT); }) {}
 
-void GameScene::setPlayClockSource(PlayClock::Now now) { playClockSource() = now ? std::move(now) : monotonicMicros; }
+void GameScene::setPlayClockSource(PlayClock::Now now) {
+    playClockSource() = now ? std::move(now) : monotonicMicros;
+}
 
 GameScene::~GameScene() {
     if (_image) _image->release();
@@ -237,7 +239,7 @@ void GameScene::makeNavigationBar() {
 
 void GameScene::onEnter() {
     LayerColor::onEnter();
-    _playClock.start();
+    _session.clock().start();
     GoogleAnalytics::getInstance()->setScreenName("/game/" + _pkgName + "/" + _puzzleName);
 }
 
@@ -274,8 +276,7 @@ bool GameScene::parseImage() {
     }
     _size = _solution->side();
     _cellPrefix = _solution->cellPrefix();
-    _board = Board(_size);
-    _clueProgress.reset(new ClueProgress(_solution));
+    _session = PlaySession(_solution, playClockSource());
     return true;
 }
 
@@ -405,7 +406,7 @@ void GameScene::makeRowClue(Node* root, int row) {
     label->setAnchorPoint(Vec2(0, 0.5f));
     label->setPosition(Vec2(-120, m.clueStrip / 2 - 1));
     _rowHintLabels[row] = label;
-    colorLine(label, _solution->rowClue(row), text.ranges, _clueProgress->rowState(row), row);
+    colorLine(label, _solution->rowClue(row), text.ranges, _session.clues()->rowState(row), row);
 
     // The plate reaches from just left of the first number to the grid.
     float firstX = m.leftMargin + 120;
@@ -437,7 +438,8 @@ void GameScene::makeColumnClue(Node* root, int column) {
     label->setAnchorPoint(Vec2(0.5f, 0));
     label->setPosition(Vec2(m.clueStrip / 2, m.columnClueY));
     _colHintLabels[column] = label;
-    colorLine(label, _solution->columnClue(column), text.ranges, _clueProgress->columnState(column), column);
+    colorLine(label, _solution->columnClue(column), text.ranges, _session.clues()->columnState(column),
+              column);
 
     float top = 0;
     for (int i = 0; i < label->getStringLength(); ++i)
@@ -470,19 +472,11 @@ void GameScene::colorLine(Label* label, const LineClues::Clue& clue, const LineC
 }
 
 void GameScene::updateHintLabelColor(int column, int row) {
-    if (!_clueProgress) return;
-    _clueProgress->update(_board, column, row, _endsWithX);
-    for (int r = (row < 0 ? 0 : row); r < (row < 0 ? _size : row + 1); ++r)
-        colorLine(_rowHintLabels[r], _solution->rowClue(r), _rowHintRanges[r], _clueProgress->rowState(r), r);
-    for (int c = (column < 0 ? 0 : column); c < (column < 0 ? _size : column + 1); ++c)
-        colorLine(_colHintLabels[c], _solution->columnClue(c), _colHintRanges[c],
-                  _clueProgress->columnState(c), c);
+    drawChanges(_session.recheck(column, row));
 }
 
 void GameScene::setEndsWithX(bool on) {
-    if (_endsWithX == on) return;
-    _endsWithX = on;
-    updateHintLabelColor(-1, -1);
+    drawChanges(_session.setEndsWithX(on));
 }
 
 void GameScene::moveCursor(int column, int row, bool cursor) {
@@ -515,98 +509,100 @@ void GameScene::showHighlight(const TouchPaintState::Highlight& h) {
 }
 
 bool GameScene::fillRect(int column, int row, CursorType type, bool toggle) {
-    const int before = _board.cell(column, row);
-    CellRule::Outcome out = CellRule::apply(_board, column, row, type, toggle, _overwriteWithoutToggle);
-    if (_board.cell(column, row) != before) _changedSinceWrite = true;
-    if (out.overlayRemoved || (out.overlayAdded && before != 0)) {
+    const PlaySession::Changes changes = _session.fillRect(column, row, type, toggle);
+    drawChanges(changes);
+    return changes.painted;
+}
+
+void GameScene::drawChanges(const PlaySession::Changes& changes) {
+    for (const PlaySession::CellChange& cell : changes.cells) {
+        drawCell(cell);
+        // Painting a cell takes its hint badge, whether or not the value changed.
+        removeHintMark(cell.column, cell.row);
+    }
+    const ClueProgress* clues = _session.clues();
+    if (!clues) return;
+    for (int r : changes.rows)
+        colorLine(_rowHintLabels[r], _solution->rowClue(r), _rowHintRanges[r], clues->rowState(r), r);
+    for (int c : changes.columns)
+        colorLine(_colHintLabels[c], _solution->columnClue(c), _colHintRanges[c], clues->columnState(c), c);
+}
+
+void GameScene::drawCell(const PlaySession::CellChange& cell) {
+    const int column = cell.column;
+    const int row = cell.row;
+    if (cell.overlayRemoved) {
         if (Sprite* old = _cellSprites[row][column]) _gridLayer->removeChild(old);
         _cellSprites[row][column] = nullptr;
     }
-    if (out.overlayAdded) {
-        const char* suffix = overlaySuffix(out.value);
-        Sprite* overlay = suffix ? Sprite::createWithSpriteFrameName(_cellPrefix + suffix) : nullptr;
-        if (overlay) {
-            overlay->setPosition(_cellNodes[_geometry.cellNodeIndex(column, row)]->getPosition());
-            if (_puzzleName == kRedPuzzle && (out.value == 1 || out.value == 2)) {
-                overlay->setGLProgram(MyResources::getInstance()->getInvertShader());
-                overlay->setColor(kRedCellColor);
-            }
-            _gridLayer->addChild(overlay, 1);
-        } else {
-            engine::log("fillRect(): no overlay frame for %d", out.value);
+    if (!cell.overlayAdded) return;
+    const char* suffix = overlaySuffix(cell.value);
+    Sprite* overlay = suffix ? Sprite::createWithSpriteFrameName(_cellPrefix + suffix) : nullptr;
+    if (overlay) {
+        overlay->setPosition(_cellNodes[_geometry.cellNodeIndex(column, row)]->getPosition());
+        if (_puzzleName == kRedPuzzle && (cell.value == 1 || cell.value == 2)) {
+            overlay->setGLProgram(MyResources::getInstance()->getInvertShader());
+            overlay->setColor(kRedCellColor);
         }
-        _cellSprites[row][column] = overlay;
+        _gridLayer->addChild(overlay, 1);
+    } else {
+        engine::log("fillRect(): no overlay frame for %d", cell.value);
     }
-    updateHintLabelColor(column, row);
-    removeHintMark(column, row);
-    return out.overlayAdded;
+    _cellSprites[row][column] = overlay;
 }
 
 void GameScene::setHintMark(int column, int row, Node* mark) {
-    if (!_board.contains(column, row)) return;
+    if (!_session.board().contains(column, row)) return;
     removeHintMark(column, row);
     _hintMarks[row][column] = mark;
 }
 
 void GameScene::removeHintMark(int column, int row) {
-    if (!_board.contains(column, row)) return;
+    if (!_session.board().contains(column, row)) return;
     if (Node* mark = _hintMarks[row][column]) mark->removeFromParent();
     _hintMarks[row][column] = nullptr;
 }
 
 void GameScene::saveBoardInHistory() {
-    _history.push(_board);
+    _session.saveBoardInHistory();
     saveBoardInUserData();
 }
 
 void GameScene::loadBoard(const Board::SnapshotBytes& snapshot) {
-    // Each differing cell takes the snapshot's value directly, so the board equals the snapshot
-    // whatever the overwrite setting says.
-    for (const Board::CellChange& change : _board.differences(snapshot)) {
-        const int before = _board.cell(change.column, change.row);
-        const int target = change.value;
-        if (target < 0 || target > 3) continue;
-        if (before != 0) fillRect(change.column, change.row, CursorType::NONE, true);
-        if (target != 0) fillRect(change.column, change.row, static_cast<CursorType>(target), true);
-    }
+    drawChanges(_session.loadBoard(snapshot));
 }
 
 void GameScene::undoButtonLambda(Ref*) {
-    engine::log("undo _historyIndex: %d _boardHistory.size(): %lu", _history.index(),
-                static_cast<unsigned long>(_history.size()));
-    if (Board::Snapshot s = _history.undo()) loadBoard(*s);
+    engine::log("undo _historyIndex: %d _boardHistory.size(): %lu", _session.history().index(),
+                static_cast<unsigned long>(_session.history().size()));
+    drawChanges(_session.undo());
     vibrate();
 }
 
 void GameScene::redoButtonLambda(Ref*) {
-    engine::log("redo _historyIndex: %d _boardHistory.size(): %lu", _history.index(),
-                static_cast<unsigned long>(_history.size()));
-    if (Board::Snapshot s = _history.redo()) loadBoard(*s);
+    engine::log("redo _historyIndex: %d _boardHistory.size(): %lu", _session.history().index(),
+                static_cast<unsigned long>(_session.history().size()));
+    drawChanges(_session.redo());
     vibrate();
 }
 
 void GameScene::reset() {
     engine::log("reset()");
-    for (int r = 0; r < _size; ++r)
-        for (int c = 0; c < _size; ++c)
-            if (_board.cell(c, r) != 0) fillRect(c, r, CursorType::NONE, true);
+    drawChanges(_session.reset());
     for (int r = 0; r < _size; ++r)
         for (int c = 0; c < _size; ++c) removeHintMark(c, r);
-    _history.restart(_board);
-    _playClock.reset();
-    // The emptied board and the zeroed time must reach the stored copy when the screen is left,
-    // although the history index is back at 0.
-    _changedSinceWrite = true;
     saveBoardInUserData();
 }
 
-bool GameScene::needsSave() const { return !_solved && _changedSinceWrite; }
+bool GameScene::needsSave() const {
+    return !_solved && _session.changedSinceWrite();
+}
 
 void GameScene::saveBoardInUserData() {
     engine::log("saveBoardInUserData() solved: %s", trueFalse(_solved));
     if (!needsSave()) return;
     UserData* ud = UserData::getInstance();
-    ud->saveBoard(_pkgName, _puzzleName, _board);
+    ud->saveBoard(_pkgName, _puzzleName, _session.board());
     pause(false);
     resume(false);
     ValueMap& data = ud->loadDataForPkg(_pkgName);
@@ -615,17 +611,17 @@ void GameScene::saveBoardInUserData() {
         data[_puzzleName] = ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}};
         entry = progressEntry(data, _puzzleName);
     }
-    (*entry)["play_time"] = Value(_playClock.playTime());
+    (*entry)["play_time"] = Value(_session.clock().playTime());
     ud->saveDataForPkg(_pkgName, data);
     ud->setLastPlayedGame(_pkgName, _puzzleName, _title);
-    _changedSinceWrite = false;
+    _session.markWritten();
 }
 
 void GameScene::loadSavedBoard() {
     UserData* ud = UserData::getInstance();
     ValueMap& data = ud->loadDataForPkg(_pkgName);
     if (ValueMap* entry = progressEntry(data, _puzzleName)) {
-        _playClock.setPlayTime(intOf(*entry, "play_time", 0));
+        _session.clock().setPlayTime(intOf(*entry, "play_time", 0));
     } else {
         data[_puzzleName] =
             ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}, {"play_time", Value(0)}};
@@ -634,7 +630,7 @@ void GameScene::loadSavedBoard() {
 
     for (int r = 0; r < _size; ++r)
         for (int c = 0; c < _size; ++c) {
-            if (_board.cell(c, r) != 0) fillRect(c, r, CursorType::NONE, true);
+            if (_session.board().cell(c, r) != 0) fillRect(c, r, CursorType::NONE, true);
             removeHintMark(c, r);
         }
 
@@ -647,27 +643,29 @@ void GameScene::loadSavedBoard() {
             for (int r = 0; r < _size; ++r)
                 for (int c = 0; c < _size; ++c) {
                     const int v = saved.cell(c, r);
-                    if (v != _board.cell(c, r) && v >= 1 && v <= 3)
+                    if (v != _session.board().cell(c, r) && v >= 1 && v <= 3)
                         fillRect(c, r, static_cast<CursorType>(v), true);
                 }
         }
-        if (_board.isEmpty()) {
-            _playClock.setPlayTime(0);
+        if (_session.board().isEmpty()) {
+            _session.clock().setPlayTime(0);
             engine::log("board is empty");
         }
     }
-    engine::log("loadSavedBoard() _playTime: %d msec", _playClock.playTime());
-    _history.restart(_board);
+    engine::log("loadSavedBoard() _playTime: %d msec", _session.clock().playTime());
+    _session.restartHistory();
     // What is on the board now is what is stored.
-    _changedSinceWrite = false;
+    _session.markWritten();
 }
 
 void GameScene::pause(bool toBackground) {
     if (toBackground) saveBoardInUserData();
-    _playClock.pause();
+    _session.clock().pause();
 }
 
-void GameScene::resume(bool /*fromBackground*/) { _playClock.resume(); }
+void GameScene::resume(bool /*fromBackground*/) {
+    _session.clock().resume();
+}
 
 void GameScene::showResultIfSolved() {
     if (!isSolved()) return;
@@ -684,11 +682,11 @@ void GameScene::clear() {
     _solved = true;
     releaseHeldInput();
     pause(false);  // for good
-    if (_playClock.playTime() < 1) {
+    if (_session.clock().playTime() < 1) {
         ENGINE_ASSERT(false, "_playTime > 0");
-        _playClock.setPlayTime(1);
+        _session.clock().setPlayTime(1);
     }
-    const int playTime = _playClock.playTime();
+    const int playTime = _session.clock().playTime();
     UserData* ud = UserData::getInstance();
     ud->removeSavedBoard(_pkgName, _puzzleName);
 
@@ -720,14 +718,13 @@ void GameScene::clear() {
 
     char time[16];
     std::snprintf(time, sizeof time, "%d", playTime);
-    GoogleAnalytics::getInstance()->logEvent(
-        "Clear:" + _pkgName + "/" + _puzzleName,
-        {{"time", time},
-         {"lang", MyResources::getInstance()->getLocaleCode()},
-         {"bgm", trueFalse(ud->_bgm)},
-         {"sfx", trueFalse(ud->_sfx)},
-         {"pad", trueFalse(ud->_padMode)},
-         {"btr", trueFalse(ud->_batterySaving)}});
+    GoogleAnalytics::getInstance()->logEvent("Clear:" + _pkgName + "/" + _puzzleName,
+                                             {{"time", time},
+                                              {"lang", MyResources::getInstance()->getLocaleCode()},
+                                              {"bgm", trueFalse(ud->_bgm)},
+                                              {"sfx", trueFalse(ud->_sfx)},
+                                              {"pad", trueFalse(ud->_padMode)},
+                                              {"btr", trueFalse(ud->_batterySaving)}});
 }
 
 void GameScene::back() {
@@ -866,13 +863,13 @@ void GameScene::afterTouchStep() {
 void GameScene::boardTouchEndedLambda(Touch* touch) {
     if (touch->getId() != _touchState->touchId()) return;
     std::vector<TouchPaintState::Paint> paints =
-        _touchState->ended(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()), _board,
-                           _cursorType, _overwriteWithoutToggle);
+        _touchState->ended(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()),
+                           _session.board(), _cursorType, _session.overwriteWithoutToggle());
     for (const TouchPaintState::Paint& p : paints) fillRect(p.column, p.row, p.type, p.toggle);
     showResultIfSolved();
     showHighlight(_touchState->highlight());
     // A tap on a clue or a stroke that changed nothing keeps the history (and its redo steps).
-    if (_history.pushIfChanged(_board)) saveBoardInUserData();
+    if (_session.saveBoardInHistoryIfChanged()) saveBoardInUserData();
 }
 
 void GameScene::boardTouchCancelledLambda(Touch* touch) {
@@ -896,7 +893,7 @@ void GameScene::makeButtonsOrGamePad() {
     _padDelay = ud->_padDelay;
     _padRepeat.setDelay(_padDelay);
     setVibration(ud->_vibration, VibrationRule::durationMs(ud->_vibrationIntensity), ud->_vibrationInTouch);
-    _overwriteWithoutToggle = ud->_overwriteWithoutToggle;
+    setOverwriteWithoutToggle(ud->_overwriteWithoutToggle);
     setEndsWithX(ud->_endsWithX);
 
     const int oldMode = _padMode;
@@ -912,7 +909,8 @@ void GameScene::makeButtonsOrGamePad() {
         if (!_controlPanel) addChild(makeButtons(), 1);
         // 86 points stay free at the bottom for the banner.
         _controlPanel->setPosition(Vec2(vs.width / 2, vs.height - 1136 + 86));
-        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL) UIHelper::SetAnchor(_controlPanel, ScreenAnchor::BOTTOM);
+        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL)
+            UIHelper::SetAnchor(_controlPanel, ScreenAnchor::BOTTOM);
     } else {
         if (!_controlPanel) addChild(makeGamePad(), 1);
         Vec2 position((vs.width - _controlPanel->getContentSize().width) / 2, 101);
@@ -969,7 +967,9 @@ Node* GameScene::makeGamePad() {
         padTouchMovedLambda(*pad, touch, dpad);
         return true;
     };
-    listener->onTouchMoved = [this, pad, dpad](Touch* touch, Event*) { padTouchMovedLambda(*pad, touch, dpad); };
+    listener->onTouchMoved = [this, pad, dpad](Touch* touch, Event*) {
+        padTouchMovedLambda(*pad, touch, dpad);
+    };
     listener->onTouchEnded = [this, pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
     listener->onTouchCancelled = [this, pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dpad);
@@ -979,7 +979,8 @@ Node* GameScene::makeGamePad() {
     if (triangle) {
         triangle->setPosition(Vec2(538, 163.5f));
         triangle->setScale(keypadScale);
-        auto hold = [this](const char* frame, const char* pressed, CursorType tool, const Vec2& at) -> MenuItem* {
+        auto hold = [this](const char* frame, const char* pressed, CursorType tool,
+                           const Vec2& at) -> MenuItem* {
             Sprite* normal = Sprite::createWithSpriteFrameName(frame);
             Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
             if (!normal || !selected) return nullptr;
@@ -1002,7 +1003,8 @@ Node* GameScene::makeGamePad() {
         triangle->addChild(holdMenu);
 
         std::vector<MenuItem*> history;
-        auto button = [&history](const char* frame, const char* pressed, MenuItem::Callback cb, const Vec2& at) {
+        auto button = [&history](const char* frame, const char* pressed, MenuItem::Callback cb,
+                                 const Vec2& at) {
             Sprite* normal = Sprite::createWithSpriteFrameName(frame);
             Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
             if (!normal || !selected) return;
@@ -1011,16 +1013,18 @@ Node* GameScene::makeGamePad() {
             history.push_back(item);
         };
         // Undo and redo wait while a tool is held: the stroke is not in the history yet.
-        button("button_undo.png", "button_undo_pressed.png",
-               [this](Ref* s) {
-                   if (_cursorType == CursorType::NONE) undoButtonLambda(s);
-               },
-               Vec2(-23, 221));
-        button("button_redo.png", "button_redo_pressed.png",
-               [this](Ref* s) {
-                   if (_cursorType == CursorType::NONE) redoButtonLambda(s);
-               },
-               Vec2(249, 221));
+        button(
+            "button_undo.png", "button_undo_pressed.png",
+            [this](Ref* s) {
+                if (_cursorType == CursorType::NONE) undoButtonLambda(s);
+            },
+            Vec2(-23, 221));
+        button(
+            "button_redo.png", "button_redo_pressed.png",
+            [this](Ref* s) {
+                if (_cursorType == CursorType::NONE) redoButtonLambda(s);
+            },
+            Vec2(249, 221));
         Menu* historyMenu = Menu::createWithArray(history);
         historyMenu->setPosition(Vec2::ZERO);
         triangle->addChild(historyMenu);
@@ -1035,7 +1039,8 @@ Node* GameScene::makeGamePad() {
             hint->setTextColor(Color4B(236, 233, 225, 255));
             // The hints step wires menuHintCallback here.
             MenuItemLabel* item = MenuItemLabel::create(hint, [](Ref*) {});
-            item->setPosition(UIHelper::GetScreenStyle() == ScreenStyle::NORMAL ? Vec2(670, 210) : Vec2(660, 365));
+            item->setPosition(UIHelper::GetScreenStyle() == ScreenStyle::NORMAL ? Vec2(670, 210)
+                                                                                : Vec2(660, 365));
             Menu* menu = Menu::create(item);
             menu->setPosition(Vec2::ZERO);
             panel->addChild(menu);
@@ -1050,8 +1055,12 @@ Node* GameScene::makeGamePad() {
     _boardTouchListener->setEnabled(false);
 
     auto* keys = EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) { keyPressedLambda(static_cast<int>(code)); };
-    keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) { keyReleasedLambda(static_cast<int>(code)); };
+    keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) {
+        keyPressedLambda(static_cast<int>(code));
+    };
+    keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) {
+        keyReleasedLambda(static_cast<int>(code));
+    };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, panel);
     return panel;
 }
@@ -1107,7 +1116,8 @@ void GameScene::arrowStep(ArrowDir direction) {
     if (_cursorType == CursorType::NONE) return;
     if (_eraseValue != 0) {
         // An erasing stroke empties cells of the erased value and passes over the others.
-        if (_board.cell(_cursor.column, _cursor.row) == _eraseValue) fillRect(_cursor.column, _cursor.row, _cursorType, true);
+        if (_session.board().cell(_cursor.column, _cursor.row) == _eraseValue)
+            fillRect(_cursor.column, _cursor.row, _cursorType, true);
     } else {
         fillRect(_cursor.column, _cursor.row, _cursorType, false);
     }
@@ -1118,8 +1128,8 @@ void GameScene::handleFillButton(CursorType type, KeyEvent event) {
         _cursorType = type;
         // A painting stroke unless the first cell turns out to be emptied.
         _eraseValue = 0;
-        if (_board.contains(_cursor.column, _cursor.row)) {
-            const int before = _board.cell(_cursor.column, _cursor.row);
+        if (_session.board().contains(_cursor.column, _cursor.row)) {
+            const int before = _session.board().cell(_cursor.column, _cursor.row);
             if (!fillRect(_cursor.column, _cursor.row, type, true)) _eraseValue = before;
         }
         vibrate();
