@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Classes/BoardBuilder.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/MyResources.h"
@@ -38,9 +39,6 @@ using namespace engine;
 
 namespace {
 
-const Color4B kGridColor(65, 91, 114, 255);
-const Color4B kSeparatorColor(71, 113, 148, 255);
-const Color4B kBarColor(245, 118, 75, 64);
 const Color3B kRedCellColor(204, 0, 0);
 
 int64_t monotonicMicros() {
@@ -67,15 +65,6 @@ int intOf(const ValueMap& map, const char* key, int fallback) {
 
 const char* trueFalse(bool b) {
     return b ? "true" : "false";
-}
-
-// A plain container placed by its anchor (layers are placed by their corner otherwise).
-Layer* makeAnchoredLayer(const Size& size, const Vec2& anchor) {
-    Layer* layer = Layer::create();
-    layer->setContentSize(size);
-    layer->setIgnoreAnchorPointForPosition(false);
-    layer->setAnchorPoint(anchor);
-    return layer;
 }
 
 const char* overlaySuffix(int value) {
@@ -284,68 +273,15 @@ Node* GameScene::makeBoard() {
     _geometry = BoardGeometry(_size, _lineWidth);
     if (!_geometry.isValid()) return nullptr;
     const BoardGeometry::Metrics& m = _geometry.metrics();
-    const float L = _geometry.boardLength();
-    engine::log("board size: %.2f x %.2f", L, L);
-
-    Layer* root = makeAnchoredLayer(_geometry.rootSize(), Vec2(0, 1));
-
-    LayerColor* grid = LayerColor::create(kGridColor, L, L);
-    grid->setIgnoreAnchorPointForPosition(false);
-    grid->setAnchorPoint(Vec2(0, 1));
-    grid->setPosition(Vec2(m.leftMargin, L));
-    root->addChild(grid, 0);
-
-    Layer* gridLayer = makeAnchoredLayer(Size(L, L), Vec2(0, 1));
-    gridLayer->setPosition(Vec2(m.leftMargin, L));
-
-    // Background cells, rows from the bottom: the grid lines are the gaps between them.
-    _cellNodes.clear();
-    _cellNodes.reserve(_size * _size);
-    const std::string cellFrame = _cellPrefix + ".png";
-    for (int y = 0; y < _size; ++y) {
-        const int row = _size - 1 - y;
-        for (int c = 0; c < _size; ++c) {
-            Sprite* cell = Sprite::createWithSpriteFrameName(cellFrame);
-            if (!cell) {
-                engine::log("makeBoard(): no frame %s", cellFrame.c_str());
-                return nullptr;
-            }
-            cell->setPosition(_geometry.cellCenter(c, row));
-            cell->setTag(BoardGeometry::cellTag(c, row));
-            _cellNodes.push_back(cell);
-            gridLayer->addChild(cell, 0);
-        }
-    }
-
-    auto addSeparator = [&](const Rect& r) {
-        LayerColor* sep = LayerColor::create(kSeparatorColor, r.size.width, r.size.height);
-        sep->setPosition(r.origin);
-        gridLayer->addChild(sep, 10, -1);
-    };
-    for (const Rect& r : _geometry.verticalSeparators()) addSeparator(r);
-    for (const Rect& r : _geometry.horizontalSeparators()) addSeparator(r);
-
-    Size colBar = _geometry.columnBarSize(false);
-    LayerColor* columnBar = LayerColor::create(kBarColor, colBar.width, colBar.height);
-    columnBar->setVisible(false);
-    gridLayer->addChild(columnBar, 20, -1);
-    Size rowBarSize = _geometry.rowBarSize();
-    LayerColor* rowBar = LayerColor::create(kBarColor, rowBarSize.width, rowBarSize.height);
-    rowBar->setIgnoreAnchorPointForPosition(false);
-    rowBar->setAnchorPoint(_geometry.rowBarAnchor());
-    rowBar->setVisible(false);
-    gridLayer->addChild(rowBar, 20, -1);
-
-    Node* frame = MyResources::getInstance()->createScale9Sprite(_cellPrefix + "_cursor.png",
-                                                                 Size(m.cursorFrame, m.cursorFrame));
-    if (!frame) return nullptr;
-    frame->setAnchorPoint(Vec2(0, 0));
-    frame->setVisible(false);
-    gridLayer->addChild(frame, 30, -1);
-
+    BoardBuilder::Board board = BoardBuilder::build(_geometry, _cellPrefix);
+    if (!board.root) return nullptr;
+    Node* root = board.root;
+    _cellNodes = std::move(board.cellNodes);
+    LayerColor* columnBar = board.columnBar;
     _columnBar = columnBar;
-    _rowBar = rowBar;
-    _cursorFrame = frame;
+    _rowBar = board.rowBar;
+    _cursorFrame = board.cursorFrame;
+    _gridLayer = board.gridLayer;
     _moveCursor = [this](int column, int row, bool cursor) { moveCursor(column, row, cursor); };
 
     // The grid's listener: created here, switched on by the tool panel in touch mode.
@@ -355,14 +291,11 @@ Node* GameScene::makeBoard() {
     listener->onTouchMoved = [this](Touch* t, Event*) { boardTouchMovedLambda(t); };
     listener->onTouchEnded = [this](Touch* t, Event*) { boardTouchEndedLambda(t); };
     listener->onTouchCancelled = [this](Touch* t, Event*) { boardTouchCancelledLambda(t); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, gridLayer);
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _gridLayer);
     listener->setEnabled(false);
     listener->retain();
     if (_boardTouchListener) _boardTouchListener->release();
     _boardTouchListener = listener;
-
-    root->addChild(gridLayer, 20);
-    _gridLayer = gridLayer;
 
     _maxRowClueWidth = 0;
     for (int r = 0; r < _size; ++r) makeRowClue(root, r);
@@ -394,70 +327,31 @@ BoardGeometry::Device GameScene::currentDevice() {
 }
 
 void GameScene::makeRowClue(Node* root, int row) {
-    const BoardGeometry::Metrics& m = _geometry.metrics();
-    MyResources* res = MyResources::getInstance();
     LineClues::Text text = LineClues::rowText(_solution->rowClue(row));
     _rowHintRanges[row] = text.ranges;
-    Label* label =
-        Label::createWithTTF(TTFConfig(res->getNumFontName(), m.clueFontSize), text.text,
-                             Label::HAlign::RIGHT, Size((m.leftMargin - m.clueInset) + 120, m.clueStrip + 5));
-    if (!label) return;
-    label->setVerticalAlignment(Label::VAlign::CENTER);
-    label->setAnchorPoint(Vec2(0, 0.5f));
-    label->setPosition(Vec2(-120, m.clueStrip / 2 - 1));
-    _rowHintLabels[row] = label;
-    colorLine(label, _solution->rowClue(row), text.ranges, _session.clues()->rowState(row), row);
-
-    // The plate reaches from just left of the first number to the grid.
-    float firstX = m.leftMargin + 120;
-    if (!text.ranges.empty())
-        if (Sprite* letter = label->getLetter(text.ranges.front().first)) firstX = letter->getPosition().x;
-    const float width = m.clueInset + (m.leftMargin + 120 - firstX) + 0.4f * m.clueFontSize;
-    _maxRowClueWidth = std::max(_maxRowClueWidth, width);
-
-    Layer* container = makeAnchoredLayer(Size(m.leftMargin, m.clueStrip), Vec2(0, 0.5f));
-    container->setPosition(_geometry.rowClueContainerPosition(row));
-    container->addChild(label, 1);
-    if (Node* plate = res->createScale9Sprite(_cellPrefix + "_number_h_bg.png", Size(width, m.clueStrip))) {
-        plate->setAnchorPoint(Vec2(0, 0.5f));
-        plate->setPosition(Vec2(m.leftMargin - width, m.clueStrip / 2));
-        container->addChild(plate, 0);
-    }
-    root->addChild(container, 10);
+    BoardBuilder::RowClue clue = BoardBuilder::rowClue(_geometry, _cellPrefix, row, text.text,
+                                                       text.ranges.empty() ? -1 : text.ranges.front().first);
+    if (!clue.label) return;
+    _rowHintLabels[row] = clue.label;
+    colorLine(clue.label, _solution->rowClue(row), text.ranges, _session.clues()->rowState(row), row);
+    _maxRowClueWidth = std::max(_maxRowClueWidth, clue.width);
+    root->addChild(clue.container, 10);
 }
 
 void GameScene::makeColumnClue(Node* root, int column) {
     const BoardGeometry::Metrics& m = _geometry.metrics();
-    MyResources* res = MyResources::getInstance();
     LineClues::Text text = LineClues::columnText(_solution->columnClue(column));
     _colHintRanges[column] = text.ranges;
-    Label* label = Label::createWithTTF(TTFConfig(res->getNumFontName(), m.clueFontSize), text.text,
-                                        Label::HAlign::CENTER, Size(m.clueStrip + 30, m.topMargin + 160));
-    if (!label) return;
-    label->setVerticalAlignment(Label::VAlign::BOTTOM);
-    label->setAnchorPoint(Vec2(0.5f, 0));
-    label->setPosition(Vec2(m.clueStrip / 2, m.columnClueY));
-    _colHintLabels[column] = label;
-    colorLine(label, _solution->columnClue(column), text.ranges, _session.clues()->columnState(column),
+    BoardBuilder::ColumnClue clue = BoardBuilder::columnClue(_geometry, _cellPrefix, column, text.text);
+    if (!clue.label) return;
+    _colHintLabels[column] = clue.label;
+    colorLine(clue.label, _solution->columnClue(column), text.ranges, _session.clues()->columnState(column),
               column);
-
-    float top = 0;
-    for (int i = 0; i < label->getStringLength(); ++i)
-        if (Sprite* letter = label->getLetter(i)) top = std::max(top, letter->getPosition().y);
-    const float height = top + m.clueFontSize;
-    if (height > m.topMargin + 5) _colHintsOverflow = true;
+    // Clues taller than the top margin reach under the navigation bar.
+    if (clue.height > m.topMargin + 5) _colHintsOverflow = true;
     // The last columns' clues run under the settings button.
-    if (column >= _size - 4 && height > m.topMargin + 20) _colHintsUnderSettings = true;
-
-    Node* plate = res->createScale9Sprite(_cellPrefix + "_number_v_bg.png", Size(m.clueStrip, height));
-    if (!plate) {
-        plate = Node::create();
-        plate->setContentSize(Size(m.clueStrip, height));
-        plate->setAnchorPoint(Vec2(0.5f, 0.5f));
-    }
-    plate->setPosition(_geometry.columnClueCenter(column, height));
-    plate->addChild(label);
-    root->addChild(plate, 10);
+    if (column >= _size - 4 && clue.height > m.topMargin + 20) _colHintsUnderSettings = true;
+    root->addChild(clue.plate, 10);
 }
 
 void GameScene::colorLine(Label* label, const LineClues::Clue& clue, const LineClues::Ranges& ranges,
