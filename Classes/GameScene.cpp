@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Classes/BoardBuilder.h"
+#include "Classes/GamePadBuilder.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/MyResources.h"
@@ -664,22 +665,16 @@ Node* GameScene::makeButtons() {
             MenuItemSprite::create(offNormal, offSelected, nullptr),
             MenuItemSprite::create(onNormal, onSelected, nullptr));
     };
-    auto makeButton = [](const std::string& frame, const std::string& pressed,
-                         MenuItem::Callback callback) -> MenuItemSprite* {
-        Sprite* normal = Sprite::createWithSpriteFrameName(frame);
-        Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
-        if (!normal || !selected) return nullptr;
-        return MenuItemSprite::create(normal, selected, std::move(callback));
-    };
-
     std::vector<MenuItem*> items;
     MenuItemToggle* cross = makeToggle("button_x.png", CursorType::X);
     MenuItemToggle* mark = makeToggle("button_question.png", CursorType::MARK);
     MenuItemToggle* fill = makeToggle("button_check.png", CursorType::FILL);
-    MenuItemSprite* undo =
-        makeButton("button_undo.png", "button_undo_pressed.png", [this](Ref* s) { undoButtonLambda(s); });
-    MenuItemSprite* redo =
-        makeButton("button_redo.png", "button_redo_pressed.png", [this](Ref* s) { redoButtonLambda(s); });
+    MenuItem* undo = GamePadBuilder::button(
+        "button_undo.png", "button_undo_pressed.png", [this](Ref* s) { undoButtonLambda(s); },
+        Vec2(-268, 140));
+    MenuItem* redo = GamePadBuilder::button(
+        "button_redo.png", "button_redo_pressed.png", [this](Ref* s) { redoButtonLambda(s); },
+        Vec2(-164, 140));
     const std::pair<MenuItem*, Vec2> placed[] = {{cross, Vec2(-216, 0)},
                                                  {mark, Vec2(0, 0)},
                                                  {fill, Vec2(216, 0)},
@@ -818,44 +813,19 @@ Node* GameScene::makeGamePad() {
     MyResources* res = MyResources::getInstance();
     const float keypadScale = ud->_smallKeypad ? 0.8f : 1.f;
 
-    Layer* panel = Layer::create();
-    panel->setContentSize(Size(720, 327));
-
-    Layer* dpad = Layer::create();
-    dpad->setContentSize(Size(340, 327));
-    dpad->setIgnoreAnchorPointForPosition(false);
-    dpad->setAnchorPoint(Vec2(0.5f, 0.5f));
-    dpad->setPosition(Vec2(171, 163.5f));
-    dpad->setScale(keypadScale);
-
+    GamePadBuilder::ArrowPad arrowPad = GamePadBuilder::arrowPad(keypadScale);
+    Node* panel = arrowPad.panel;
+    Node* dpad = arrowPad.dpad;
     auto pad = std::make_shared<PadTouch>();
-    if (Sprite* arrows = Sprite::createWithSpriteFrameName("arrow.png")) {
-        arrows->setPosition(Vec2(170, 163.5f));
-        const struct {
-            ArrowDir dir;
-            const char* frame;
-            Vec2 at;
-        } looks[] = {{ArrowDir::UP, "arrow_up_pressed.png", Vec2(163, 240.5f)},
-                     {ArrowDir::RIGHT, "arrow_right_pressed.png", Vec2(239, 166.5f)},
-                     {ArrowDir::DOWN, "arrow_down_pressed.png", Vec2(163, 89.5f)},
-                     {ArrowDir::LEFT, "arrow_left_pressed.png", Vec2(88, 165.5f)}};
-        for (const auto& l : looks) {
-            Sprite* look = Sprite::createWithSpriteFrameName(l.frame);
-            if (!look) continue;
-            look->setPosition(l.at);
-            look->setVisible(false);
-            arrows->addChild(look);
-            pad->pressed[static_cast<int>(l.dir)] = look;
-        }
-        dpad->addChild(arrows);
-    }
+    for (int d = 0; d < 5; ++d) pad->pressed[d] = arrowPad.pressed[d];
     _padTouch = pad;
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this, pad, dpad](Touch* touch, Event*) {
         if (pad->touch) return false;
         const Vec2 p = dpad->convertToNodeSpace(touch->getLocation());
-        if (!Rect(0, 0, 340, 327).containsPoint(p)) return false;
+        if (!Rect(0, 0, GamePadBuilder::kArrowPadWidth, GamePadBuilder::kArrowPadHeight).containsPoint(p))
+            return false;
         pad->touch = touch;
         pad->held = ArrowDir::NONE;
         padTouchMovedLambda(*pad, touch, dpad);
@@ -867,24 +837,15 @@ Node* GameScene::makeGamePad() {
     listener->onTouchEnded = [this, pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
     listener->onTouchCancelled = [this, pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dpad);
-    panel->addChild(dpad);
 
     Sprite* triangle = Sprite::createWithSpriteFrameName("triangle_pad_mode.png");
     if (triangle) {
         triangle->setPosition(Vec2(538, 163.5f));
         triangle->setScale(keypadScale);
-        auto hold = [this](const char* frame, const char* pressed, CursorType tool,
-                           const Vec2& at) -> MenuItem* {
-            Sprite* normal = Sprite::createWithSpriteFrameName(frame);
-            Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
-            if (!normal || !selected) return nullptr;
-            MyMenuItemSprite* item = MyMenuItemSprite::create(
-                normal, selected, [this, tool](Ref*) { handleFillButton(tool, KeyEvent::PRESS); },
-                [this, tool](Ref*) { handleFillButton(tool, KeyEvent::RELEASE); });
-            if (!item) return nullptr;
-            item->setScale(0.9f);
-            item->setPosition(at);
-            return item;
+        auto hold = [this](const char* frame, const char* pressed, CursorType tool, const Vec2& at) {
+            return GamePadBuilder::holdButton(
+                frame, pressed, [this, tool](Ref*) { handleFillButton(tool, KeyEvent::PRESS); },
+                [this, tool](Ref*) { handleFillButton(tool, KeyEvent::RELEASE); }, at);
         };
         std::vector<MenuItem*> holds;
         for (MenuItem* item :
@@ -896,29 +857,18 @@ Node* GameScene::makeGamePad() {
         holdMenu->setPosition(Vec2::ZERO);
         triangle->addChild(holdMenu);
 
-        std::vector<MenuItem*> history;
-        auto button = [&history](const char* frame, const char* pressed, MenuItem::Callback cb,
-                                 const Vec2& at) {
-            Sprite* normal = Sprite::createWithSpriteFrameName(frame);
-            Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
-            if (!normal || !selected) return;
-            MenuItemSprite* item = MenuItemSprite::create(normal, selected, std::move(cb));
-            item->setPosition(at);
-            history.push_back(item);
-        };
         // Undo and redo wait while a tool is held: the stroke is not in the history yet.
-        button(
-            "button_undo.png", "button_undo_pressed.png",
-            [this](Ref* s) {
-                if (_cursorType == CursorType::NONE) undoButtonLambda(s);
-            },
-            Vec2(-23, 221));
-        button(
-            "button_redo.png", "button_redo_pressed.png",
-            [this](Ref* s) {
-                if (_cursorType == CursorType::NONE) redoButtonLambda(s);
-            },
-            Vec2(249, 221));
+        auto undo = [this](Ref* s) {
+            if (_cursorType == CursorType::NONE) undoButtonLambda(s);
+        };
+        auto redo = [this](Ref* s) {
+            if (_cursorType == CursorType::NONE) redoButtonLambda(s);
+        };
+        std::vector<MenuItem*> history;
+        for (MenuItem* item :
+             {GamePadBuilder::button("button_undo.png", "button_undo_pressed.png", undo, Vec2(-23, 221)),
+              GamePadBuilder::button("button_redo.png", "button_redo_pressed.png", redo, Vec2(249, 221))})
+            if (item) history.push_back(item);
         Menu* historyMenu = Menu::createWithArray(history);
         historyMenu->setPosition(Vec2::ZERO);
         triangle->addChild(historyMenu);
@@ -963,7 +913,7 @@ void GameScene::padTouchMovedLambda(PadTouch& pad, Touch* touch, Node* dpad) {
     if (touch != pad.touch) return;
     const Vec2 p = dpad->convertToNodeSpace(touch->getLocation());
     // Off the pad the held direction keeps going.
-    if (!Rect(0, 0, 340, 327).containsPoint(p)) return;
+    if (!Rect(0, 0, GamePadBuilder::kArrowPadWidth, GamePadBuilder::kArrowPadHeight).containsPoint(p)) return;
     const ArrowDir dir = static_cast<ArrowDir>(PadInput::directionAt(p));
     if (dir == pad.held) return;
     if (pad.held != ArrowDir::NONE) {

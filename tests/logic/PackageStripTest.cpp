@@ -58,45 +58,33 @@ struct Move {
     bool onTarget = true;
 };
 
-TEST(TapTracker, TravelAddsUpBackAndForth) {
+TEST(TapTracker, TapsAndDrags) {
+    // The strip's rule: summed travel; the browser panel's: a window around the start.
+    const TapTracker travel = TapTracker::byTravel(20.f);
+    const TapTracker window = TapTracker::byOffset(-5.f, 10.f);
     const struct {
         const char* name;
+        const TapTracker& rule;
         std::vector<Move> moves;
         bool tap;
     } cases[] = {
-        {"no move", {}, true},
-        {"20 points is still a tap", {{110}, {120}}, true},
-        {"21 points is a drag", {{121}}, false},
-        {"back and forth adds up", {{110}, {100}, {111}}, false},
-        {"to the left as well", {{79}}, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TapTracker t = TapTracker::byTravel(20.f);
-        t.began(100.f);
-        for (const Move& m : c.moves) t.moved(m.x, m.onTarget);
-        EXPECT_EQ(t.isTap(), c.tap);
-    }
-}
-
-TEST(TapTracker, OffsetWindowFromTheStart) {
-    const struct {
-        const char* name;
-        std::vector<Move> moves;
-        bool tap;
-    } cases[] = {
-        {"no move", {}, true},
-        {"5 left, 10 right stay taps", {{95}, {110}}, true},
-        {"6 to the left", {{94}}, false},
-        {"11 to the right", {{111}}, false},
-        {"back inside does not undo a drag", {{120}, {100}}, false},
-        {"leaving the panel", {{101, false}}, false},
+        {"travel: no move", travel, {}, true},
+        {"travel: 20 points is still a tap", travel, {{110}, {120}}, true},
+        {"travel: 21 points is a drag", travel, {{121}}, false},
+        {"travel: back and forth adds up", travel, {{110}, {100}, {111}}, false},
+        {"travel: to the left as well", travel, {{79}}, false},
+        {"window: no move", window, {}, true},
+        {"window: 5 left, 10 right stay taps", window, {{95}, {110}}, true},
+        {"window: 6 to the left", window, {{94}}, false},
+        {"window: 11 to the right", window, {{111}}, false},
+        {"window: back inside does not undo a drag", window, {{120}, {100}}, false},
+        {"window: leaving the panel", window, {{101, false}}, false},
         // Far travel inside the window is no drag.
-        {"wobbling", {{95}, {110}, {95}, {110}}, true},
+        {"window: wobbling", window, {{95}, {110}, {95}, {110}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TapTracker t = TapTracker::byOffset(-5.f, 10.f);
+        TapTracker t = c.rule;
         t.began(100.f);
         for (const Move& m : c.moves) t.moved(m.x, m.onTarget);
         EXPECT_EQ(t.isTap(), c.tap);
