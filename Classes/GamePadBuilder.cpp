@@ -2,12 +2,65 @@
 
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/PadInput.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
+#include "engine/Touch.h"
 
 using namespace engine;
 
-GamePadBuilder::ArrowPad GamePadBuilder::arrowPad(float keypadScale) {
+namespace {
+
+using Dir = PadInput::ArrowDir;
+
+// What the arrow pad's handlers share: the held touch, the held direction and the looks.
+struct PadTouch {
+    Touch* touch = nullptr;
+    Dir held = Dir::NONE;
+    Sprite* pressed[5] = {};
+    GamePadBuilder::OnArrow onArrow;
+};
+
+bool onPad(Node* dpad, Touch* touch) {
+    const Vec2 p = dpad->convertToNodeSpace(touch->getLocation());
+    return Rect(0, 0, GamePadBuilder::kArrowPadWidth, GamePadBuilder::kArrowPadHeight).containsPoint(p);
+}
+
+void show(PadTouch& pad, Dir dir, bool on) {
+    if (Sprite* look = pad.pressed[static_cast<int>(dir)]) look->setVisible(on);
+}
+
+void padTouchMovedLambda(PadTouch& pad, Touch* touch, Node* dpad) {
+    if (touch != pad.touch) return;
+    // Off the pad the held direction keeps going.
+    if (!onPad(dpad, touch)) return;
+    const Dir dir = PadInput::directionAt(dpad->convertToNodeSpace(touch->getLocation()));
+    if (dir == pad.held) return;
+    if (pad.held != Dir::NONE) {
+        pad.onArrow(pad.held, false);
+        show(pad, pad.held, false);
+    }
+    if (dir != Dir::NONE) {
+        pad.onArrow(dir, true);
+        show(pad, dir, true);
+    }
+    pad.held = dir;
+}
+
+void padTouchCancelledLambda(PadTouch& pad) {
+    pad.touch = nullptr;
+    if (pad.held != Dir::NONE) {
+        pad.onArrow(pad.held, false);
+        show(pad, pad.held, false);
+    }
+    // A stale direction must not be released twice.
+    pad.held = Dir::NONE;
+}
+
+}  // namespace
+
+GamePadBuilder::ArrowPad GamePadBuilder::arrowPad(float keypadScale, OnArrow onArrow) {
     ArrowPad out;
     Layer* panel = Layer::create();
     panel->setContentSize(Size(720, 327));
@@ -21,7 +74,6 @@ GamePadBuilder::ArrowPad GamePadBuilder::arrowPad(float keypadScale) {
 
     if (Sprite* arrows = Sprite::createWithSpriteFrameName("arrow.png")) {
         arrows->setPosition(Vec2(170, 163.5f));
-        using Dir = PadInput::ArrowDir;
         const struct {
             Dir dir;
             const char* frame;
@@ -40,9 +92,27 @@ GamePadBuilder::ArrowPad GamePadBuilder::arrowPad(float keypadScale) {
         }
         dpad->addChild(arrows);
     }
+
+    auto pad = std::make_shared<PadTouch>();
+    for (int d = 0; d < 5; ++d) pad->pressed[d] = out.pressed[d];
+    pad->onArrow = std::move(onArrow);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [pad, dpad](Touch* touch, Event*) {
+        if (pad->touch || !onPad(dpad, touch)) return false;
+        pad->touch = touch;
+        pad->held = Dir::NONE;
+        padTouchMovedLambda(*pad, touch, dpad);
+        return true;
+    };
+    listener->onTouchMoved = [pad, dpad](Touch* touch, Event*) { padTouchMovedLambda(*pad, touch, dpad); };
+    listener->onTouchEnded = [pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
+    listener->onTouchCancelled = [pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
+    dpad->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dpad);
+
     panel->addChild(dpad);
     out.panel = panel;
     out.dpad = dpad;
+    out.release = [pad] { padTouchCancelledLambda(*pad); };
     return out;
 }
 

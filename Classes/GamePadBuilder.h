@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include "Classes/PadInput.h"
 #include "engine/MenuItem.h"
 #include "engine/Types.h"
 
@@ -17,15 +20,22 @@ public:
     static constexpr float kArrowPadWidth = 340.f;
     static constexpr float kArrowPadHeight = 327.f;
 
+    // A direction pressed (true) or released (false) on the arrow pad.
+    using OnArrow = std::function<void(PadInput::ArrowDir, bool)>;
+
     struct ArrowPad {
         engine::Node* panel = nullptr;  // 720 x 327
-        engine::Node* dpad = nullptr;   // on the panel; the caller adds its touch listener
-        // The pressed looks, hidden, by direction (entry 0, no direction, unused).
+        engine::Node* dpad = nullptr;   // on the panel
+        // The pressed looks by direction (entry 0, no direction, unused), shown while held.
         engine::Sprite* pressed[5] = {};
+        // Lets go of the held touch as if it were lifted (a popup is about to cover the pad).
+        std::function<void()> release;
     };
 
     // The panel and its arrow pad, scaled by `keypadScale` (0.8 with the small-keypad setting).
-    static ArrowPad arrowPad(float keypadScale);
+    // The pad follows one touch: moving onto another direction releases the old one and presses
+    // the new one; off the pad the held direction keeps going.
+    static ArrowPad arrowPad(float keypadScale, OnArrow onArrow);
 
     // A tool button that reports its press and its release, at 0.9 of its size. Null when a frame
     // is missing.

@@ -768,14 +768,6 @@ void GameScene::boardTouchCancelledLambda(Touch* touch) {
 
 // ---- Game pad and keyboard ----
 
-// What the direction pad's handlers share: the held touch, the held direction and the pressed
-// looks by direction (entry 0 unused).
-struct GameScene::PadTouch {
-    Touch* touch = nullptr;
-    ArrowDir held = ArrowDir::NONE;
-    Sprite* pressed[5] = {};
-};
-
 void GameScene::makeButtonsOrGamePad() {
     const Size vs = Director::getInstance()->getVisibleSize();
     UserData* ud = UserData::getInstance();
@@ -813,30 +805,12 @@ Node* GameScene::makeGamePad() {
     MyResources* res = MyResources::getInstance();
     const float keypadScale = ud->_smallKeypad ? 0.8f : 1.f;
 
-    GamePadBuilder::ArrowPad arrowPad = GamePadBuilder::arrowPad(keypadScale);
+    GamePadBuilder::ArrowPad arrowPad =
+        GamePadBuilder::arrowPad(keypadScale, [this](PadInput::ArrowDir direction, bool press) {
+            handleArrowButton(static_cast<ArrowDir>(direction), press ? KeyEvent::PRESS : KeyEvent::RELEASE);
+        });
     Node* panel = arrowPad.panel;
-    Node* dpad = arrowPad.dpad;
-    auto pad = std::make_shared<PadTouch>();
-    for (int d = 0; d < 5; ++d) pad->pressed[d] = arrowPad.pressed[d];
-    _padTouch = pad;
-
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this, pad, dpad](Touch* touch, Event*) {
-        if (pad->touch) return false;
-        const Vec2 p = dpad->convertToNodeSpace(touch->getLocation());
-        if (!Rect(0, 0, GamePadBuilder::kArrowPadWidth, GamePadBuilder::kArrowPadHeight).containsPoint(p))
-            return false;
-        pad->touch = touch;
-        pad->held = ArrowDir::NONE;
-        padTouchMovedLambda(*pad, touch, dpad);
-        return true;
-    };
-    listener->onTouchMoved = [this, pad, dpad](Touch* touch, Event*) {
-        padTouchMovedLambda(*pad, touch, dpad);
-    };
-    listener->onTouchEnded = [this, pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
-    listener->onTouchCancelled = [this, pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dpad);
+    _releasePadTouch = arrowPad.release;
 
     Sprite* triangle = Sprite::createWithSpriteFrameName("triangle_pad_mode.png");
     if (triangle) {
@@ -907,34 +881,6 @@ Node* GameScene::makeGamePad() {
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, panel);
     return panel;
-}
-
-void GameScene::padTouchMovedLambda(PadTouch& pad, Touch* touch, Node* dpad) {
-    if (touch != pad.touch) return;
-    const Vec2 p = dpad->convertToNodeSpace(touch->getLocation());
-    // Off the pad the held direction keeps going.
-    if (!Rect(0, 0, GamePadBuilder::kArrowPadWidth, GamePadBuilder::kArrowPadHeight).containsPoint(p)) return;
-    const ArrowDir dir = static_cast<ArrowDir>(PadInput::directionAt(p));
-    if (dir == pad.held) return;
-    if (pad.held != ArrowDir::NONE) {
-        handleArrowButton(pad.held, KeyEvent::RELEASE);
-        if (Sprite* look = pad.pressed[static_cast<int>(pad.held)]) look->setVisible(false);
-    }
-    if (dir != ArrowDir::NONE) {
-        handleArrowButton(dir, KeyEvent::PRESS);
-        if (Sprite* look = pad.pressed[static_cast<int>(dir)]) look->setVisible(true);
-    }
-    pad.held = dir;
-}
-
-void GameScene::padTouchCancelledLambda(PadTouch& pad) {
-    pad.touch = nullptr;
-    if (pad.held != ArrowDir::NONE) {
-        handleArrowButton(pad.held, KeyEvent::RELEASE);
-        if (Sprite* look = pad.pressed[static_cast<int>(pad.held)]) look->setVisible(false);
-    }
-    // A stale direction must not be released twice.
-    pad.held = ArrowDir::NONE;
 }
 
 void GameScene::handleArrowButton(ArrowDir direction, KeyEvent event) {
@@ -1010,7 +956,7 @@ void GameScene::releaseHeldInput() {
         const PadInput::KeyAction action = PadInput::mapKey(keyCode);
         if (action.tool != PadInput::CursorType::NONE) handleFillButton(action.tool, KeyEvent::RELEASE);
     }
-    if (_padTouch) padTouchCancelledLambda(*_padTouch);
+    if (_releasePadTouch) _releasePadTouch();
     _padRepeat.releaseAll();
     // A tool held on the pad's menu: its stroke ends here.
     if (_cursorType != CursorType::NONE) handleFillButton(_cursorType, KeyEvent::RELEASE);

@@ -202,10 +202,6 @@ private:
     void afterTouchStep();
 
     void makeNavigationBar();
-    // The game pad's direction pad and hold buttons; the state its touch handlers share.
-    struct PadTouch;
-    void padTouchMovedLambda(PadTouch& pad, engine::Touch* touch, engine::Node* dpad);
-    void padTouchCancelledLambda(PadTouch& pad);
     void arrowStep(ArrowDir direction);
     void keyPressedLambda(int keyCode);
     void keyReleasedLambda(int keyCode);
@@ -249,7 +245,8 @@ private:
     bool _solved = false;
     PadRepeat _padRepeat;
     PadInput _keys;
-    std::shared_ptr<PadTouch> _padTouch;
+    // Lets go of the arrow pad's held touch.
+    std::function<void()> _releasePadTouch;
     BoardGeometry::Cell _cursor;
     BoardGeometry::Cell _prevCursor;
     int _eraseValue = 0;
