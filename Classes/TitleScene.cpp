@@ -1,7 +1,6 @@
 #include "Classes/TitleScene.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
