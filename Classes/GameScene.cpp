@@ -5,15 +5,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Classes/CellRule.h"
+#include "Classes/BoardBuilder.h"
+#include "Classes/GamePadBuilder.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyMenuItemSprite.h"
+#include "Classes/MyResources.h"
 #include "Classes/PackageScene.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
-#include "Classes/MyResources.h"
 #include "Classes/UserData.h"
 #include "Classes/VibrationRule.h"
 #include "engine/ActionInstant.h"
@@ -39,9 +40,6 @@ using namespace engine;
 
 namespace {
 
-const Color4B kGridColor(65, 91, 114, 255);
-const Color4B kSeparatorColor(71, 113, 148, 255);
-const Color4B kBarColor(245, 118, 75, 64);
 const Color3B kRedCellColor(204, 0, 0);
 
 int64_t monotonicMicros() {
@@ -66,15 +64,8 @@ int intOf(const ValueMap& map, const char* key, int fallback) {
     return it == map.end() ? fallback : it->second.asInt();
 }
 
-const char* trueFalse(bool b) { return b ? "true" : "false"; }
-
-// A plain container placed by its anchor (layers are placed by their corner otherwise).
-Layer* makeAnchoredLayer(const Size& size, const Vec2& anchor) {
-    Layer* layer = Layer::create();
-    layer->setContentSize(size);
-    layer->setIgnoreAnchorPointForPosition(false);
-    layer->setAnchorPoint(anchor);
-    return layer;
+const char* trueFalse(bool b) {
+    return b ? "true" : "false";
 }
 
 const char* overlaySuffix(int value) {
@@ -108,14 +99,15 @@ GameScene* GameScene::create(const std::string& pkgName, const std::string& puzz
 }
 
 GameScene::GameScene()
-    : _playClock(playClockSource()),
-      _padRepeat(
+    : _padRepeat(
           [this](float delay, std::function<void()> call) {
               runAction(Sequence::create(DelayTime::create(delay), CallFunc::create(std::move(call))));
           },
           [this](PadInput::ArrowDir d) { handleArrowButton(static_cast<ArrowDir>(d), KeyEvent::REPEAT); }) {}
 
-void GameScene::setPlayClockSource(PlayClock::Now now) { playClockSource() = now ? std::move(now) : monotonicMicros; }
+void GameScene::setPlayClockSource(PlayClock::Now now) {
+    playClockSource() = now ? std::move(now) : monotonicMicros;
+}
 
 GameScene::~GameScene() {
     if (_image) _image->release();
@@ -237,7 +229,7 @@ void GameScene::makeNavigationBar() {
 
 void GameScene::onEnter() {
     LayerColor::onEnter();
-    _playClock.start();
+    _session.clock().start();
     GoogleAnalytics::getInstance()->setScreenName("/game/" + _pkgName + "/" + _puzzleName);
 }
 
@@ -296,8 +288,7 @@ bool GameScene::parseImage() {
     }
     _size = _solution->side();
     _cellPrefix = _solution->cellPrefix();
-    _board = Board(_size);
-    _clueProgress.reset(new ClueProgress(_solution));
+    _session = PlaySession(_solution, playClockSource());
     return true;
 }
 
@@ -305,68 +296,15 @@ Node* GameScene::makeBoard() {
     _geometry = BoardGeometry(_size, _lineWidth);
     if (!_geometry.isValid()) return nullptr;
     const BoardGeometry::Metrics& m = _geometry.metrics();
-    const float L = _geometry.boardLength();
-    engine::log("board size: %.2f x %.2f", L, L);
-
-    Layer* root = makeAnchoredLayer(_geometry.rootSize(), Vec2(0, 1));
-
-    LayerColor* grid = LayerColor::create(kGridColor, L, L);
-    grid->setIgnoreAnchorPointForPosition(false);
-    grid->setAnchorPoint(Vec2(0, 1));
-    grid->setPosition(Vec2(m.leftMargin, L));
-    root->addChild(grid, 0);
-
-    Layer* gridLayer = makeAnchoredLayer(Size(L, L), Vec2(0, 1));
-    gridLayer->setPosition(Vec2(m.leftMargin, L));
-
-    // Background cells, rows from the bottom: the grid lines are the gaps between them.
-    _cellNodes.clear();
-    _cellNodes.reserve(_size * _size);
-    const std::string cellFrame = _cellPrefix + ".png";
-    for (int y = 0; y < _size; ++y) {
-        const int row = _size - 1 - y;
-        for (int c = 0; c < _size; ++c) {
-            Sprite* cell = Sprite::createWithSpriteFrameName(cellFrame);
-            if (!cell) {
-                engine::log("makeBoard(): no frame %s", cellFrame.c_str());
-                return nullptr;
-            }
-            cell->setPosition(_geometry.cellCenter(c, row));
-            cell->setTag(BoardGeometry::cellTag(c, row));
-            _cellNodes.push_back(cell);
-            gridLayer->addChild(cell, 0);
-        }
-    }
-
-    auto addSeparator = [&](const Rect& r) {
-        LayerColor* sep = LayerColor::create(kSeparatorColor, r.size.width, r.size.height);
-        sep->setPosition(r.origin);
-        gridLayer->addChild(sep, 10, -1);
-    };
-    for (const Rect& r : _geometry.verticalSeparators()) addSeparator(r);
-    for (const Rect& r : _geometry.horizontalSeparators()) addSeparator(r);
-
-    Size colBar = _geometry.columnBarSize(false);
-    LayerColor* columnBar = LayerColor::create(kBarColor, colBar.width, colBar.height);
-    columnBar->setVisible(false);
-    gridLayer->addChild(columnBar, 20, -1);
-    Size rowBarSize = _geometry.rowBarSize();
-    LayerColor* rowBar = LayerColor::create(kBarColor, rowBarSize.width, rowBarSize.height);
-    rowBar->setIgnoreAnchorPointForPosition(false);
-    rowBar->setAnchorPoint(_geometry.rowBarAnchor());
-    rowBar->setVisible(false);
-    gridLayer->addChild(rowBar, 20, -1);
-
-    Node* frame = MyResources::getInstance()->createScale9Sprite(_cellPrefix + "_cursor.png",
-                                                                 Size(m.cursorFrame, m.cursorFrame));
-    if (!frame) return nullptr;
-    frame->setAnchorPoint(Vec2(0, 0));
-    frame->setVisible(false);
-    gridLayer->addChild(frame, 30, -1);
-
+    BoardBuilder::Board board = BoardBuilder::build(_geometry, _cellPrefix);
+    if (!board.root) return nullptr;
+    Node* root = board.root;
+    _cellNodes = std::move(board.cellNodes);
+    LayerColor* columnBar = board.columnBar;
     _columnBar = columnBar;
-    _rowBar = rowBar;
-    _cursorFrame = frame;
+    _rowBar = board.rowBar;
+    _cursorFrame = board.cursorFrame;
+    _gridLayer = board.gridLayer;
     _moveCursor = [this](int column, int row, bool cursor) { moveCursor(column, row, cursor); };
 
     // The grid's listener: created here, switched on by the tool panel in touch mode.
@@ -376,14 +314,11 @@ Node* GameScene::makeBoard() {
     listener->onTouchMoved = [this](Touch* t, Event*) { boardTouchMovedLambda(t); };
     listener->onTouchEnded = [this](Touch* t, Event*) { boardTouchEndedLambda(t); };
     listener->onTouchCancelled = [this](Touch* t, Event*) { boardTouchCancelledLambda(t); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, gridLayer);
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _gridLayer);
     listener->setEnabled(false);
     listener->retain();
     if (_boardTouchListener) _boardTouchListener->release();
     _boardTouchListener = listener;
-
-    root->addChild(gridLayer, 20);
-    _gridLayer = gridLayer;
 
     _maxRowClueWidth = 0;
     for (int r = 0; r < _size; ++r) makeRowClue(root, r);
@@ -415,69 +350,31 @@ BoardGeometry::Device GameScene::currentDevice() {
 }
 
 void GameScene::makeRowClue(Node* root, int row) {
-    const BoardGeometry::Metrics& m = _geometry.metrics();
-    MyResources* res = MyResources::getInstance();
     LineClues::Text text = LineClues::rowText(_solution->rowClue(row));
     _rowHintRanges[row] = text.ranges;
-    Label* label =
-        Label::createWithTTF(TTFConfig(res->getNumFontName(), m.clueFontSize), text.text,
-                             Label::HAlign::RIGHT, Size((m.leftMargin - m.clueInset) + 120, m.clueStrip + 5));
-    if (!label) return;
-    label->setVerticalAlignment(Label::VAlign::CENTER);
-    label->setAnchorPoint(Vec2(0, 0.5f));
-    label->setPosition(Vec2(-120, m.clueStrip / 2 - 1));
-    _rowHintLabels[row] = label;
-    colorLine(label, _solution->rowClue(row), text.ranges, _clueProgress->rowState(row), row);
-
-    // The plate reaches from just left of the first number to the grid.
-    float firstX = m.leftMargin + 120;
-    if (!text.ranges.empty())
-        if (Sprite* letter = label->getLetter(text.ranges.front().first)) firstX = letter->getPosition().x;
-    const float width = m.clueInset + (m.leftMargin + 120 - firstX) + 0.4f * m.clueFontSize;
-    _maxRowClueWidth = std::max(_maxRowClueWidth, width);
-
-    Layer* container = makeAnchoredLayer(Size(m.leftMargin, m.clueStrip), Vec2(0, 0.5f));
-    container->setPosition(_geometry.rowClueContainerPosition(row));
-    container->addChild(label, 1);
-    if (Node* plate = res->createScale9Sprite(_cellPrefix + "_number_h_bg.png", Size(width, m.clueStrip))) {
-        plate->setAnchorPoint(Vec2(0, 0.5f));
-        plate->setPosition(Vec2(m.leftMargin - width, m.clueStrip / 2));
-        container->addChild(plate, 0);
-    }
-    root->addChild(container, 10);
+    BoardBuilder::RowClue clue = BoardBuilder::rowClue(_geometry, _cellPrefix, row, text.text,
+                                                       text.ranges.empty() ? -1 : text.ranges.front().first);
+    if (!clue.label) return;
+    _rowHintLabels[row] = clue.label;
+    colorLine(clue.label, _solution->rowClue(row), text.ranges, _session.clues()->rowState(row), row);
+    _maxRowClueWidth = std::max(_maxRowClueWidth, clue.width);
+    root->addChild(clue.container, 10);
 }
 
 void GameScene::makeColumnClue(Node* root, int column) {
     const BoardGeometry::Metrics& m = _geometry.metrics();
-    MyResources* res = MyResources::getInstance();
     LineClues::Text text = LineClues::columnText(_solution->columnClue(column));
     _colHintRanges[column] = text.ranges;
-    Label* label = Label::createWithTTF(TTFConfig(res->getNumFontName(), m.clueFontSize), text.text,
-                                        Label::HAlign::CENTER, Size(m.clueStrip + 30, m.topMargin + 160));
-    if (!label) return;
-    label->setVerticalAlignment(Label::VAlign::BOTTOM);
-    label->setAnchorPoint(Vec2(0.5f, 0));
-    label->setPosition(Vec2(m.clueStrip / 2, m.columnClueY));
-    _colHintLabels[column] = label;
-    colorLine(label, _solution->columnClue(column), text.ranges, _clueProgress->columnState(column), column);
-
-    float top = 0;
-    for (int i = 0; i < label->getStringLength(); ++i)
-        if (Sprite* letter = label->getLetter(i)) top = std::max(top, letter->getPosition().y);
-    const float height = top + m.clueFontSize;
-    if (height > m.topMargin + 5) _colHintsOverflow = true;
+    BoardBuilder::ColumnClue clue = BoardBuilder::columnClue(_geometry, _cellPrefix, column, text.text);
+    if (!clue.label) return;
+    _colHintLabels[column] = clue.label;
+    colorLine(clue.label, _solution->columnClue(column), text.ranges, _session.clues()->columnState(column),
+              column);
+    // Clues taller than the top margin reach under the navigation bar.
+    if (clue.height > m.topMargin + 5) _colHintsOverflow = true;
     // The last columns' clues run under the settings button.
-    if (column >= _size - 4 && height > m.topMargin + 20) _colHintsUnderSettings = true;
-
-    Node* plate = res->createScale9Sprite(_cellPrefix + "_number_v_bg.png", Size(m.clueStrip, height));
-    if (!plate) {
-        plate = Node::create();
-        plate->setContentSize(Size(m.clueStrip, height));
-        plate->setAnchorPoint(Vec2(0.5f, 0.5f));
-    }
-    plate->setPosition(_geometry.columnClueCenter(column, height));
-    plate->addChild(label);
-    root->addChild(plate, 10);
+    if (column >= _size - 4 && clue.height > m.topMargin + 20) _colHintsUnderSettings = true;
+    root->addChild(clue.plate, 10);
 }
 
 void GameScene::colorLine(Label* label, const LineClues::Clue& clue, const LineClues::Ranges& ranges,
@@ -492,19 +389,11 @@ void GameScene::colorLine(Label* label, const LineClues::Clue& clue, const LineC
 }
 
 void GameScene::updateHintLabelColor(int column, int row) {
-    if (!_clueProgress) return;
-    _clueProgress->update(_board, column, row, _endsWithX);
-    for (int r = (row < 0 ? 0 : row); r < (row < 0 ? _size : row + 1); ++r)
-        colorLine(_rowHintLabels[r], _solution->rowClue(r), _rowHintRanges[r], _clueProgress->rowState(r), r);
-    for (int c = (column < 0 ? 0 : column); c < (column < 0 ? _size : column + 1); ++c)
-        colorLine(_colHintLabels[c], _solution->columnClue(c), _colHintRanges[c],
-                  _clueProgress->columnState(c), c);
+    drawChanges(_session.recheck(column, row));
 }
 
 void GameScene::setEndsWithX(bool on) {
-    if (_endsWithX == on) return;
-    _endsWithX = on;
-    updateHintLabelColor(-1, -1);
+    drawChanges(_session.setEndsWithX(on));
 }
 
 void GameScene::moveCursor(int column, int row, bool cursor) {
@@ -537,98 +426,100 @@ void GameScene::showHighlight(const TouchPaintState::Highlight& h) {
 }
 
 bool GameScene::fillRect(int column, int row, CursorType type, bool toggle) {
-    const int before = _board.cell(column, row);
-    CellRule::Outcome out = CellRule::apply(_board, column, row, type, toggle, _overwriteWithoutToggle);
-    if (_board.cell(column, row) != before) _changedSinceWrite = true;
-    if (out.overlayRemoved || (out.overlayAdded && before != 0)) {
+    const PlaySession::Changes changes = _session.fillRect(column, row, type, toggle);
+    drawChanges(changes);
+    return changes.painted;
+}
+
+void GameScene::drawChanges(const PlaySession::Changes& changes) {
+    for (const PlaySession::CellChange& cell : changes.cells) {
+        drawCell(cell);
+        // Painting a cell takes its hint badge, whether or not the value changed.
+        removeHintMark(cell.column, cell.row);
+    }
+    const ClueProgress* clues = _session.clues();
+    if (!clues) return;
+    for (int r : changes.rows)
+        colorLine(_rowHintLabels[r], _solution->rowClue(r), _rowHintRanges[r], clues->rowState(r), r);
+    for (int c : changes.columns)
+        colorLine(_colHintLabels[c], _solution->columnClue(c), _colHintRanges[c], clues->columnState(c), c);
+}
+
+void GameScene::drawCell(const PlaySession::CellChange& cell) {
+    const int column = cell.column;
+    const int row = cell.row;
+    if (cell.overlayRemoved) {
         if (Sprite* old = _cellSprites[row][column]) _gridLayer->removeChild(old);
         _cellSprites[row][column] = nullptr;
     }
-    if (out.overlayAdded) {
-        const char* suffix = overlaySuffix(out.value);
-        Sprite* overlay = suffix ? Sprite::createWithSpriteFrameName(_cellPrefix + suffix) : nullptr;
-        if (overlay) {
-            overlay->setPosition(_cellNodes[_geometry.cellNodeIndex(column, row)]->getPosition());
-            if (_puzzleName == kRedPuzzle && (out.value == 1 || out.value == 2)) {
-                overlay->setGLProgram(MyResources::getInstance()->getInvertShader());
-                overlay->setColor(kRedCellColor);
-            }
-            _gridLayer->addChild(overlay, 1);
-        } else {
-            engine::log("fillRect(): no overlay frame for %d", out.value);
+    if (!cell.overlayAdded) return;
+    const char* suffix = overlaySuffix(cell.value);
+    Sprite* overlay = suffix ? Sprite::createWithSpriteFrameName(_cellPrefix + suffix) : nullptr;
+    if (overlay) {
+        overlay->setPosition(_cellNodes[_geometry.cellNodeIndex(column, row)]->getPosition());
+        if (_puzzleName == kRedPuzzle && (cell.value == 1 || cell.value == 2)) {
+            overlay->setGLProgram(MyResources::getInstance()->getInvertShader());
+            overlay->setColor(kRedCellColor);
         }
-        _cellSprites[row][column] = overlay;
+        _gridLayer->addChild(overlay, 1);
+    } else {
+        engine::log("fillRect(): no overlay frame for %d", cell.value);
     }
-    updateHintLabelColor(column, row);
-    removeHintMark(column, row);
-    return out.overlayAdded;
+    _cellSprites[row][column] = overlay;
 }
 
 void GameScene::setHintMark(int column, int row, Node* mark) {
-    if (!_board.contains(column, row)) return;
+    if (!_session.board().contains(column, row)) return;
     removeHintMark(column, row);
     _hintMarks[row][column] = mark;
 }
 
 void GameScene::removeHintMark(int column, int row) {
-    if (!_board.contains(column, row)) return;
+    if (!_session.board().contains(column, row)) return;
     if (Node* mark = _hintMarks[row][column]) mark->removeFromParent();
     _hintMarks[row][column] = nullptr;
 }
 
 void GameScene::saveBoardInHistory() {
-    _history.push(_board);
+    _session.saveBoardInHistory();
     saveBoardInUserData();
 }
 
 void GameScene::loadBoard(const Board::SnapshotBytes& snapshot) {
-    // Each differing cell takes the snapshot's value directly, so the board equals the snapshot
-    // whatever the overwrite setting says.
-    for (const Board::CellChange& change : _board.differences(snapshot)) {
-        const int before = _board.cell(change.column, change.row);
-        const int target = change.value;
-        if (target < 0 || target > 3) continue;
-        if (before != 0) fillRect(change.column, change.row, CursorType::NONE, true);
-        if (target != 0) fillRect(change.column, change.row, static_cast<CursorType>(target), true);
-    }
+    drawChanges(_session.loadBoard(snapshot));
 }
 
 void GameScene::undoButtonLambda(Ref*) {
-    engine::log("undo _historyIndex: %d _boardHistory.size(): %lu", _history.index(),
-                static_cast<unsigned long>(_history.size()));
-    if (Board::Snapshot s = _history.undo()) loadBoard(*s);
+    engine::log("undo _historyIndex: %d _boardHistory.size(): %lu", _session.history().index(),
+                static_cast<unsigned long>(_session.history().size()));
+    drawChanges(_session.undo());
     vibrate();
 }
 
 void GameScene::redoButtonLambda(Ref*) {
-    engine::log("redo _historyIndex: %d _boardHistory.size(): %lu", _history.index(),
-                static_cast<unsigned long>(_history.size()));
-    if (Board::Snapshot s = _history.redo()) loadBoard(*s);
+    engine::log("redo _historyIndex: %d _boardHistory.size(): %lu", _session.history().index(),
+                static_cast<unsigned long>(_session.history().size()));
+    drawChanges(_session.redo());
     vibrate();
 }
 
 void GameScene::reset() {
     engine::log("reset()");
-    for (int r = 0; r < _size; ++r)
-        for (int c = 0; c < _size; ++c)
-            if (_board.cell(c, r) != 0) fillRect(c, r, CursorType::NONE, true);
+    drawChanges(_session.reset());
     for (int r = 0; r < _size; ++r)
         for (int c = 0; c < _size; ++c) removeHintMark(c, r);
-    _history.restart(_board);
-    _playClock.reset();
-    // The emptied board and the zeroed time must reach the stored copy when the screen is left,
-    // although the history index is back at 0.
-    _changedSinceWrite = true;
     saveBoardInUserData();
 }
 
-bool GameScene::needsSave() const { return !_solved && _changedSinceWrite; }
+bool GameScene::needsSave() const {
+    return !_solved && _session.changedSinceWrite();
+}
 
 void GameScene::saveBoardInUserData() {
     engine::log("saveBoardInUserData() solved: %s", trueFalse(_solved));
     if (!needsSave()) return;
     UserData* ud = UserData::getInstance();
-    ud->saveBoard(_pkgName, _puzzleName, _board);
+    ud->saveBoard(_pkgName, _puzzleName, _session.board());
     pause(false);
     resume(false);
     ValueMap& data = ud->loadDataForPkg(_pkgName);
@@ -637,17 +528,17 @@ void GameScene::saveBoardInUserData() {
         data[_puzzleName] = ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}};
         entry = progressEntry(data, _puzzleName);
     }
-    (*entry)["play_time"] = Value(_playClock.playTime());
+    (*entry)["play_time"] = Value(_session.clock().playTime());
     ud->saveDataForPkg(_pkgName, data);
     ud->setLastPlayedGame(_pkgName, _puzzleName, _title);
-    _changedSinceWrite = false;
+    _session.markWritten();
 }
 
 void GameScene::loadSavedBoard() {
     UserData* ud = UserData::getInstance();
     ValueMap& data = ud->loadDataForPkg(_pkgName);
     if (ValueMap* entry = progressEntry(data, _puzzleName)) {
-        _playClock.setPlayTime(intOf(*entry, "play_time", 0));
+        _session.clock().setPlayTime(intOf(*entry, "play_time", 0));
     } else {
         data[_puzzleName] =
             ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}, {"play_time", Value(0)}};
@@ -656,7 +547,7 @@ void GameScene::loadSavedBoard() {
 
     for (int r = 0; r < _size; ++r)
         for (int c = 0; c < _size; ++c) {
-            if (_board.cell(c, r) != 0) fillRect(c, r, CursorType::NONE, true);
+            if (_session.board().cell(c, r) != 0) fillRect(c, r, CursorType::NONE, true);
             removeHintMark(c, r);
         }
 
@@ -669,19 +560,19 @@ void GameScene::loadSavedBoard() {
             for (int r = 0; r < _size; ++r)
                 for (int c = 0; c < _size; ++c) {
                     const int v = saved.cell(c, r);
-                    if (v != _board.cell(c, r) && v >= 1 && v <= 3)
+                    if (v != _session.board().cell(c, r) && v >= 1 && v <= 3)
                         fillRect(c, r, static_cast<CursorType>(v), true);
                 }
         }
-        if (_board.isEmpty()) {
-            _playClock.setPlayTime(0);
+        if (_session.board().isEmpty()) {
+            _session.clock().setPlayTime(0);
             engine::log("board is empty");
         }
     }
-    engine::log("loadSavedBoard() _playTime: %d msec", _playClock.playTime());
-    _history.restart(_board);
+    engine::log("loadSavedBoard() _playTime: %d msec", _session.clock().playTime());
+    _session.restartHistory();
     // What is on the board now is what is stored.
-    _changedSinceWrite = false;
+    _session.markWritten();
 }
 
 void GameScene::pause(bool toBackground) {
@@ -689,11 +580,11 @@ void GameScene::pause(bool toBackground) {
         resumeRendering("enter background");
         saveBoardInUserData();
     }
-    _playClock.pause();
+    _session.clock().pause();
 }
 
 void GameScene::resume(bool fromBackground) {
-    _playClock.resume();
+    _session.clock().resume();
     if (fromBackground) pauseRendering("from background");
 }
 
@@ -712,11 +603,11 @@ void GameScene::clear() {
     _solved = true;
     releaseHeldInput();
     pause(false);  // for good
-    if (_playClock.playTime() < 1) {
+    if (_session.clock().playTime() < 1) {
         ENGINE_ASSERT(false, "_playTime > 0");
-        _playClock.setPlayTime(1);
+        _session.clock().setPlayTime(1);
     }
-    const int playTime = _playClock.playTime();
+    const int playTime = _session.clock().playTime();
     UserData* ud = UserData::getInstance();
     ud->removeSavedBoard(_pkgName, _puzzleName);
 
@@ -753,14 +644,13 @@ void GameScene::clear() {
 
     char time[16];
     std::snprintf(time, sizeof time, "%d", playTime);
-    GoogleAnalytics::getInstance()->logEvent(
-        "Clear:" + _pkgName + "/" + _puzzleName,
-        {{"time", time},
-         {"lang", MyResources::getInstance()->getLocaleCode()},
-         {"bgm", trueFalse(ud->_bgm)},
-         {"sfx", trueFalse(ud->_sfx)},
-         {"pad", trueFalse(ud->_padMode)},
-         {"btr", trueFalse(ud->_batterySaving)}});
+    GoogleAnalytics::getInstance()->logEvent("Clear:" + _pkgName + "/" + _puzzleName,
+                                             {{"time", time},
+                                              {"lang", MyResources::getInstance()->getLocaleCode()},
+                                              {"bgm", trueFalse(ud->_bgm)},
+                                              {"sfx", trueFalse(ud->_sfx)},
+                                              {"pad", trueFalse(ud->_padMode)},
+                                              {"btr", trueFalse(ud->_batterySaving)}});
 }
 
 void GameScene::back() {
@@ -808,22 +698,16 @@ Node* GameScene::makeButtons() {
             MenuItemSprite::create(offNormal, offSelected, nullptr),
             MenuItemSprite::create(onNormal, onSelected, nullptr));
     };
-    auto makeButton = [](const std::string& frame, const std::string& pressed,
-                         MenuItem::Callback callback) -> MenuItemSprite* {
-        Sprite* normal = Sprite::createWithSpriteFrameName(frame);
-        Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
-        if (!normal || !selected) return nullptr;
-        return MenuItemSprite::create(normal, selected, std::move(callback));
-    };
-
     std::vector<MenuItem*> items;
     MenuItemToggle* cross = makeToggle("button_x.png", CursorType::X);
     MenuItemToggle* mark = makeToggle("button_question.png", CursorType::MARK);
     MenuItemToggle* fill = makeToggle("button_check.png", CursorType::FILL);
-    MenuItemSprite* undo =
-        makeButton("button_undo.png", "button_undo_pressed.png", [this](Ref* s) { undoButtonLambda(s); });
-    MenuItemSprite* redo =
-        makeButton("button_redo.png", "button_redo_pressed.png", [this](Ref* s) { redoButtonLambda(s); });
+    MenuItem* undo = GamePadBuilder::button(
+        "button_undo.png", "button_undo_pressed.png", [this](Ref* s) { undoButtonLambda(s); },
+        Vec2(-268, 140));
+    MenuItem* redo = GamePadBuilder::button(
+        "button_redo.png", "button_redo_pressed.png", [this](Ref* s) { redoButtonLambda(s); },
+        Vec2(-164, 140));
     const std::pair<MenuItem*, Vec2> placed[] = {{cross, Vec2(-216, 0)},
                                                  {mark, Vec2(0, 0)},
                                                  {fill, Vec2(216, 0)},
@@ -901,13 +785,13 @@ void GameScene::afterTouchStep() {
 void GameScene::boardTouchEndedLambda(Touch* touch) {
     if (touch->getId() != _touchState->touchId()) return;
     std::vector<TouchPaintState::Paint> paints =
-        _touchState->ended(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()), _board,
-                           _cursorType, _overwriteWithoutToggle);
+        _touchState->ended(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()),
+                           _session.board(), _cursorType, _session.overwriteWithoutToggle());
     for (const TouchPaintState::Paint& p : paints) fillRect(p.column, p.row, p.type, p.toggle);
     showResultIfSolved();
     showHighlight(_touchState->highlight());
     // A tap on a clue or a stroke that changed nothing keeps the history (and its redo steps).
-    if (_history.pushIfChanged(_board)) saveBoardInUserData();
+    if (_session.saveBoardInHistoryIfChanged()) saveBoardInUserData();
 }
 
 void GameScene::boardTouchCancelledLambda(Touch* touch) {
@@ -917,21 +801,13 @@ void GameScene::boardTouchCancelledLambda(Touch* touch) {
 
 // ---- Game pad and keyboard ----
 
-// What the direction pad's handlers share: the held touch, the held direction and the pressed
-// looks by direction (entry 0 unused).
-struct GameScene::PadTouch {
-    Touch* touch = nullptr;
-    ArrowDir held = ArrowDir::NONE;
-    Sprite* pressed[5] = {};
-};
-
 void GameScene::makeButtonsOrGamePad() {
     const Size vs = Director::getInstance()->getVisibleSize();
     UserData* ud = UserData::getInstance();
     _padDelay = ud->_padDelay;
     _padRepeat.setDelay(_padDelay);
     setVibration(ud->_vibration, VibrationRule::durationMs(ud->_vibrationIntensity), ud->_vibrationInTouch);
-    _overwriteWithoutToggle = ud->_overwriteWithoutToggle;
+    setOverwriteWithoutToggle(ud->_overwriteWithoutToggle);
     setEndsWithX(ud->_endsWithX);
 
     const int oldMode = _padMode;
@@ -947,7 +823,8 @@ void GameScene::makeButtonsOrGamePad() {
         if (!_controlPanel) addChild(makeButtons(), 1);
         // 86 points stay free at the bottom for the banner.
         _controlPanel->setPosition(Vec2(vs.width / 2, vs.height - 1136 + 86));
-        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL) UIHelper::SetAnchor(_controlPanel, ScreenAnchor::BOTTOM);
+        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL)
+            UIHelper::SetAnchor(_controlPanel, ScreenAnchor::BOTTOM);
     } else {
         if (!_controlPanel) addChild(makeGamePad(), 1);
         Vec2 position((vs.width - _controlPanel->getContentSize().width) / 2, 101);
@@ -961,70 +838,21 @@ Node* GameScene::makeGamePad() {
     MyResources* res = MyResources::getInstance();
     const float keypadScale = ud->_smallKeypad ? 0.8f : 1.f;
 
-    Layer* panel = Layer::create();
-    panel->setContentSize(Size(720, 327));
-
-    Layer* dpad = Layer::create();
-    dpad->setContentSize(Size(340, 327));
-    dpad->setIgnoreAnchorPointForPosition(false);
-    dpad->setAnchorPoint(Vec2(0.5f, 0.5f));
-    dpad->setPosition(Vec2(171, 163.5f));
-    dpad->setScale(keypadScale);
-
-    auto pad = std::make_shared<PadTouch>();
-    if (Sprite* arrows = Sprite::createWithSpriteFrameName("arrow.png")) {
-        arrows->setPosition(Vec2(170, 163.5f));
-        const struct {
-            ArrowDir dir;
-            const char* frame;
-            Vec2 at;
-        } looks[] = {{ArrowDir::UP, "arrow_up_pressed.png", Vec2(163, 240.5f)},
-                     {ArrowDir::RIGHT, "arrow_right_pressed.png", Vec2(239, 166.5f)},
-                     {ArrowDir::DOWN, "arrow_down_pressed.png", Vec2(163, 89.5f)},
-                     {ArrowDir::LEFT, "arrow_left_pressed.png", Vec2(88, 165.5f)}};
-        for (const auto& l : looks) {
-            Sprite* look = Sprite::createWithSpriteFrameName(l.frame);
-            if (!look) continue;
-            look->setPosition(l.at);
-            look->setVisible(false);
-            arrows->addChild(look);
-            pad->pressed[static_cast<int>(l.dir)] = look;
-        }
-        dpad->addChild(arrows);
-    }
-    _padTouch = pad;
-
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this, pad, dpad](Touch* touch, Event*) {
-        if (pad->touch) return false;
-        const Vec2 p = dpad->convertToNodeSpace(touch->getLocation());
-        if (!Rect(0, 0, 340, 327).containsPoint(p)) return false;
-        pad->touch = touch;
-        pad->held = ArrowDir::NONE;
-        padTouchMovedLambda(*pad, touch, dpad);
-        return true;
-    };
-    listener->onTouchMoved = [this, pad, dpad](Touch* touch, Event*) { padTouchMovedLambda(*pad, touch, dpad); };
-    listener->onTouchEnded = [this, pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
-    listener->onTouchCancelled = [this, pad](Touch*, Event*) { padTouchCancelledLambda(*pad); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dpad);
-    panel->addChild(dpad);
+    GamePadBuilder::ArrowPad arrowPad =
+        GamePadBuilder::arrowPad(keypadScale, [this](PadInput::ArrowDir direction, bool press) {
+            handleArrowButton(static_cast<ArrowDir>(direction), press ? KeyEvent::PRESS : KeyEvent::RELEASE);
+        });
+    Node* panel = arrowPad.panel;
+    _releasePadTouch = arrowPad.release;
 
     Sprite* triangle = Sprite::createWithSpriteFrameName("triangle_pad_mode.png");
     if (triangle) {
         triangle->setPosition(Vec2(538, 163.5f));
         triangle->setScale(keypadScale);
-        auto hold = [this](const char* frame, const char* pressed, CursorType tool, const Vec2& at) -> MenuItem* {
-            Sprite* normal = Sprite::createWithSpriteFrameName(frame);
-            Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
-            if (!normal || !selected) return nullptr;
-            MyMenuItemSprite* item = MyMenuItemSprite::create(
-                normal, selected, [this, tool](Ref*) { handleFillButton(tool, KeyEvent::PRESS); },
-                [this, tool](Ref*) { handleFillButton(tool, KeyEvent::RELEASE); });
-            if (!item) return nullptr;
-            item->setScale(0.9f);
-            item->setPosition(at);
-            return item;
+        auto hold = [this](const char* frame, const char* pressed, CursorType tool, const Vec2& at) {
+            return GamePadBuilder::holdButton(
+                frame, pressed, [this, tool](Ref*) { handleFillButton(tool, KeyEvent::PRESS); },
+                [this, tool](Ref*) { handleFillButton(tool, KeyEvent::RELEASE); }, at);
         };
         std::vector<MenuItem*> holds;
         for (MenuItem* item :
@@ -1036,26 +864,18 @@ Node* GameScene::makeGamePad() {
         holdMenu->setPosition(Vec2::ZERO);
         triangle->addChild(holdMenu);
 
-        std::vector<MenuItem*> history;
-        auto button = [&history](const char* frame, const char* pressed, MenuItem::Callback cb, const Vec2& at) {
-            Sprite* normal = Sprite::createWithSpriteFrameName(frame);
-            Sprite* selected = Sprite::createWithSpriteFrameName(pressed);
-            if (!normal || !selected) return;
-            MenuItemSprite* item = MenuItemSprite::create(normal, selected, std::move(cb));
-            item->setPosition(at);
-            history.push_back(item);
-        };
         // Undo and redo wait while a tool is held: the stroke is not in the history yet.
-        button("button_undo.png", "button_undo_pressed.png",
-               [this](Ref* s) {
-                   if (_cursorType == CursorType::NONE) undoButtonLambda(s);
-               },
-               Vec2(-23, 221));
-        button("button_redo.png", "button_redo_pressed.png",
-               [this](Ref* s) {
-                   if (_cursorType == CursorType::NONE) redoButtonLambda(s);
-               },
-               Vec2(249, 221));
+        auto undo = [this](Ref* s) {
+            if (_cursorType == CursorType::NONE) undoButtonLambda(s);
+        };
+        auto redo = [this](Ref* s) {
+            if (_cursorType == CursorType::NONE) redoButtonLambda(s);
+        };
+        std::vector<MenuItem*> history;
+        for (MenuItem* item :
+             {GamePadBuilder::button("button_undo.png", "button_undo_pressed.png", undo, Vec2(-23, 221)),
+              GamePadBuilder::button("button_redo.png", "button_redo_pressed.png", redo, Vec2(249, 221))})
+            if (item) history.push_back(item);
         Menu* historyMenu = Menu::createWithArray(history);
         historyMenu->setPosition(Vec2::ZERO);
         triangle->addChild(historyMenu);
@@ -1070,7 +890,8 @@ Node* GameScene::makeGamePad() {
             hint->setTextColor(Color4B(236, 233, 225, 255));
             // The hints step wires menuHintCallback here.
             MenuItemLabel* item = MenuItemLabel::create(hint, [](Ref*) {});
-            item->setPosition(UIHelper::GetScreenStyle() == ScreenStyle::NORMAL ? Vec2(670, 210) : Vec2(660, 365));
+            item->setPosition(UIHelper::GetScreenStyle() == ScreenStyle::NORMAL ? Vec2(670, 210)
+                                                                                : Vec2(660, 365));
             Menu* menu = Menu::create(item);
             menu->setPosition(Vec2::ZERO);
             panel->addChild(menu);
@@ -1085,38 +906,14 @@ Node* GameScene::makeGamePad() {
     _boardTouchListener->setEnabled(false);
 
     auto* keys = EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) { keyPressedLambda(static_cast<int>(code)); };
-    keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) { keyReleasedLambda(static_cast<int>(code)); };
+    keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) {
+        keyPressedLambda(static_cast<int>(code));
+    };
+    keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) {
+        keyReleasedLambda(static_cast<int>(code));
+    };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, panel);
     return panel;
-}
-
-void GameScene::padTouchMovedLambda(PadTouch& pad, Touch* touch, Node* dpad) {
-    if (touch != pad.touch) return;
-    const Vec2 p = dpad->convertToNodeSpace(touch->getLocation());
-    // Off the pad the held direction keeps going.
-    if (!Rect(0, 0, 340, 327).containsPoint(p)) return;
-    const ArrowDir dir = static_cast<ArrowDir>(PadInput::directionAt(p));
-    if (dir == pad.held) return;
-    if (pad.held != ArrowDir::NONE) {
-        handleArrowButton(pad.held, KeyEvent::RELEASE);
-        if (Sprite* look = pad.pressed[static_cast<int>(pad.held)]) look->setVisible(false);
-    }
-    if (dir != ArrowDir::NONE) {
-        handleArrowButton(dir, KeyEvent::PRESS);
-        if (Sprite* look = pad.pressed[static_cast<int>(dir)]) look->setVisible(true);
-    }
-    pad.held = dir;
-}
-
-void GameScene::padTouchCancelledLambda(PadTouch& pad) {
-    pad.touch = nullptr;
-    if (pad.held != ArrowDir::NONE) {
-        handleArrowButton(pad.held, KeyEvent::RELEASE);
-        if (Sprite* look = pad.pressed[static_cast<int>(pad.held)]) look->setVisible(false);
-    }
-    // A stale direction must not be released twice.
-    pad.held = ArrowDir::NONE;
 }
 
 void GameScene::handleArrowButton(ArrowDir direction, KeyEvent event) {
@@ -1142,7 +939,8 @@ void GameScene::arrowStep(ArrowDir direction) {
     if (_cursorType == CursorType::NONE) return;
     if (_eraseValue != 0) {
         // An erasing stroke empties cells of the erased value and passes over the others.
-        if (_board.cell(_cursor.column, _cursor.row) == _eraseValue) fillRect(_cursor.column, _cursor.row, _cursorType, true);
+        if (_session.board().cell(_cursor.column, _cursor.row) == _eraseValue)
+            fillRect(_cursor.column, _cursor.row, _cursorType, true);
     } else {
         fillRect(_cursor.column, _cursor.row, _cursorType, false);
     }
@@ -1153,8 +951,8 @@ void GameScene::handleFillButton(CursorType type, KeyEvent event) {
         _cursorType = type;
         // A painting stroke unless the first cell turns out to be emptied.
         _eraseValue = 0;
-        if (_board.contains(_cursor.column, _cursor.row)) {
-            const int before = _board.cell(_cursor.column, _cursor.row);
+        if (_session.board().contains(_cursor.column, _cursor.row)) {
+            const int before = _session.board().cell(_cursor.column, _cursor.row);
             if (!fillRect(_cursor.column, _cursor.row, type, true)) _eraseValue = before;
         }
         vibrate();
@@ -1199,7 +997,7 @@ void GameScene::releaseHeldInput() {
         // Each counted press held drawing on; its forced release ends that reason.
         pauseRendering("keyboard");
     }
-    if (_padTouch) padTouchCancelledLambda(*_padTouch);
+    if (_releasePadTouch) _releasePadTouch();
     _padRepeat.releaseAll();
     // A tool held on the pad's menu: its stroke ends here.
     if (_cursorType != CursorType::NONE) handleFillButton(_cursorType, KeyEvent::RELEASE);

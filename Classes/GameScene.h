@@ -14,6 +14,7 @@
 #include "Classes/PadInput.h"
 #include "Classes/PadRepeat.h"
 #include "Classes/PlayClock.h"
+#include "Classes/PlaySession.h"
 #include "Classes/PuzzleSolution.h"
 #include "Classes/ScreenRenderPause.h"
 #include "Classes/TouchPaintState.h"
@@ -30,9 +31,9 @@ class Scene;
 class Sprite;
 }  // namespace engine
 
-// The play screen: one puzzle of one package. The board's cells are a plain value (`Board`);
-// the solution, the clue checks, the cell rule, the history and the touch selection live in
-// engine-free units, and this screen turns their results into nodes.
+// The play screen: one puzzle of one package. The play state (board, history, clue progress,
+// play clock) is a `PlaySession` whose steps return what changed; the solution, the cell rule and
+// the touch selection live in engine-free units too, and this screen turns their results into nodes.
 class GameScene : public engine::LayerColor {
 public:
     using CursorType = Board::CursorType;
@@ -89,7 +90,7 @@ public:
     bool fillRect(int column, int row, CursorType type, bool toggle);
     // Rechecks and recolours the clues of a column and a row; -1 stands for all of them.
     void updateHintLabelColor(int column, int row);
-    bool isSolved() const { return _clueProgress ? _clueProgress->isSolved() : true; }
+    bool isSolved() const { return _session.isSolved(); }
     // Records the board as the newest snapshot (dropping the redo tail), then saves it.
     void saveBoardInHistory();
     // Sets every cell that differs from the snapshot to the snapshot's value.
@@ -98,7 +99,7 @@ public:
     void redoButtonLambda(engine::Ref* sender);
     // Empties the board and restarts the history and the play clock.
     void reset();
-    bool isBoardDirty() const { return !_board.isEmpty(); }
+    bool isBoardDirty() const { return !_session.board().isEmpty(); }
 
     // --- Tools ---
     // The tool panel of touch mode; enables the grid's touch listener.
@@ -122,7 +123,7 @@ public:
     void showResultIfSolved();
 
     // --- Settings the game pad step copies in ---
-    void setOverwriteWithoutToggle(bool on) { _overwriteWithoutToggle = on; }
+    void setOverwriteWithoutToggle(bool on) { _session.setOverwriteWithoutToggle(on); }
     void setEndsWithX(bool on);
     void setVibration(bool on, int64_t msec, bool inTouch) {
         _vibration = on;
@@ -136,12 +137,13 @@ public:
     const std::string& getPuzzleName() const { return _puzzleName; }
     const std::string& getTitle() const { return _title; }
     engine::Image* getImage() const { return _image; }
-    const Board& getBoard() const { return _board; }
+    const Board& getBoard() const { return _session.board(); }
     const PuzzleSolution& getSolution() const { return *_solution; }
     const BoardGeometry& getGeometry() const { return _geometry; }
-    const BoardHistory& getHistory() const { return _history; }
-    const PlayClock& getPlayClock() const { return _playClock; }
-    int getPlayTime() const { return _playClock.playTime(); }
+    const BoardHistory& getHistory() const { return _session.history(); }
+    const PlayClock& getPlayClock() const { return _session.clock(); }
+    int getPlayTime() const { return _session.clock().playTime(); }
+    const PlaySession& getSession() const { return _session; }
     bool isCleared() const { return _solved; }
     int getPadMode() const { return _padMode; }
     float getPadDelay() const { return _padDelay; }
@@ -158,14 +160,14 @@ public:
     engine::Node* getSettingsItem() const { return _settingsItem; }
     CursorType getCursorType() const { return _cursorType; }
     void setCursorType(CursorType type) { _cursorType = type; }
-    bool isRowDone(int row) const { return _clueProgress->rowDone(row); }
-    bool isColumnDone(int column) const { return _clueProgress->columnDone(column); }
+    bool isRowDone(int row) const { return _session.clues()->rowDone(row); }
+    bool isColumnDone(int column) const { return _session.clues()->columnDone(column); }
     engine::Label* getRowHintLabel(int row) const { return _rowHintLabels[row]; }
     engine::Label* getColumnHintLabel(int column) const { return _colHintLabels[column]; }
     const LineClues::Ranges& getRowHintRanges(int row) const { return _rowHintRanges[row]; }
     const LineClues::Ranges& getColumnHintRanges(int column) const { return _colHintRanges[column]; }
     engine::Sprite* getCellSprite(int column, int row) const {
-        return _board.cell(column, row) != 0 ? _cellSprites[row][column] : nullptr;
+        return _session.board().cell(column, row) != 0 ? _cellSprites[row][column] : nullptr;
     }
     engine::Node* getBoardNode() const { return _boardNode; }
     engine::Node* getGridLayer() const { return _gridLayer; }
@@ -193,6 +195,9 @@ private:
     void makeColumnClue(engine::Node* root, int column);
     void colorLine(engine::Label* label, const LineClues::Clue& clue, const LineClues::Ranges& ranges,
                    const LineCheck::Result& state, int lineIndex);
+    // Draws what a session step changed: overlays, hint badges, clue colours.
+    void drawChanges(const PlaySession::Changes& changes);
+    void drawCell(const PlaySession::CellChange& cell);
     void moveCursor(int column, int row, bool cursor);
     void showHighlight(const TouchPaintState::Highlight& highlight);
     void removeHintMark(int column, int row);
@@ -204,10 +209,6 @@ private:
     void afterTouchStep();
 
     void makeNavigationBar();
-    // The game pad's direction pad and hold buttons; the state its touch handlers share.
-    struct PadTouch;
-    void padTouchMovedLambda(PadTouch& pad, engine::Touch* touch, engine::Node* dpad);
-    void padTouchCancelledLambda(PadTouch& pad);
     void arrowStep(ArrowDir direction);
     void keyPressedLambda(int keyCode);
     void keyReleasedLambda(int keyCode);
@@ -240,28 +241,21 @@ private:
     engine::EventListenerTouchOneByOne* _boardTouchListener = nullptr;
     std::shared_ptr<TouchPaintState> _touchState;
 
-    PlayClock _playClock;
-    Board _board;
+    PlaySession _session;
     engine::Sprite* _cellSprites[Board::kMaxSide][Board::kMaxSide] = {};
     int _padMode = 0;
     CursorType _cursorType = CursorType::NONE;
-    std::unique_ptr<ClueProgress> _clueProgress;
     int64_t _vibrationMsec = 1;
     bool _vibration = true;
     bool _vibrationInTouch = false;
-    bool _overwriteWithoutToggle = false;
-    bool _endsWithX = false;
-    BoardHistory _history;
     float _lineWidth = 1.f;
     bool _solved = false;
-    // The board differs from what was last written or loaded (undo to the start and a reset
-    // count, although they leave the history index at 0).
-    bool _changedSinceWrite = false;
     PadRepeat _padRepeat;
     ScreenRenderPause _renderPause{this};
     engine::EventListenerTouchOneByOne* _sceneTouchListener = nullptr;
     PadInput _keys;
-    std::shared_ptr<PadTouch> _padTouch;
+    // Lets go of the arrow pad's held touch.
+    std::function<void()> _releasePadTouch;
     BoardGeometry::Cell _cursor;
     BoardGeometry::Cell _prevCursor;
     int _eraseValue = 0;

@@ -11,6 +11,7 @@
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/ScreenHooks.h"
+#include "Classes/TapTracker.h"
 #include "Classes/TimeRecord.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
@@ -98,7 +99,8 @@ void PackageScene::onEnter() {
 bool PackageScene::init(std::shared_ptr<Package> pkg) {
     _package = std::move(pkg);
     if (!_package || _package->getState() == Package::LoadState::NOT_LOADED) return false;
-    if (_package->getState() == Package::LoadState::WITHOUT_IMAGES && !_package->loadAllImages()) return false;
+    if (_package->getState() == Package::LoadState::WITHOUT_IMAGES && !_package->loadAllImages())
+        return false;
     genSprites();
     if (!LayerColor::initWithColor(Color4B(28, 33, 39, 255))) return false;
 
@@ -189,7 +191,8 @@ bool PackageScene::init(std::shared_ptr<Package> pkg) {
         _pageView->addPage(page);
     }
     // A stored page past the last one shows the last page.
-    _pageView->scrollToPage(UserDefault::getInstance()->getIntegerForKey(pageKey(_package->_name).c_str(), 0), 0);
+    _pageView->scrollToPage(UserDefault::getInstance()->getIntegerForKey(pageKey(_package->_name).c_str(), 0),
+                            0);
 
     Layer* dots = Layer::create();
     dots->setContentSize(Size((pages - 1) * 35.f + 15.f, 15.f));
@@ -213,7 +216,8 @@ bool PackageScene::init(std::shared_ptr<Package> pkg) {
         UIHelper::SetAnchor(dots, ScreenAnchor::BOTTOM);
     }
     if (UIHelper::GetScreenStyle() == ScreenStyle::NOTCHED) {
-        LayerColor* notch = LayerColor::create(Color4B(1, 175, 152, 255), w, UIHelper::GetMarginIPhoneX() + 1);
+        LayerColor* notch =
+            LayerColor::create(Color4B(1, 175, 152, 255), w, UIHelper::GetMarginIPhoneX() + 1);
         notch->setIgnoreAnchorPointForPosition(false);
         notch->setAnchorPoint(Vec2(0, 1));
         notch->setPosition(Vec2(0, h));
@@ -333,11 +337,9 @@ Node* PackageScene::createPicturePanel(int index) {
         if (playCircle) playCircle->setVisible(false);
     }
 
-    struct TouchState {
-        Vec2 start;
-        bool moved = false;
-    };
-    auto state = std::make_shared<TouchState>();
+    // Leaving the panel, or 5 points to the left or 10 to the right of the start, is a drag of
+    // the page view.
+    auto state = std::make_shared<TapTracker>(TapTracker::byOffset(-5.f, 10.f));
     auto showPressed = [background, pressed](bool on) {
         if (background) background->setVisible(!on);
         if (pressed) pressed->setVisible(on);
@@ -349,18 +351,15 @@ Node* PackageScene::createPicturePanel(int index) {
     listener->onTouchBegan = [state, showPressed, inside](Touch* t, Event*) {
         if (!inside(t)) return false;
         showPressed(true);
-        state->start = t->getLocation();
-        state->moved = false;
+        state->began(t->getLocation().x);
         return true;
     };
     listener->onTouchMoved = [state, inside](Touch* t, Event*) {
-        if (state->moved) return;
-        float dx = t->getLocation().x - state->start.x;
-        if (!inside(t) || dx < -5.f || dx > 10.f) state->moved = true;
+        state->moved(t->getLocation().x, inside(t));
     };
     listener->onTouchEnded = [this, state, showPressed, index](Touch*, Event*) {
         showPressed(false);
-        if (!state->moved) tapFlow(index);
+        if (state->isTap()) tapFlow(index);
     };
     listener->onTouchCancelled = [showPressed](Touch*, Event*) { showPressed(false); };
     _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, panel);
@@ -403,12 +402,13 @@ void PackageScene::tapFlow(int index) {
     store->flush();
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pulo2.plist");
     MyResources* res = MyResources::getInstance();
-    screenHooks::showImagePopup("gamepad.png", res->getString("pad_desc"), res->getString("pad_mode"),
-                                screenHooks::Buttons::OK_CANCEL, [open](bool ok) {
-                                    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("pulo2.plist");
-                                    if (ok) UserData::getInstance()->setPadMode(true);
-                                    open();
-                                });
+    screenHooks::showImagePopup(
+        "gamepad.png", res->getString("pad_desc"), res->getString("pad_mode"),
+        screenHooks::Buttons::OK_CANCEL, [open](bool ok) {
+            SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("pulo2.plist");
+            if (ok) UserData::getInstance()->setPadMode(true);
+            open();
+        });
 }
 
 void PackageScene::openGameScene(const std::string& name, const std::string& title, Image* image) {
@@ -448,4 +448,6 @@ void PackageScene::menuBackCallback(Ref*) {
     }
 }
 
-void PackageScene::menuShowSettingsCallback(Ref*) { screenHooks::showSettings(); }
+void PackageScene::menuShowSettingsCallback(Ref*) {
+    screenHooks::showSettings();
+}

@@ -1,7 +1,6 @@
 #include "Classes/TitleScene.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +9,7 @@
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/PackageScene.h"
+#include "Classes/PackageStrip.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
@@ -58,8 +58,7 @@ MenuItemSprite* spriteItem(const std::string& normal, const std::string& selecte
 }
 
 Label* textLabel(const std::string& text, int size) {
-    return Label::createWithTTF(MyResources::getInstance()->getFont(size), text,
-                                Label::HAlign::CENTER);
+    return Label::createWithTTF(MyResources::getInstance()->getFont(size), text, Label::HAlign::CENTER);
 }
 
 bool isKoreanLocale() {
@@ -67,7 +66,9 @@ bool isKoreanLocale() {
     return code && code[0] == 'k' && code[1] == 'o';
 }
 
-double rand01() { return std::rand() / 2147483648.0; }
+double rand01() {
+    return std::rand() / 2147483648.0;
+}
 
 void replaceWithSlide(Scene* scene, bool fromRight) {
     if (!scene) return;
@@ -95,9 +96,13 @@ void install_app(const char* packageId) {
     if (packageId) platform::JavaSide::installApp(packageId);
 }
 
-extern "C" bool fendal_installed() { return app_installed(kFendalAppId); }
+extern "C" bool fendal_installed() {
+    return app_installed(kFendalAppId);
+}
 
-extern "C" void install_fendal() { install_app(kFendalAppId); }
+extern "C" void install_fendal() {
+    install_app(kFendalAppId);
+}
 
 // --- creation and lifecycle ---
 
@@ -160,11 +165,10 @@ void TitleScene::buildMenus(float w, float h) {
         item->setPosition(at);
         top->addChild(item);
     };
-    add(spriteItem("button_help.png", "button_help_pressed.png",
-                   [this](Ref* s) { menuShowHelpCallback(s); }),
+    add(spriteItem("button_help.png", "button_help_pressed.png", [this](Ref* s) { menuShowHelpCallback(s); }),
         Vec2(56, h - 53));
-    _gpgMedalButton = spriteItem("gpg_medal.png", "gpg_medal_pressed.png",
-                                 [this](Ref* s) { menuShowAchievements(s); });
+    _gpgMedalButton =
+        spriteItem("gpg_medal.png", "gpg_medal_pressed.png", [this](Ref* s) { menuShowAchievements(s); });
     add(_gpgMedalButton, Vec2(w - 239, h - 53));
     if (_gpgMedalButton) _gpgMedalButton->setVisible(screenHooks::isSignedIn());
     add(spriteItem("gpg_pad.png", "gpg_pad_pressed.png", [this](Ref* s) { menuGooglePlayGame(s); }),
@@ -186,7 +190,8 @@ void TitleScene::buildMenus(float w, float h) {
     if (Sprite* logo = Sprite::createWithSpriteFrameName("logo_pulo.png")) {
         logo->setPosition(Vec2(w / 2, h - 230));
         addChild(logo, 1);
-        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL) UIHelper::SetAnchor(logo, ScreenAnchor::CENTER);
+        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL)
+            UIHelper::SetAnchor(logo, ScreenAnchor::CENTER);
     }
     if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL) UIHelper::SetAnchor(top, ScreenAnchor::TOP);
 }
@@ -240,7 +245,8 @@ void TitleScene::buildPlayButtons(float w, float h) {
     Menu* menu = Menu::create();
     menu->setPosition(Vec2::ZERO);
     if (normal) {
-        auto* play = MenuItemSprite::create(normal, selected, [this](Ref* s) { menuContinueGameCallback(s); });
+        auto* play =
+            MenuItemSprite::create(normal, selected, [this](Ref* s) { menuContinueGameCallback(s); });
         play->setPosition(Vec2(w / 2, h - 523));
         play->setName("play");
         menu->addChild(play);
@@ -288,18 +294,9 @@ void TitleScene::buildStrip(float w, float h) {
             return;
         }
         UserData* ud = UserData::getInstance();
-        if (ud->_pkgs.size() == self->_pkgIds.size()) {
-            bool same = true;
-            for (const std::string& name : ud->_pkgs) {
-                if (std::find(self->_pkgIds.begin(), self->_pkgIds.end(), name) == self->_pkgIds.end()) {
-                    same = false;
-                    break;
-                }
-            }
-            if (same) {
-                log("ignore initPkgs()");
-                return;
-            }
+        if (PackageStrip::showsSameSet(ud->_pkgs, self->_pkgIds)) {
+            log("ignore initPkgs()");
+            return;
         }
         if (self->_scrollView) {
             self->releasePressedButton();
@@ -313,24 +310,27 @@ void TitleScene::buildStrip(float w, float h) {
         view->setDirection(ScrollView::Direction::HORIZONTAL);
         view->setClippingToBounds(false);
         self->addChild(view, 1);
-        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL) UIHelper::SetAnchor(view, ScreenAnchor::CENTER);
+        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL)
+            UIHelper::SetAnchor(view, ScreenAnchor::CENTER);
 
         self->_pkgIds.clear();
-        std::size_t u = 0;
+        std::vector<std::shared_ptr<Package>> loaded;
+        std::vector<std::string> names;
+        std::vector<bool> first;
         for (const std::string& name : ud->_pkgs) {
             auto pkg = std::make_shared<Package>(name, true);
             if (!pkg->isLoaded()) {
                 log("pkg load failed: %s", name.c_str());
                 continue;
             }
-            if (pkg->_clearedCount < pkg->_puzzleCount || name == "user_puzzles") {
-                self->_packages.insert(self->_packages.begin() + u, pkg);
-                self->_pkgIds.insert(self->_pkgIds.begin() + u, name);
-                ++u;
-            } else {
-                self->_packages.push_back(pkg);
-                self->_pkgIds.push_back(name);
-            }
+            first.push_back(
+                PackageStrip::comesFirst(name == "user_puzzles", pkg->_clearedCount, pkg->_puzzleCount));
+            loaded.push_back(pkg);
+            names.push_back(name);
+        }
+        for (std::size_t i : PackageStrip::order(first)) {
+            self->_packages.push_back(loaded[i]);
+            self->_pkgIds.push_back(names[i]);
         }
 
         for (std::size_t k = 0; k < self->_packages.size(); ++k) {
@@ -385,7 +385,8 @@ void TitleScene::buildStrip(float w, float h) {
     if (Sprite* maker = Sprite::createWithSpriteFrameName("logo_tarvo.png")) {
         maker->setPosition(Vec2(w / 2, h - 1251.5f));
         addChild(maker, 1);
-        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL) UIHelper::SetAnchor(maker, ScreenAnchor::BOTTOM);
+        if (UIHelper::GetScreenStyle() != ScreenStyle::NORMAL)
+            UIHelper::SetAnchor(maker, ScreenAnchor::BOTTOM);
     }
 }
 
@@ -466,7 +467,9 @@ void TitleScene::menuShowHelpCallback(Ref*) {
     });
 }
 
-void TitleScene::menuShowAchievements(Ref*) { screenHooks::showAchievements(); }
+void TitleScene::menuShowAchievements(Ref*) {
+    screenHooks::showAchievements();
+}
 
 void TitleScene::menuGooglePlayGame(Ref*) {
     if (!screenHooks::isSignedIn()) {
@@ -480,7 +483,9 @@ void TitleScene::menuGooglePlayGame(Ref*) {
                                });
 }
 
-void TitleScene::menuShowSettingsCallback(Ref*) { screenHooks::showSettings(); }
+void TitleScene::menuShowSettingsCallback(Ref*) {
+    screenHooks::showSettings();
+}
 
 void TitleScene::onBatteryToggled() {
     if (!_batteryToggle) return;
@@ -489,8 +494,8 @@ void TitleScene::onBatteryToggled() {
     if (inForce != request) _batteryToggle->setSelectedIndex(inForce ? 0 : 1);
     if (inForce) {
         MyResources* res = MyResources::getInstance();
-        screenHooks::showTextPopup(res->getString("battery_saving_desc"), res->getString("battery_saving_title"),
-                                   screenHooks::Buttons::OK, nullptr);
+        screenHooks::showTextPopup(res->getString("battery_saving_desc"),
+                                   res->getString("battery_saving_title"), screenHooks::Buttons::OK, nullptr);
     }
 }
 
@@ -505,9 +510,13 @@ void TitleScene::onSocialButton() {
     if (Scene* web = screenHooks::createWebViewScene(kSocialPageUrl)) runScene(web, true);
 }
 
-void TitleScene::menuGoShopCallback(Ref*) { runScene(screenHooks::createShopScene(), false); }
+void TitleScene::menuGoShopCallback(Ref*) {
+    runScene(screenHooks::createShopScene(), false);
+}
 
-void TitleScene::menuCloseCallback(Ref*) { Director::getInstance()->end(); }
+void TitleScene::menuCloseCallback(Ref*) {
+    Director::getInstance()->end();
+}
 
 void TitleScene::showExitPopup() {
     MyResources* res = MyResources::getInstance();
@@ -530,7 +539,8 @@ void TitleScene::menuContinueGameCallback(Ref*) {
             if (*alive) runScene(screenHooks::createUserPuzzlesScene(), true);
         };
         if (!lastImg.empty()) {
-            if (Scene* game = screenHooks::createGameScene("user_puzzles", lastImg, ud->_lastImgName, nullptr)) {
+            if (Scene* game =
+                    screenHooks::createGameScene("user_puzzles", lastImg, ud->_lastImgName, nullptr)) {
                 replaceWithSlide(game, true);
                 return;
             }
@@ -548,7 +558,8 @@ void TitleScene::menuContinueGameCallback(Ref*) {
             if (!lastImg.empty()) {
                 Package::Puzzle* puzzle = pkg->loadImage(lastImg);
                 if (puzzle && puzzle->image) {
-                    if (Scene* game = screenHooks::createGameScene(lastPkg, lastImg, puzzle->title, puzzle->image)) {
+                    if (Scene* game =
+                            screenHooks::createGameScene(lastPkg, lastImg, puzzle->title, puzzle->image)) {
                         replaceWithSlide(game, true);
                         return;
                     }
@@ -600,18 +611,19 @@ bool TitleScene::onScrollViweTouchBegan(Touch* touch, Event*) {
         if (Node* n = button->getChildByTag(0)) n->setVisible(false);
         if (Node* p = button->getChildByTag(1)) p->setVisible(true);
         _pressedPkgIndex = static_cast<int>(i);
-        _touchMoveDistance = 0.f;
+        _touchMoveDistance = TapTracker::byTravel(kTapSlop);
+        _touchMoveDistance.began(touch->getLocation().x);
         return true;
     }
     return false;
 }
 
 void TitleScene::onScrollViweTouchMoved(Touch* touch, Event*) {
-    _touchMoveDistance += std::fabs(touch->getDelta().x);
+    _touchMoveDistance.moved(touch->getLocation().x);
 }
 
 void TitleScene::onScrollViweTouchEnded(Touch* touch, Event* event) {
-    if (_touchMoveDistance <= kTapSlop && _pressedPkgIndex >= 0 &&
+    if (_touchMoveDistance.isTap() && _pressedPkgIndex >= 0 &&
         _pressedPkgIndex < static_cast<int>(_packages.size())) {
         // Opening may rebuild the strip (through a popup's answer), so keep the package.
         std::shared_ptr<Package> pkg = _packages[_pressedPkgIndex];
@@ -622,19 +634,21 @@ void TitleScene::onScrollViweTouchEnded(Touch* touch, Event* event) {
     onScrollViweTouchCancelled(touch, event);
 }
 
-void TitleScene::onScrollViweTouchCancelled(Touch*, Event*) { releasePressedButton(); }
+void TitleScene::onScrollViweTouchCancelled(Touch*, Event*) {
+    releasePressedButton();
+}
 
 void TitleScene::fetchCatalogue() {
     std::shared_ptr<screenHooks::Busy> busy = screenHooks::showBusy(getParent());
     std::shared_ptr<bool> alive = _alive;
     TitleScene* self = this;
-    Downloader::getInstance()->download(
-        Downloader::getServerUrl() + "/pulo/items.json",
-        [busy, alive, self](bool ok, std::shared_ptr<Downloader::Response>) {
-            screenHooks::hideBusy(busy);
-            if (ok) screenHooks::loadPackageList();
-            if (*alive && self == _currentTitleScene) self->downloadPkgsAndInit();
-        });
+    Downloader::getInstance()->download(Downloader::getServerUrl() + "/pulo/items.json",
+                                        [busy, alive, self](bool ok, std::shared_ptr<Downloader::Response>) {
+                                            screenHooks::hideBusy(busy);
+                                            if (ok) screenHooks::loadPackageList();
+                                            if (*alive && self == _currentTitleScene)
+                                                self->downloadPkgsAndInit();
+                                        });
 }
 
 void TitleScene::downloadPkgsAndInit() {
@@ -692,7 +706,8 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
         bool offer = false;
         for (int n = 1; n <= kPartnerCount && !offer; ++n) {
             std::string prefix = "quillfen_" + std::to_string(n);
-            offer = !store->getBoolForKey(prefix + "_visited") && !store->getBoolForKey(prefix + "_cancelled");
+            offer =
+                !store->getBoolForKey(prefix + "_visited") && !store->getBoolForKey(prefix + "_cancelled");
         }
         if (offer) {
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pulo2.plist");
@@ -720,7 +735,8 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
             screenHooks::showImagePopup("fendal.jpg", "", "", screenHooks::Buttons::OK_CANCEL, [](bool ok) {
                 SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("fendal.plist");
                 if (!ok) return;
-                GoogleAnalytics::getInstance()->logEvent("Promotion:Install", {{"app", "fendal"}, {"installed", "yes"}});
+                GoogleAnalytics::getInstance()->logEvent("Promotion:Install",
+                                                         {{"app", "fendal"}, {"installed", "yes"}});
                 install_fendal();
             });
             return;
@@ -730,8 +746,8 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
         replaceWithSlide(browser, true);
         return;
     }
-    screenHooks::showTextPopup(res->getString("cannot_open_pkg"), res->getString("error"), screenHooks::Buttons::OK,
-                               nullptr);
+    screenHooks::showTextPopup(res->getString("cannot_open_pkg"), res->getString("error"),
+                               screenHooks::Buttons::OK, nullptr);
     UserData* ud = UserData::getInstance();
     if (ud->_lastPkg == pkg->_name) ud->setLastPlayedGame("", "", "");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/TapTracker.h"
 #include "engine/Layer.h"
 
 namespace engine {
@@ -106,7 +107,8 @@ private:
     std::vector<std::shared_ptr<Package>> _packages;
     std::vector<engine::Node*> _pkgButtons;
     int _pressedPkgIndex = -1;
-    float _touchMoveDistance = 0.f;
+    // The strip touch's horizontal travel, which tells its tap from a drag.
+    TapTracker _touchMoveDistance;
     engine::ScrollView* _scrollView = nullptr;
     std::vector<std::string> _pkgIds;
     bool _downloadingPkgs = false;

@@ -11,8 +11,8 @@
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
 #include "Classes/PackageScene.h"
-#include "Classes/PuzzleCode.h"
 #include "Classes/Popup.h"
+#include "Classes/PuzzleCode.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
@@ -71,8 +71,8 @@ protected:
     // Progress as if from an earlier run, read back from the file.
     void storeEntry(bool cleared, int best, int playTime) {
         ValueMap data = ud()->loadDataForPkg("animals");
-        data["10_cat"] = ValueMap{{"cleared", Value(cleared)}, {"cleared_play_time", Value(best)},
-                                  {"play_time", Value(playTime)}};
+        data["10_cat"] = ValueMap{
+            {"cleared", Value(cleared)}, {"cleared_play_time", Value(best)}, {"play_time", Value(playTime)}};
         ud()->saveDataForPkg("animals", data);
     }
     Board stored() {
@@ -85,7 +85,8 @@ protected:
         const PuzzleSolution& s = game->getSolution();
         for (int r = 0; r < 10; ++r)
             for (int c = 0; c < 10; ++c)
-                if (s.cell(c, r) == 1 && game->getBoard().cell(c, r) != 1) game->fillRect(c, r, CursorType::FILL, false);
+                if (s.cell(c, r) == 1 && game->getBoard().cell(c, r) != 1)
+                    game->fillRect(c, r, CursorType::FILL, false);
         game->saveBoardInHistory();
         game->showResultIfSolved();
     }
@@ -284,10 +285,10 @@ TEST_F(PlayScreenTest, TheBestTimeIsKeptOnlyWhenBetter) {
         int want;
     };
     const Case cases[] = {
-        {30000, true, 40000, 30000},  // slower: kept
-        {30000, true, 20000, 20000},  // faster: replaced
-        {30000, false, 40000, 40000}, // never cleared: whatever was there
-        {0, true, 5000, 5000},        // a broken best below 1 ms
+        {30000, true, 40000, 30000},   // slower: kept
+        {30000, true, 20000, 20000},   // faster: replaced
+        {30000, false, 40000, 40000},  // never cleared: whatever was there
+        {0, true, 5000, 5000},         // a broken best below 1 ms
     };
     for (const Case& c : cases) {
         harness.runScene(engine::Scene::create());
@@ -341,7 +342,8 @@ TEST_F(PlayScreenTest, ClosingTheResultGoesBackToThePackage) {
 TEST_F(PlayScreenTest, ASharedPuzzleGoesBackToANewUserPuzzlesPage) {
     Board cells = Board::fromRows({"##........", "#.........", "..........", "..........", "..........",
                                    "..........", "..........", "..........", "..........", ".........#"});
-    engine::Scene* scene = GameScene::createScene(GameScene::kUserPuzzlesPackage, PuzzleCode::encode(cells), "", nullptr);
+    engine::Scene* scene =
+        GameScene::createScene(GameScene::kUserPuzzlesPackage, PuzzleCode::encode(cells), "", nullptr);
     ASSERT_NE(nullptr, scene);
     ASSERT_TRUE(harness.runScene(scene));
     harness.findByType<GameScene>()->back();
@@ -429,8 +431,9 @@ TEST_F(PlayScreenTest, KeyboardMapDrivesDirectionsAndTools) {
         BoardGeometry::Cell cursor;
     };
     harness.keyTap(Key::KEY_DOWN_ARROW);  // onto (0, 0)
-    const Step steps[] = {{Key::KEY_RIGHT_ARROW, {1, 0}}, {Key::KEY_KP_RIGHT, {2, 0}}, {Key::KEY_DOWN_ARROW, {2, 1}},
-                          {Key::KEY_KP_DOWN, {2, 2}},     {Key::KEY_LEFT_ARROW, {1, 2}}, {Key::KEY_KP_LEFT, {0, 2}},
+    const Step steps[] = {{Key::KEY_RIGHT_ARROW, {1, 0}}, {Key::KEY_KP_RIGHT, {2, 0}},
+                          {Key::KEY_DOWN_ARROW, {2, 1}},  {Key::KEY_KP_DOWN, {2, 2}},
+                          {Key::KEY_LEFT_ARROW, {1, 2}},  {Key::KEY_KP_LEFT, {0, 2}},
                           {Key::KEY_UP_ARROW, {0, 1}},    {Key::KEY_KP_UP, {0, 0}}};
     for (const Step& s : steps) {
         harness.keyTap(s.key);
@@ -439,7 +442,8 @@ TEST_F(PlayScreenTest, KeyboardMapDrivesDirectionsAndTools) {
     const struct {
         Key key;
         int value;
-    } tools[] = {{Key::KEY_ENTER, 1}, {Key::KEY_KP_ENTER, 1}, {Key::KEY_BACKSLASH, 2}, {Key::KEY_BACKSPACE, 3}};
+    } tools[] = {
+        {Key::KEY_ENTER, 1}, {Key::KEY_KP_ENTER, 1}, {Key::KEY_BACKSLASH, 2}, {Key::KEY_BACKSPACE, 3}};
     for (const auto& t : tools) {
         harness.keyTap(Key::KEY_RIGHT_ARROW);
         harness.keyTap(t.key);
@@ -537,6 +541,38 @@ TEST_F(PlayScreenTest, APopupReleasesEveryHeldArrowAndTool) {
     EXPECT_EQ((column + 1) % 10, game->getCursor().column);
 }
 
+TEST_F(PlayScreenTest, TheArrowPadFollowsOneTouch) {
+    usePad();
+    ASSERT_NE(nullptr, openCat());
+    // Points of the arrow pad, whose centre is at (171, 163.5) on the panel.
+    engine::Node* panel = game->getControlPanel();
+    auto at = [panel](float dx, float dy) {
+        return panel->convertToWorldSpace(engine::Vec2(171 + dx, 163.5f + dy));
+    };
+    harness.touchDown(1, at(0, 120));
+    harness.step();
+    EXPECT_EQ((BoardGeometry::Cell{0, 0}), game->getCursor()) << "the first press lands on the top-left";
+    // Onto another direction: the old one is released, the new one pressed.
+    harness.touchMove(1, at(120, 0));
+    harness.step();
+    EXPECT_EQ((BoardGeometry::Cell{1, 0}), game->getCursor());
+    // A second finger is not followed.
+    harness.touchDown(2, at(-120, 0));
+    harness.step();
+    EXPECT_EQ((BoardGeometry::Cell{1, 0}), game->getCursor());
+    harness.touchUp(2, at(-120, 0));
+    // Off the pad the held direction keeps repeating; lifting the finger stops it.
+    harness.touchMove(1, at(400, 0));
+    harness.step(40);
+    const int column = game->getCursor().column;
+    EXPECT_NE(1, column);
+    harness.touchUp(1, at(400, 0));
+    harness.step();
+    const int stopped = game->getCursor().column;
+    harness.step(30);
+    EXPECT_EQ(stopped, game->getCursor().column);
+}
+
 TEST_F(PlayScreenTest, LeavingThePadModeEndsTheHeldStrokeAndFreesItsKey) {
     usePad();
     ASSERT_NE(nullptr, openCat());
@@ -570,7 +606,9 @@ TEST_F(PlayScreenTest, VibrationFollowsTheSettingsAndTheMode) {
         bool inTouch;
         bool vibrates;
     };
-    const Case cases[] = {{true, true, false, true}, {true, false, true, false}, {false, true, false, false},
+    const Case cases[] = {{true, true, false, true},
+                          {true, false, true, false},
+                          {false, true, false, false},
                           {false, true, true, true}};
     for (const Case& c : cases) {
         harness.runScene(engine::Scene::create());

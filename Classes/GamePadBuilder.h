@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include "Classes/PadInput.h"
+#include "engine/MenuItem.h"
+#include "engine/Types.h"
+
+namespace engine {
+class Node;
+class Sprite;
+}  // namespace engine
+
+// Builds the game pad's nodes: the panel with the arrow pad at its left and the buttons of its
+// right part. The play screen and the puzzle maker share the arrow pad and differ in the right
+// part; each wires the touches and callbacks to its own handlers.
+class GamePadBuilder {
+public:
+    // The arrow pad's rectangle in its own coordinates.
+    static constexpr float kArrowPadWidth = 340.f;
+    static constexpr float kArrowPadHeight = 327.f;
+
+    // A direction pressed (true) or released (false) on the arrow pad.
+    using OnArrow = std::function<void(PadInput::ArrowDir, bool)>;
+
+    struct ArrowPad {
+        engine::Node* panel = nullptr;  // 720 x 327
+        engine::Node* dpad = nullptr;   // on the panel
+        // The pressed looks by direction (entry 0, no direction, unused), shown while held.
+        engine::Sprite* pressed[5] = {};
+        // Lets go of the held touch as if it were lifted (a popup is about to cover the pad).
+        std::function<void()> release;
+    };
+
+    // The panel and its arrow pad, scaled by `keypadScale` (0.8 with the small-keypad setting).
+    // The pad follows one touch: moving onto another direction releases the old one and presses
+    // the new one; off the pad the held direction keeps going.
+    static ArrowPad arrowPad(float keypadScale, OnArrow onArrow);
+
+    // A tool button that reports its press and its release, at 0.9 of its size. Null when a frame
+    // is missing.
+    static engine::MenuItem* holdButton(const char* frame, const char* pressedFrame,
+                                        engine::MenuItem::Callback onPress,
+                                        engine::MenuItem::Callback onRelease, const engine::Vec2& at);
+    // An ordinary button of two frames; null when a frame is missing.
+    static engine::MenuItem* button(const char* frame, const char* pressedFrame,
+                                    engine::MenuItem::Callback callback, const engine::Vec2& at);
+};
