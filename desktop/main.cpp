@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Classes/AppInit.h"
+#include "desktop/DesktopGameService.h"
 #include "desktop/DesktopPlatform.h"
 #include "desktop/DesktopWindow.h"
 #include "engine/Application.h"
@@ -173,6 +174,7 @@ int runWindow(const Options& o) {
     }
     desktop::DesktopGLView* view = desktop::DesktopGLView::createWindow("Pulo", o.width, o.height);
     if (!view) return 1;
+    desktop::installGameService(writableDir());
     if (!startGame(view, o)) return 1;
 
     auto* director = engine::Director::getInstance();
