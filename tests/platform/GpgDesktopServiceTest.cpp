@@ -93,6 +93,20 @@ struct Device {
     }
 };
 
+// Two devices of the player, both signed in, each holding the snapshot opened at the same version.
+struct OverOneBase {
+    Device a, b;
+    SnapshotManager::OpenResponse openA, openB;
+
+    explicit OverOneBase(const std::string& dir)
+        : a(dir + "cloud/", dir + "a/"), b(dir + "cloud/", dir + "b/") {
+        a.signIn();
+        b.signIn();
+        openA = a.snapshots().OpenBlocking("pulo", SnapshotConflictPolicy::MANUAL);
+        openB = b.snapshots().OpenBlocking("pulo", SnapshotConflictPolicy::MANUAL);
+    }
+};
+
 class GpgDesktop : public ::testing::Test {
 protected:
     testing_support::TempDir dir;
@@ -229,12 +243,11 @@ TEST_F(GpgDesktop, TwoDevicesCommittingOverOneBaseMakeAConflict) {
     for (const Case& c : {Case{true, "from A"}, Case{false, "from B"}}) {
         SCOPED_TRACE(c.cloudAfterResolve);
         testing_support::TempDir own;
-        Device a(own.path() + "cloud/", own.path() + "a/");
-        Device b(own.path() + "cloud/", own.path() + "b/");
-        a.signIn();
-        b.signIn();
-        auto openA = a.snapshots().OpenBlocking("pulo", SnapshotConflictPolicy::MANUAL);
-        auto openB = b.snapshots().OpenBlocking("pulo", SnapshotConflictPolicy::MANUAL);
+        OverOneBase two(own.path());
+        Device& a = two.a;
+        Device& b = two.b;
+        auto& openA = two.openA;
+        auto& openB = two.openB;
         ASSERT_EQ(
             a.snapshots().CommitBlocking(openA.data, described("pulo savedata"), bytes("from A")).status,
             gpg::ResponseStatus::VALID);
@@ -276,12 +289,11 @@ TEST_F(GpgDesktop, TwoDevicesCommittingOverOneBaseMakeAConflict) {
 }
 
 TEST_F(GpgDesktop, AResolutionAfterTheCloudMovedOnLeavesTheConflictForTheNextOpen) {
-    Device a(cloud(), device(1));
-    Device b(cloud(), device(2));
-    a.signIn();
-    b.signIn();
-    auto openA = a.snapshots().OpenBlocking("pulo", SnapshotConflictPolicy::MANUAL);
-    auto openB = b.snapshots().OpenBlocking("pulo", SnapshotConflictPolicy::MANUAL);
+    OverOneBase two(dir.path());
+    Device& a = two.a;
+    Device& b = two.b;
+    auto& openA = two.openA;
+    auto& openB = two.openB;
     a.snapshots().CommitBlocking(openA.data, described("d"), bytes("A1"));
     b.snapshots().CommitBlocking(openB.data, described("d"), bytes("B1"));
     auto conflict = b.snapshots().OpenBlocking("pulo", SnapshotConflictPolicy::MANUAL);
@@ -310,12 +322,11 @@ TEST_F(GpgDesktop, AutomaticPoliciesSettleTheConflictAtTheOpen) {
                           Case{SnapshotConflictPolicy::LONGEST_PLAYTIME, "from B"}}) {
         SCOPED_TRACE(static_cast<int>(c.policy));
         testing_support::TempDir own;
-        Device a(own.path() + "cloud/", own.path() + "a/");
-        Device b(own.path() + "cloud/", own.path() + "b/");
-        a.signIn();
-        b.signIn();
-        auto openA = a.snapshots().OpenBlocking("pulo", SnapshotConflictPolicy::MANUAL);
-        auto openB = b.snapshots().OpenBlocking("pulo", SnapshotConflictPolicy::MANUAL);
+        OverOneBase two(own.path());
+        Device& a = two.a;
+        Device& b = two.b;
+        auto& openA = two.openA;
+        auto& openB = two.openB;
         a.snapshots().CommitBlocking(
             openA.data,
             gpg::SnapshotMetadataChange::Builder().SetPlayedTime(std::chrono::milliseconds(10)).Create(),
