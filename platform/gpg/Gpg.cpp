@@ -89,7 +89,7 @@ SnapshotManager::OpenResponse SnapshotManager::OpenBlocking(const std::string& f
 }
 
 void SnapshotManager::Read(const SnapshotMetadata& metadata, ReadCallback callback) {
-    ServiceBackend* backend = _backend;
+    std::shared_ptr<ServiceBackend> backend = _backend;
     backend->post("snapshot_read", [backend, metadata, callback = std::move(callback)] {
         ReadResponse response = backend->readBlocking(metadata);
         if (callback) callback(response);
@@ -102,7 +102,7 @@ SnapshotManager::ReadResponse SnapshotManager::ReadBlocking(const SnapshotMetada
 
 void SnapshotManager::Commit(const SnapshotMetadata& metadata, const SnapshotMetadataChange& change,
                              std::vector<uint8_t> contents, CommitCallback callback) {
-    ServiceBackend* backend = _backend;
+    std::shared_ptr<ServiceBackend> backend = _backend;
     backend->post("snapshot_commit", [backend, metadata, change, contents = std::move(contents),
                                       callback = std::move(callback)] {
         CommitResponse response = backend->commitBlocking(metadata, change, contents);
@@ -118,7 +118,7 @@ SnapshotManager::CommitResponse SnapshotManager::CommitBlocking(const SnapshotMe
 
 void SnapshotManager::ResolveConflict(const SnapshotMetadata& metadata, const SnapshotMetadataChange& change,
                                       const std::string& conflictId, CommitCallback callback) {
-    ServiceBackend* backend = _backend;
+    std::shared_ptr<ServiceBackend> backend = _backend;
     backend->post("snapshot_resolve",
                   [backend, metadata, change, conflictId, callback = std::move(callback)] {
                       CommitResponse response = backend->resolveBlocking(metadata, change, conflictId);
@@ -196,7 +196,7 @@ std::unique_ptr<GameServices> GameServices::Make(std::shared_ptr<ServiceBackend>
 GameServices::GameServices(std::shared_ptr<ServiceBackend> backend) : _backend(std::move(backend)) {
     _players._backend = _backend.get();
     _achievements._backend = _backend.get();
-    _snapshots._backend = _backend.get();
+    _snapshots._backend = _backend;
 }
 
 GameServices::~GameServices() {

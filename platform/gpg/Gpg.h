@@ -164,7 +164,7 @@ public:
 
 private:
     friend class GameServices;
-    ServiceBackend* _backend = nullptr;
+    std::shared_ptr<ServiceBackend> _backend;  // kept by the callbacks it posts
 };
 
 class GameServices {

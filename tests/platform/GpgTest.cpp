@@ -390,3 +390,25 @@ TEST(GpgSnapshotThreads, HeldCallbacksInterleaveASaveAndALoad) {
     EXPECT_EQ(s.snapshotContents(), bytesOf("saved"));
     EXPECT_EQ(s.mainThreadViolations(), 0);
 }
+
+TEST(GpgSnapshotThreads, AReadQueuedWhenTheClientGoesStillAnswersSafely) {
+    auto& s = LocalService::get();
+    gpg::AndroidPlatformConfiguration config;
+    auto client = gpg::GameServices::Builder().Create(config);
+    s.setSnapshotContents(bytesOf("kept"));
+    auto open = client->Snapshots().OpenBlocking("pulo", gpg::SnapshotConflictPolicy::MANUAL);
+    auto held = s.hold("snapshot_read");
+    std::atomic<bool> answered{false};
+    std::vector<uint8_t> got;
+    client->Snapshots().Read(open.data, [&](const gpg::SnapshotManager::ReadResponse& r) {
+        got = r.data;
+        answered = true;
+    });
+    held->waitReached();
+    client.reset();
+    held->release();
+    s.waitIdle();
+    s.shutdown();
+    EXPECT_TRUE(answered.load());
+    EXPECT_EQ(got, bytesOf("kept"));
+}
