@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "desktop/DesktopGameService.h"
+#include "engine/FileUtils.h"
 #include "platform/gpg/DesktopService.h"
 #include "tests/support/TempDir.h"
 
@@ -501,4 +503,48 @@ TEST(GpgDesktopThreads, TwoDevicesSavingAtOnceKeepTheCloudWhole) {
         ASSERT_EQ(open.status, SnapshotOpenStatus::VALID);
         EXPECT_EQ(d->read(open.data), "v");
     }
+}
+
+// The desktop app's wiring: the builder's clients go to the file-backed service of the player and
+// cloud directory the environment names.
+TEST_F(GpgDesktop, TheDesktopAppsClientsUseTheEnvironmentsPlayerAndCloud) {
+    setenv("PULO_PLAYER", "tester", 1);
+    setenv("PULO_CLOUD_DIR", cloud().c_str(), 1);
+    const std::string writable = dir.path() + "data/pulo/";
+    // A sign-in this device remembers, so no box has to be answered.
+    ASSERT_TRUE(engine::FileUtils::getInstance()->createDirectory(writable + "gpg"));
+    std::ofstream(writable + "gpg/signed-in") << DesktopService::playerIdFor("tester");
+    desktop::installGameService(writable);
+
+    std::mutex m;
+    std::vector<std::string> events;
+    gpg::AndroidPlatformConfiguration config;
+    auto client = gpg::GameServices::Builder()
+                      .SetOnAuthActionFinished([&](gpg::AuthOperation op, gpg::AuthStatus st) {
+                          std::lock_guard<std::mutex> lock(m);
+                          events.push_back(std::to_string(int(op)) + " " + gpg::DebugString(st));
+                      })
+                      .EnableSnapshots()
+                      .Create(config);
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(client->IsAuthorized());
+    std::promise<std::string> self;
+    client->Players().FetchSelf([&](const gpg::PlayerManager::FetchSelfResponse& r) {
+        self.set_value(r.data.Id() + " " + r.data.Name());
+    });
+    EXPECT_EQ(self.get_future().get(), DesktopService::playerIdFor("tester") + " tester");
+
+    auto open = client->Snapshots().OpenBlocking("pulo", SnapshotConflictPolicy::MANUAL);
+    ASSERT_EQ(open.status, SnapshotOpenStatus::VALID);
+    client->Snapshots().CommitBlocking(open.data, described("pulo savedata"), bytes("doc"));
+    std::ifstream stored(cloud() + DesktopService::playerIdFor("tester") + "/snapshots/pulo");
+    EXPECT_TRUE(stored.good());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(events, (std::vector<std::string>{"1 VALID"}));
+    }
+    client.reset();
+    gpg::InstallServiceFactory(nullptr);
+    unsetenv("PULO_PLAYER");
+    unsetenv("PULO_CLOUD_DIR");
 }
