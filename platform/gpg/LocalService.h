@@ -147,8 +147,6 @@ private:
     friend class AndroidInitialization;
     friend class AndroidSupport;
     friend class GameServices;
-    friend class PlayerManager;
-    friend class AchievementManager;
     friend class ScriptedBackend;
 
     LocalService() = default;
