@@ -17,6 +17,7 @@
 
 #include "Classes/AppInit.h"
 #include "desktop/DesktopAds.h"
+#include "desktop/DesktopGameService.h"
 #include "desktop/DesktopPlatform.h"
 #include "desktop/DesktopWindow.h"
 #include "engine/Application.h"
@@ -174,6 +175,7 @@ int runWindow(const Options& o) {
     }
     desktop::DesktopGLView* view = desktop::DesktopGLView::createWindow("Pulo", o.width, o.height);
     if (!view) return 1;
+    desktop::installGameService(writableDir());
     if (!startGame(view, o)) return 1;
 
     auto* director = engine::Director::getInstance();

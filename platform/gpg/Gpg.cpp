@@ -1,10 +1,15 @@
 #include "platform/gpg/Gpg.h"
 
+#include <mutex>
+
+#include "platform/gpg/Backend.h"
 #include "platform/gpg/LocalService.h"
 
 namespace gpg {
 
-void AndroidInitialization::JNI_OnLoad(JavaVM* vm) { LocalService::get().onJniOnLoad(vm); }
+void AndroidInitialization::JNI_OnLoad(JavaVM* vm) {
+    LocalService::get().onJniOnLoad(vm);
+}
 
 AndroidPlatformConfiguration& AndroidPlatformConfiguration::SetActivity(jobject activity) {
     _activity = activity;
@@ -49,8 +54,8 @@ void AndroidSupport::OnActivityStopped(JNIEnv* env, jobject activity) {
     LocalService::get().recordLifecycle(named("OnActivityStopped"), env, activity, nullptr);
 }
 
-void AndroidSupport::OnActivityResult(JNIEnv* env, jobject activity, jint requestCode,
-                                      jint resultCode, jobject data) {
+void AndroidSupport::OnActivityResult(JNIEnv* env, jobject activity, jint requestCode, jint resultCode,
+                                      jobject data) {
     LocalService::LifecycleCall call = named("OnActivityResult");
     call.requestCode = requestCode;
     call.resultCode = resultCode;
@@ -58,17 +63,73 @@ void AndroidSupport::OnActivityResult(JNIEnv* env, jobject activity, jint reques
 }
 
 void PlayerManager::FetchSelf(FetchSelfCallback callback) {
-    LocalService::get().fetchSelf(std::move(callback));
+    _backend->fetchSelf(std::move(callback));
 }
 
-void AchievementManager::ShowAllUI() { LocalService::get().showAllUI(); }
+void AchievementManager::ShowAllUI() {
+    _backend->showAllUI();
+}
 
 void AchievementManager::SetStepsAtLeast(const std::string& achievementId, uint32_t steps) {
-    LocalService::get().setStepsAtLeast(achievementId, steps);
+    _backend->setStepsAtLeast(achievementId, steps);
 }
 
 void AchievementManager::FetchAll(FetchAllCallback callback) {
-    LocalService::get().fetchAll(std::move(callback));
+    _backend->fetchAll(std::move(callback));
+}
+
+void SnapshotManager::Open(const std::string& fileName, SnapshotConflictPolicy policy,
+                           OpenCallback callback) {
+    _backend->open(fileName, policy, std::move(callback));
+}
+
+SnapshotManager::OpenResponse SnapshotManager::OpenBlocking(const std::string& fileName,
+                                                            SnapshotConflictPolicy policy) {
+    return _backend->openBlocking(fileName, policy);
+}
+
+void SnapshotManager::Read(const SnapshotMetadata& metadata, ReadCallback callback) {
+    std::shared_ptr<ServiceBackend> backend = _backend;
+    backend->post("snapshot_read", [backend, metadata, callback = std::move(callback)] {
+        ReadResponse response = backend->readBlocking(metadata);
+        if (callback) callback(response);
+    });
+}
+
+SnapshotManager::ReadResponse SnapshotManager::ReadBlocking(const SnapshotMetadata& metadata) {
+    return _backend->readBlocking(metadata);
+}
+
+void SnapshotManager::Commit(const SnapshotMetadata& metadata, const SnapshotMetadataChange& change,
+                             std::vector<uint8_t> contents, CommitCallback callback) {
+    std::shared_ptr<ServiceBackend> backend = _backend;
+    backend->post("snapshot_commit", [backend, metadata, change, contents = std::move(contents),
+                                      callback = std::move(callback)] {
+        CommitResponse response = backend->commitBlocking(metadata, change, contents);
+        if (callback) callback(response);
+    });
+}
+
+SnapshotManager::CommitResponse SnapshotManager::CommitBlocking(const SnapshotMetadata& metadata,
+                                                                const SnapshotMetadataChange& change,
+                                                                const std::vector<uint8_t>& contents) {
+    return _backend->commitBlocking(metadata, change, contents);
+}
+
+void SnapshotManager::ResolveConflict(const SnapshotMetadata& metadata, const SnapshotMetadataChange& change,
+                                      const std::string& conflictId, CommitCallback callback) {
+    std::shared_ptr<ServiceBackend> backend = _backend;
+    backend->post("snapshot_resolve",
+                  [backend, metadata, change, conflictId, callback = std::move(callback)] {
+                      CommitResponse response = backend->resolveBlocking(metadata, change, conflictId);
+                      if (callback) callback(response);
+                  });
+}
+
+SnapshotManager::CommitResponse SnapshotManager::ResolveConflictBlocking(const SnapshotMetadata& metadata,
+                                                                         const SnapshotMetadataChange& change,
+                                                                         const std::string& conflictId) {
+    return _backend->resolveBlocking(metadata, change, conflictId);
 }
 
 GameServices::Builder& GameServices::Builder::SetLogging(OnLogCallback callback, LogLevel minLevel) {
@@ -92,23 +153,66 @@ GameServices::Builder& GameServices::Builder::EnableSnapshots() {
     return *this;
 }
 
-std::unique_ptr<GameServices> GameServices::Builder::Create(const AndroidPlatformConfiguration& platform) {
-    LocalService::BuildRecord record;
-    record.logging = static_cast<bool>(_onLog);
-    record.logLevel = _logLevel;
-    record.onStarted = static_cast<bool>(_onStarted);
-    record.onFinished = static_cast<bool>(_onFinished);
-    record.snapshots = _snapshots;
-    record.activity = platform.GetActivity();
-    return LocalService::get().create(record, _onLog, _logLevel, _onStarted, _onFinished);
+namespace {
+
+std::mutex& factoryMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
-GameServices::~GameServices() { LocalService::get().destroyed(this); }
+ServiceFactory& factory() {
+    static auto* f = new ServiceFactory();  // lives to the process end
+    return *f;
+}
 
-bool GameServices::IsAuthorized() { return LocalService::get().isAuthorized(); }
+}  // namespace
 
-void GameServices::StartAuthorizationUI() { LocalService::get().startAuthorizationUI(); }
+void InstallServiceFactory(ServiceFactory f) {
+    std::lock_guard<std::mutex> lock(factoryMutex());
+    factory() = std::move(f);
+}
 
-void GameServices::SignOut() { LocalService::get().signOut(); }
+std::unique_ptr<GameServices> GameServices::Builder::Create(const AndroidPlatformConfiguration& platform) {
+    ClientSetup setup;
+    setup.onLog = _onLog;
+    setup.logLevel = _logLevel;
+    setup.onStarted = _onStarted;
+    setup.onFinished = _onFinished;
+    setup.snapshots = _snapshots;
+    setup.activity = platform.GetActivity();
+    ServiceFactory make;
+    {
+        std::lock_guard<std::mutex> lock(factoryMutex());
+        make = factory();
+    }
+    if (make) return make(setup);
+    return LocalService::get().create(setup);
+}
+
+std::unique_ptr<GameServices> GameServices::Make(std::shared_ptr<ServiceBackend> backend) {
+    return std::unique_ptr<GameServices>(new GameServices(std::move(backend)));
+}
+
+GameServices::GameServices(std::shared_ptr<ServiceBackend> backend) : _backend(std::move(backend)) {
+    _players._backend = _backend.get();
+    _achievements._backend = _backend.get();
+    _snapshots._backend = _backend;
+}
+
+GameServices::~GameServices() {
+    _backend->clientDestroyed();
+}
+
+bool GameServices::IsAuthorized() {
+    return _backend->isAuthorized();
+}
+
+void GameServices::StartAuthorizationUI() {
+    _backend->startAuthorizationUI();
+}
+
+void GameServices::SignOut() {
+    _backend->signOut();
+}
 
 }  // namespace gpg

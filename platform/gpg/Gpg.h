@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpg/Snapshots.h"
 #include "platform/gpg/Types.h"
 
-// The game-service SDK as the game calls it. Behind it is the local service (LocalService.h),
-// which answers as scripted and runs every callback on a thread of its own.
+// The game-service SDK as the game calls it. Behind a client is a service (Backend.h): by default
+// the scripted local service (LocalService.h), on the desktop the file-backed one
+// (DesktopService.h). Either runs every callback on a thread of its own.
 namespace gpg {
+
+class ServiceBackend;
 
 class AndroidInitialization {
 public:
@@ -64,19 +68,29 @@ public:
     using FetchSelfCallback = std::function<void(const FetchSelfResponse&)>;
     // The answer comes on a service thread.
     void FetchSelf(FetchSelfCallback callback);
+
+private:
+    friend class GameServices;
+    ServiceBackend* _backend = nullptr;
 };
 
 class Achievement {
 public:
     Achievement() = default;
-    Achievement(std::string id, std::string name, std::string description, AchievementType type)
-        : _valid(true), _id(std::move(id)), _name(std::move(name)),
-          _description(std::move(description)), _type(type) {}
+    Achievement(std::string id, std::string name, std::string description, AchievementType type,
+                uint32_t currentSteps = 0)
+        : _valid(true),
+          _id(std::move(id)),
+          _name(std::move(name)),
+          _description(std::move(description)),
+          _type(type),
+          _currentSteps(currentSteps) {}
     bool Valid() const { return _valid; }
     const std::string& Id() const { return _id; }
     const std::string& Name() const { return _name; }
     const std::string& Description() const { return _description; }
     AchievementType Type() const { return _type; }
+    uint32_t CurrentSteps() const { return _currentSteps; }
 
 private:
     bool _valid = false;
@@ -84,6 +98,7 @@ private:
     std::string _name;
     std::string _description;
     AchievementType _type = AchievementType::STANDARD;
+    uint32_t _currentSteps = 0;
 };
 
 class AchievementManager {
@@ -97,6 +112,59 @@ public:
     // Never blocks: it is called on the main thread while a service thread may wait on it.
     void SetStepsAtLeast(const std::string& achievementId, uint32_t steps);
     void FetchAll(FetchAllCallback callback);
+
+private:
+    friend class GameServices;
+    ServiceBackend* _backend = nullptr;
+};
+
+// Saved games. The callback forms answer on a service thread; the blocking forms answer on the
+// calling thread (the game calls them from service threads).
+class SnapshotManager {
+public:
+    struct OpenResponse {
+        SnapshotOpenStatus status = SnapshotOpenStatus::ERROR_INTERNAL;
+        // Valid unless the open failed or reports a conflict.
+        SnapshotMetadata data;
+        // In a conflict: its id, the version the cloud holds and this device's unmerged one.
+        std::string conflict_id;
+        SnapshotMetadata conflict_original;
+        SnapshotMetadata conflict_unmerged;
+    };
+    struct ReadResponse {
+        ResponseStatus status = ResponseStatus::ERROR_INTERNAL;
+        std::vector<uint8_t> data;
+    };
+    struct CommitResponse {
+        ResponseStatus status = ResponseStatus::ERROR_INTERNAL;
+        SnapshotMetadata data;
+    };
+    using OpenCallback = std::function<void(const OpenResponse&)>;
+    using ReadCallback = std::function<void(const ReadResponse&)>;
+    using CommitCallback = std::function<void(const CommitResponse&)>;
+
+    // Opens (creating it when missing) the snapshot of that name. A policy other than MANUAL
+    // settles a conflict by itself; MANUAL reports it.
+    void Open(const std::string& fileName, SnapshotConflictPolicy policy, OpenCallback callback);
+    OpenResponse OpenBlocking(const std::string& fileName, SnapshotConflictPolicy policy);
+    // The contents of an opened snapshot or of either version of a conflict.
+    void Read(const SnapshotMetadata& metadata, ReadCallback callback);
+    ReadResponse ReadBlocking(const SnapshotMetadata& metadata);
+    // Writes contents and the metadata change to an opened snapshot, which is closed by it.
+    void Commit(const SnapshotMetadata& metadata, const SnapshotMetadataChange& change,
+                std::vector<uint8_t> contents, CommitCallback callback);
+    CommitResponse CommitBlocking(const SnapshotMetadata& metadata, const SnapshotMetadataChange& change,
+                                  const std::vector<uint8_t>& contents);
+    // Settles the conflict of that id with the given version of it.
+    void ResolveConflict(const SnapshotMetadata& metadata, const SnapshotMetadataChange& change,
+                         const std::string& conflictId, CommitCallback callback);
+    CommitResponse ResolveConflictBlocking(const SnapshotMetadata& metadata,
+                                           const SnapshotMetadataChange& change,
+                                           const std::string& conflictId);
+
+private:
+    friend class GameServices;
+    std::shared_ptr<ServiceBackend> _backend;  // kept by the callbacks it posts
 };
 
 class GameServices {
@@ -130,13 +198,18 @@ public:
 
     PlayerManager& Players() { return _players; }
     AchievementManager& Achievements() { return _achievements; }
+    SnapshotManager& Snapshots() { return _snapshots; }
+
+    // A client over a service; services make theirs with it.
+    static std::unique_ptr<GameServices> Make(std::shared_ptr<ServiceBackend> backend);
 
 private:
-    friend class LocalService;
-    GameServices() = default;
+    explicit GameServices(std::shared_ptr<ServiceBackend> backend);
 
+    std::shared_ptr<ServiceBackend> _backend;
     PlayerManager _players;
     AchievementManager _achievements;
+    SnapshotManager _snapshots;
 };
 
 }  // namespace gpg

@@ -40,6 +40,58 @@ std::string describe(JNIEnv* env, jobject obj) {
 
 }  // namespace
 
+// The scripted service as one client sees it.
+class ScriptedBackend : public ServiceBackend {
+public:
+    GameServices* client = nullptr;
+
+    bool isAuthorized() override { return LocalService::get().isAuthorized(); }
+    void startAuthorizationUI() override { LocalService::get().startAuthorizationUI(); }
+    void signOut() override { LocalService::get().signOut(); }
+    void fetchSelf(PlayerManager::FetchSelfCallback cb) override {
+        LocalService::get().fetchSelf(std::move(cb));
+    }
+    void showAllUI() override { LocalService::get().showAllUI(); }
+    void setStepsAtLeast(const std::string& id, uint32_t steps) override {
+        LocalService::get().setStepsAtLeast(id, steps);
+    }
+    void fetchAll(AchievementManager::FetchAllCallback cb) override {
+        LocalService::get().fetchAll(std::move(cb));
+    }
+    void open(const std::string& fileName, SnapshotConflictPolicy policy,
+              SnapshotManager::OpenCallback cb) override {
+        LocalService::get().post("snapshot_open", [fileName, policy, cb = std::move(cb)] {
+            SnapshotManager::OpenResponse response = LocalService::get().openSnapshot(fileName, policy);
+            if (cb) cb(response);
+        });
+    }
+    SnapshotManager::OpenResponse openBlocking(const std::string& fileName,
+                                               SnapshotConflictPolicy policy) override {
+        if (auto latch = LocalService::get().takeHold("open_blocking")) latch->arriveAndWait();
+        return LocalService::get().openSnapshot(fileName, policy);
+    }
+    SnapshotManager::ReadResponse readBlocking(const SnapshotMetadata& metadata) override {
+        if (auto latch = LocalService::get().takeHold("read_blocking")) latch->arriveAndWait();
+        return LocalService::get().readSnapshot(metadata);
+    }
+    SnapshotManager::CommitResponse commitBlocking(const SnapshotMetadata& metadata,
+                                                   const SnapshotMetadataChange& change,
+                                                   const std::vector<uint8_t>& contents) override {
+        if (auto latch = LocalService::get().takeHold("commit_blocking")) latch->arriveAndWait();
+        return LocalService::get().commitSnapshot(metadata, change, contents);
+    }
+    SnapshotManager::CommitResponse resolveBlocking(const SnapshotMetadata& metadata,
+                                                    const SnapshotMetadataChange& change,
+                                                    const std::string& conflictId) override {
+        if (auto latch = LocalService::get().takeHold("resolve_blocking")) latch->arriveAndWait();
+        return LocalService::get().resolveSnapshot(metadata, change, conflictId);
+    }
+    void post(const std::string& name, std::function<void()> fn) override {
+        LocalService::get().post(name, std::move(fn));
+    }
+    void clientDestroyed() override { LocalService::get().destroyed(client); }
+};
+
 // --- Latch
 
 void Latch::release() {
@@ -321,21 +373,28 @@ GameServices* LocalService::currentClient() const {
     return _client;
 }
 
-std::unique_ptr<GameServices> LocalService::create(const BuildRecord& record, OnLogCallback onLog,
-                                                   LogLevel level, AuthActionStartedCallback onStarted,
-                                                   AuthActionFinishedCallback onFinished) {
+std::unique_ptr<GameServices> LocalService::create(const ClientSetup& setup) {
+    BuildRecord record;
+    record.logging = static_cast<bool>(setup.onLog);
+    record.logLevel = setup.logLevel;
+    record.onStarted = static_cast<bool>(setup.onStarted);
+    record.onFinished = static_cast<bool>(setup.onFinished);
+    record.snapshots = setup.snapshots;
+    record.activity = setup.activity;
     std::unique_ptr<GameServices> client;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _builds.push_back(record);
         if (_createFails) return nullptr;
         ++_created;
-        client.reset(new GameServices());
+        auto backend = std::make_shared<ScriptedBackend>();
+        client = GameServices::Make(backend);
+        backend->client = client.get();
         _client = client.get();
-        _onLog = std::move(onLog);
-        _logLevel = level;
-        _onStarted = std::move(onStarted);
-        _onFinished = std::move(onFinished);
+        _onLog = setup.onLog;
+        _logLevel = setup.logLevel;
+        _onStarted = setup.onStarted;
+        _onFinished = setup.onFinished;
     }
     sdkLog(LogLevel::VERBOSE, "client created");
     return client;
@@ -421,6 +480,182 @@ void LocalService::fetchAll(AchievementManager::FetchAllCallback cb) {
     post("fetch_all", [cb = std::move(cb), answer] {
         if (cb) cb(answer);
     });
+}
+
+// --- Snapshots
+
+void LocalService::setSnapshotOpenStatus(SnapshotOpenStatus status) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _openStatus = status;
+}
+
+void LocalService::setSnapshotContents(const std::vector<uint8_t>& contents) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _contents = contents;
+}
+
+std::vector<uint8_t> LocalService::snapshotContents() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _contents;
+}
+
+void LocalService::setSnapshotConflicts(int times, const std::vector<uint8_t>& original,
+                                        const std::vector<uint8_t>& unmerged) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _conflicts = times;
+    _conflictOriginal = original;
+    _conflictUnmerged = unmerged;
+}
+
+void LocalService::setReadStatus(ResponseStatus status) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (auto kind : {SnapshotHandle::Kind::OPENED, SnapshotHandle::Kind::ORIGINAL,
+                      SnapshotHandle::Kind::UNMERGED, SnapshotHandle::Kind::COMMITTED})
+        _readStatus[kind] = status;
+}
+
+void LocalService::setReadStatus(SnapshotHandle::Kind kind, ResponseStatus status) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _readStatus[kind] = status;
+}
+
+void LocalService::setCommitStatus(ResponseStatus status) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _commitStatus = status;
+}
+
+void LocalService::setResolveStatus(ResponseStatus status) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _resolveStatus = status;
+}
+
+std::vector<LocalService::SnapshotCall> LocalService::snapshotCalls() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _snapshotCalls;
+}
+
+std::shared_ptr<Latch> LocalService::takeHold(const std::string& name) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto held = _holds.find(name);
+    if (held == _holds.end() || held->second.empty()) return nullptr;
+    auto latch = held->second.front();
+    held->second.pop_front();
+    return latch;
+}
+
+namespace {
+
+SnapshotMetadata makeMetadata(const void* owner, SnapshotHandle::Kind kind, const std::string& fileName,
+                              const std::vector<uint8_t>& contents, const std::string& conflictId) {
+    auto handle = std::make_shared<SnapshotHandle>();
+    handle->owner = owner;
+    handle->kind = kind;
+    handle->fileName = fileName;
+    handle->contents = contents;
+    handle->conflictId = conflictId;
+    handle->open = kind == SnapshotHandle::Kind::OPENED;
+    return SnapshotMetadata(handle);
+}
+
+}  // namespace
+
+SnapshotManager::OpenResponse LocalService::openSnapshot(const std::string& fileName,
+                                                         SnapshotConflictPolicy policy) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    SnapshotCall call;
+    call.op = "open";
+    call.fileName = fileName;
+    call.policy = policy;
+    SnapshotManager::OpenResponse response;
+    response.status = _openStatus;
+    if (IsSuccess(_openStatus)) {
+        if (_conflicts > 0) {
+            --_conflicts;
+            response.status = SnapshotOpenStatus::VALID_WITH_CONFLICT;
+            response.conflict_id = "conflict-" + std::to_string(++_conflictSerial);
+            response.conflict_original = makeMetadata(this, SnapshotHandle::Kind::ORIGINAL, fileName,
+                                                      _conflictOriginal, response.conflict_id);
+            response.conflict_unmerged = makeMetadata(this, SnapshotHandle::Kind::UNMERGED, fileName,
+                                                      _conflictUnmerged, response.conflict_id);
+            call.conflictId = response.conflict_id;
+        } else {
+            response.data = makeMetadata(this, SnapshotHandle::Kind::OPENED, fileName, _contents, "");
+        }
+    }
+    call.status = static_cast<int>(response.status);
+    _snapshotCalls.push_back(call);
+    return response;
+}
+
+SnapshotManager::ReadResponse LocalService::readSnapshot(const SnapshotMetadata& metadata) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    SnapshotCall call;
+    call.op = "read";
+    SnapshotManager::ReadResponse response;
+    if (!metadata.Valid() || metadata.handle()->owner != this) {
+        response.status = ResponseStatus::ERROR_INTERNAL;
+    } else {
+        call.fileName = metadata.handle()->fileName;
+        call.kind = metadata.handle()->kind;
+        call.conflictId = metadata.handle()->conflictId;
+        auto scripted = _readStatus.find(call.kind);
+        response.status = scripted == _readStatus.end() ? ResponseStatus::VALID : scripted->second;
+        if (IsSuccess(response.status)) response.data = metadata.handle()->contents;
+    }
+    call.status = static_cast<int>(response.status);
+    _snapshotCalls.push_back(call);
+    return response;
+}
+
+SnapshotManager::CommitResponse LocalService::commitSnapshot(const SnapshotMetadata& metadata,
+                                                             const SnapshotMetadataChange& change,
+                                                             const std::vector<uint8_t>& contents) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    SnapshotCall call;
+    call.op = "commit";
+    call.contents = contents;
+    call.description = change.Description();
+    SnapshotManager::CommitResponse response;
+    bool open = metadata.Valid() && metadata.handle()->owner == this &&
+                metadata.handle()->kind == SnapshotHandle::Kind::OPENED &&
+                metadata.handle()->open.exchange(false);
+    if (!open) {
+        response.status = ResponseStatus::ERROR_INTERNAL;
+    } else {
+        call.fileName = metadata.handle()->fileName;
+        response.status = _commitStatus;
+        if (IsSuccess(response.status)) {
+            _contents = contents;
+            response.data = makeMetadata(this, SnapshotHandle::Kind::COMMITTED, call.fileName, contents, "");
+        }
+    }
+    call.status = static_cast<int>(response.status);
+    _snapshotCalls.push_back(call);
+    return response;
+}
+
+SnapshotManager::CommitResponse LocalService::resolveSnapshot(const SnapshotMetadata& metadata,
+                                                              const SnapshotMetadataChange& change,
+                                                              const std::string& conflictId) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    SnapshotCall call;
+    call.op = "resolve";
+    call.conflictId = conflictId;
+    call.description = change.Description();
+    SnapshotManager::CommitResponse response;
+    if (!metadata.Valid() || metadata.handle()->owner != this) {
+        response.status = ResponseStatus::ERROR_INTERNAL;
+    } else {
+        call.fileName = metadata.handle()->fileName;
+        call.kind = metadata.handle()->kind;
+        response.status = _resolveStatus;
+        if (IsSuccess(response.status))
+            response.data = makeMetadata(this, SnapshotHandle::Kind::COMMITTED, call.fileName,
+                                         metadata.handle()->contents, "");
+    }
+    call.status = static_cast<int>(response.status);
+    _snapshotCalls.push_back(call);
+    return response;
 }
 
 }  // namespace gpg

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gpg/Backend.h"
 #include "platform/gpg/Gpg.h"
 
 namespace gpg {
@@ -27,6 +28,7 @@ public:
 
 private:
     friend class LocalService;
+    friend class ScriptedBackend;
     void arriveAndWait();
 
     mutable std::mutex _mutex;
@@ -64,6 +66,18 @@ public:
         jobject activity = nullptr;
     };
 
+    // One snapshot call as the service saw it.
+    struct SnapshotCall {
+        std::string op;  // "open", "read", "commit", "resolve"
+        std::string fileName;
+        SnapshotConflictPolicy policy = SnapshotConflictPolicy::MANUAL;
+        SnapshotHandle::Kind kind = SnapshotHandle::Kind::OPENED;  // of the metadata given
+        std::string conflictId;
+        std::vector<uint8_t> contents;  // committed ones
+        std::string description;        // of the change
+        int status = 0;                 // what was answered
+    };
+
     static LocalService& get();
 
     // --- Scripting
@@ -76,13 +90,30 @@ public:
     void setSignOutStatus(AuthStatus status);
     void setFetchSelfAnswer(ResponseStatus status, const Player& player);
     void setFetchAllAnswer(ResponseStatus status, const std::vector<Achievement>& achievements);
+    // Snapshots: every open answers this status (failures carry no metadata).
+    void setSnapshotOpenStatus(SnapshotOpenStatus status);
+    // What the snapshot holds; a successful commit replaces it.
+    void setSnapshotContents(const std::vector<uint8_t>& contents);
+    std::vector<uint8_t> snapshotContents() const;
+    // The next `times` opens report a conflict between these two versions, whatever the policy.
+    void setSnapshotConflicts(int times, const std::vector<uint8_t>& original,
+                              const std::vector<uint8_t>& unmerged);
+    // Reads of metadata of that kind (or of every kind) answer this status.
+    void setReadStatus(ResponseStatus status);
+    void setReadStatus(SnapshotHandle::Kind kind, ResponseStatus status);
+    void setCommitStatus(ResponseStatus status);
+    void setResolveStatus(ResponseStatus status);
+    std::vector<SnapshotCall> snapshotCalls() const;
     // Auth callbacks of the current client, fired from a service thread (solicited or not).
     void fireAuthActionStarted(AuthOperation op);
     void fireAuthActionFinished(AuthOperation op, AuthStatus status);
 
     // --- Threads
     void setThreading(Threading threading);
-    // Runs fn on a service thread. `name` lets a latch hold it.
+    // Runs fn on a service thread. `name` lets a latch hold it. Snapshot callbacks are
+    // "snapshot_open", "snapshot_read", "snapshot_commit", "snapshot_resolve"; the blocking calls
+    // can be held too, on the caller's thread, as "open_blocking", "read_blocking",
+    // "commit_blocking" and "resolve_blocking".
     void post(const std::string& name, std::function<void()> fn);
     // The next callback posted with this name waits at the returned latch until it is released.
     std::shared_ptr<Latch> hold(const std::string& name);
@@ -116,15 +147,12 @@ private:
     friend class AndroidInitialization;
     friend class AndroidSupport;
     friend class GameServices;
-    friend class PlayerManager;
-    friend class AchievementManager;
+    friend class ScriptedBackend;
 
     LocalService() = default;
     void recordLifecycle(LifecycleCall call, JNIEnv* env, jobject activity, jobject bundle);
     void onJniOnLoad(JavaVM* vm);
-    std::unique_ptr<GameServices> create(const BuildRecord& record, OnLogCallback onLog,
-                                         LogLevel level, AuthActionStartedCallback onStarted,
-                                         AuthActionFinishedCallback onFinished);
+    std::unique_ptr<GameServices> create(const ClientSetup& setup);
     void destroyed(GameServices* client);
     bool isAuthorized();
     void startAuthorizationUI();
@@ -133,6 +161,15 @@ private:
     void showAllUI();
     void setStepsAtLeast(const std::string& id, uint32_t steps);
     void fetchAll(AchievementManager::FetchAllCallback cb);
+    SnapshotManager::OpenResponse openSnapshot(const std::string& fileName, SnapshotConflictPolicy policy);
+    SnapshotManager::ReadResponse readSnapshot(const SnapshotMetadata& metadata);
+    SnapshotManager::CommitResponse commitSnapshot(const SnapshotMetadata& metadata,
+                                                   const SnapshotMetadataChange& change,
+                                                   const std::vector<uint8_t>& contents);
+    SnapshotManager::CommitResponse resolveSnapshot(const SnapshotMetadata& metadata,
+                                                    const SnapshotMetadataChange& change,
+                                                    const std::string& conflictId);
+    std::shared_ptr<Latch> takeHold(const std::string& name);
     void sdkLog(LogLevel level, const std::string& message);
     void runTask(const std::string& name, const std::function<void()>& fn,
                  const std::shared_ptr<Latch>& latch);
@@ -148,6 +185,16 @@ private:
     AuthStatus _signOutStatus = AuthStatus::VALID;
     PlayerManager::FetchSelfResponse _fetchSelf{ResponseStatus::ERROR_NOT_AUTHORIZED, Player()};
     AchievementManager::FetchAllResponse _fetchAll{ResponseStatus::ERROR_NOT_AUTHORIZED, {}};
+    SnapshotOpenStatus _openStatus = SnapshotOpenStatus::VALID;
+    std::vector<uint8_t> _contents;
+    int _conflicts = 0;
+    int _conflictSerial = 0;
+    std::vector<uint8_t> _conflictOriginal;
+    std::vector<uint8_t> _conflictUnmerged;
+    std::map<SnapshotHandle::Kind, ResponseStatus> _readStatus;
+    ResponseStatus _commitStatus = ResponseStatus::VALID;
+    ResponseStatus _resolveStatus = ResponseStatus::VALID;
+    std::vector<SnapshotCall> _snapshotCalls;
     // Client
     GameServices* _client = nullptr;
     OnLogCallback _onLog;

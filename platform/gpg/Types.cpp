@@ -29,13 +29,18 @@ const std::string& DebugString(AuthStatus status) {
 
 const std::string& DebugString(ResponseStatus status) {
     static const std::map<int32_t, std::string> names = {
-        {1, "VALID"},
-        {2, "VALID_BUT_STALE"},
-        {-1, "ERROR_LICENSE_CHECK_FAILED"},
-        {-2, "ERROR_INTERNAL"},
-        {-3, "ERROR_NOT_AUTHORIZED"},
-        {-4, "ERROR_VERSION_UPDATE_REQUIRED"},
+        {1, "VALID"},           {2, "VALID_BUT_STALE"},       {-1, "ERROR_LICENSE_CHECK_FAILED"},
+        {-2, "ERROR_INTERNAL"}, {-3, "ERROR_NOT_AUTHORIZED"}, {-4, "ERROR_VERSION_UPDATE_REQUIRED"},
         {-5, "ERROR_TIMEOUT"},
+    };
+    return nameOf(names, static_cast<int32_t>(status));
+}
+
+const std::string& DebugString(SnapshotOpenStatus status) {
+    static const std::map<int32_t, std::string> names = {
+        {1, "VALID"},           {3, "VALID_WITH_CONFLICT"},
+        {-2, "ERROR_INTERNAL"}, {-3, "ERROR_NOT_AUTHORIZED"},
+        {-5, "ERROR_TIMEOUT"},  {-4000, "ERROR_SNAPSHOT_NOT_FOUND"},
     };
     return nameOf(names, static_cast<int32_t>(status));
 }

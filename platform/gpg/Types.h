@@ -27,6 +27,16 @@ enum class ResponseStatus : int32_t {
     ERROR_TIMEOUT = -5,
 };
 
+// The open of a snapshot: a conflict is a success whose metadata is not valid.
+enum class SnapshotOpenStatus : int32_t {
+    VALID = 1,
+    VALID_WITH_CONFLICT = 3,
+    ERROR_INTERNAL = -2,
+    ERROR_NOT_AUTHORIZED = -3,
+    ERROR_TIMEOUT = -5,
+    ERROR_SNAPSHOT_NOT_FOUND = -4000,
+};
+
 enum class LogLevel : int32_t { VERBOSE = 1, INFO = 2, WARNING = 3, ERROR = 4 };
 
 enum class SnapshotConflictPolicy : int32_t {
@@ -38,12 +48,20 @@ enum class SnapshotConflictPolicy : int32_t {
 
 enum class AchievementType : int32_t { STANDARD = 1, INCREMENTAL = 2 };
 
-inline bool IsSuccess(ResponseStatus status) { return static_cast<int32_t>(status) > 0; }
-inline bool IsSuccess(AuthStatus status) { return static_cast<int32_t>(status) > 0; }
+inline bool IsSuccess(ResponseStatus status) {
+    return static_cast<int32_t>(status) > 0;
+}
+inline bool IsSuccess(AuthStatus status) {
+    return static_cast<int32_t>(status) > 0;
+}
+inline bool IsSuccess(SnapshotOpenStatus status) {
+    return static_cast<int32_t>(status) > 0;
+}
 
 // The enumerator's name; "UNKNOWN" for a value outside the enumeration.
 const std::string& DebugString(AuthStatus status);
 const std::string& DebugString(ResponseStatus status);
+const std::string& DebugString(SnapshotOpenStatus status);
 const std::string& DebugString(AchievementType type);
 
 using OnLogCallback = std::function<void(LogLevel level, const std::string& message)>;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace desktop {
+
+// The game service of the desktop app: the player named by PULO_PLAYER (else the login name), the
+// cloud directory PULO_CLOUD_DIR (else "pulo-cloud" beside the writable directory), this device's
+// own state in <writable>/gpg/. Sign-in asks in a message box; the achievements are listed in one.
+// Call before appInit builds the client.
+void installGameService(const std::string& writableDir);
+
+// PULO_CLOUD_DIR, ending with "/", else the sibling "pulo-cloud/" of the writable directory.
+std::string cloudDirFor(const std::string& writableDir);
+
+}  // namespace desktop
