@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "Classes/MyResources.h"
+#include "Classes/PackageName.h"
 #include "Classes/PackagePassword.h"
 #include "Classes/TimeRecord.h"
 #include "Classes/UserData.h"
@@ -42,7 +43,7 @@ bool copyBytes(const void* data, size_t size, const std::string& path) {
 }  // namespace
 
 Package::Package(const std::string& name, bool withoutImages) : _name(name) {
-    if (!UserData::isValidPackageName(name)) {
+    if (!PackageName::isValidPackageName(name)) {
         engine::log("invalid package name: %s", name.c_str());
         return;
     }

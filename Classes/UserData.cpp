@@ -30,11 +30,11 @@ constexpr unsigned char kAlphaCrossed = 1;
 
 // Both parts of a saved board's name; logs the one that may not become a path.
 bool checkBoardName(const std::string& pkg, const std::string& key) {
-    if (!UserData::isValidPackageName(pkg)) {
+    if (!PackageName::isValidPackageName(pkg)) {
         engine::log("invalid package name: %s", pkg.c_str());
         return false;
     }
-    if (!UserData::isValidPuzzleKey(key)) {
+    if (!PackageName::isValidPuzzleKey(key)) {
         engine::log("invalid puzzle key: %s", key.c_str());
         return false;
     }
@@ -48,10 +48,6 @@ std::string UserData::bgmPath(int index) {
     std::snprintf(path, sizeof path, "bgms/bgm%02d.mid", index + 1);
     return path;
 }
-
-bool UserData::isValidPackageName(const std::string& name) { return PackageName::isValidPackageName(name); }
-
-bool UserData::isValidPuzzleKey(const std::string& key) { return PackageName::isValidPuzzleKey(key); }
 
 UserData* UserData::getInstance() {
     if (s_instance) return s_instance;
@@ -347,7 +343,7 @@ std::string UserData::progressPath(const std::string& pkg) const {
 }
 
 ValueMap& UserData::loadDataForPkg(const std::string& pkg) {
-    if (!isValidPackageName(pkg)) {
+    if (!PackageName::isValidPackageName(pkg)) {
         engine::log("invalid package name: %s", pkg.c_str());
         _rejectedPkgData.clear();
         return _rejectedPkgData;
@@ -358,7 +354,7 @@ ValueMap& UserData::loadDataForPkg(const std::string& pkg) {
 }
 
 void UserData::saveDataForPkg(const std::string& pkg, const ValueMap& data) {
-    if (!isValidPackageName(pkg)) {
+    if (!PackageName::isValidPackageName(pkg)) {
         engine::log("invalid package name: %s", pkg.c_str());
         return;
     }

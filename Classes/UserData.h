@@ -25,11 +25,6 @@ public:
     static constexpr int kBgmCount = 10;
     static std::string bgmPath(int index);
 
-    // Names from outside (catalogue, links, indexes, web pages) become file names; only these
-    // pass. Package names: [A-Za-z0-9_-]+. Puzzle keys: [A-Za-z0-9_.-]+ but not "." or "..".
-    static bool isValidPackageName(const std::string& name);
-    static bool isValidPuzzleKey(const std::string& key);
-
     static UserData* getInstance();
 
     bool init();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/Package.h"
+#include "Classes/PackageName.h"
 #include "Classes/PuzzleSolution.h"
 #include "Classes/UserData.h"
 #include "engine/Image.h"
@@ -51,7 +52,7 @@ TEST(ShippedPackages, EveryPackageOpensWithTitlesInThreeLanguagesAndSquarePictur
             for (const Package::Puzzle& puzzle : p._puzzles) {
                 SCOPED_TRACE(puzzle.name);
                 EXPECT_FALSE(puzzle.title.empty());
-                EXPECT_TRUE(UserData::isValidPuzzleKey(puzzle.name));
+                EXPECT_TRUE(PackageName::isValidPuzzleKey(puzzle.name));
                 ASSERT_NE(puzzle.image, nullptr);
                 int side = puzzle.image->getWidth();
                 EXPECT_EQ(puzzle.image->getHeight(), side);
