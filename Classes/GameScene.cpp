@@ -9,6 +9,7 @@
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/PackageScene.h"
+#include "Classes/PuzzleFacts.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/TitleScene.h"
@@ -42,7 +43,6 @@ namespace {
 const Color4B kGridColor(65, 91, 114, 255);
 const Color4B kSeparatorColor(71, 113, 148, 255);
 const Color4B kBarColor(245, 118, 75, 64);
-const Color3B kRedCellColor(204, 0, 0);
 
 int64_t monotonicMicros() {
     using namespace std::chrono;
@@ -249,7 +249,7 @@ void GameScene::onExit() {
 
 bool GameScene::parseImage() {
     // A shared puzzle is its code; every other package hands its picture.
-    if (_pkgName == kUserPuzzlesPackage) {
+    if (_pkgName == PuzzleFacts::kUserPuzzlesPackage) {
         _solution = PuzzleSolution::fromCode(_puzzleName);
         if (_solution) {
             std::vector<uint8_t> rgba = _solution->toRgba();
@@ -527,9 +527,9 @@ bool GameScene::fillRect(int column, int row, CursorType type, bool toggle) {
         Sprite* overlay = suffix ? Sprite::createWithSpriteFrameName(_cellPrefix + suffix) : nullptr;
         if (overlay) {
             overlay->setPosition(_cellNodes[_geometry.cellNodeIndex(column, row)]->getPosition());
-            if (_puzzleName == kRedPuzzle && (out.value == 1 || out.value == 2)) {
+            if (_puzzleName == PuzzleFacts::kRedPuzzle && (out.value == 1 || out.value == 2)) {
                 overlay->setGLProgram(MyResources::getInstance()->getInvertShader());
-                overlay->setColor(kRedCellColor);
+                overlay->setColor(PuzzleFacts::kRedPuzzleColor);
             }
             _gridLayer->addChild(overlay, 1);
         } else {
@@ -732,7 +732,7 @@ void GameScene::clear() {
 
 void GameScene::back() {
     Scene* next = nullptr;
-    if (_pkgName == kUserPuzzlesPackage) {
+    if (_pkgName == PuzzleFacts::kUserPuzzlesPackage) {
         next = screenHooks::createUserPuzzlesScene();
     } else {
         next = PackageScene::createScene(_pkgName);

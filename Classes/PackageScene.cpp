@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
+#include "Classes/PuzzleFacts.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/TimeRecord.h"
 #include "Classes/TitleScene.h"
@@ -251,7 +251,8 @@ bool PackageScene::genSprites() {
         sprite->setScale(kThumbSize / texture->getPixelsWide());
         sprite->setPosition(Vec2(kThumbSize / 2, kThumbSize / 2));
         sprite->setGLProgram(MyResources::getInstance()->getInvertShader());
-        sprite->setColor(puzzle.name == GameScene::kRedPuzzle ? Color3B(204, 0, 0) : Color3B(50, 50, 50));
+        sprite->setColor(puzzle.name == PuzzleFacts::kRedPuzzle ? PuzzleFacts::kRedPuzzleColor
+                                                                : Color3B(50, 50, 50));
         _sprites.push_back(sprite);
     }
     end_record(&record, "genSprites()");

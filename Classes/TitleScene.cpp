@@ -10,6 +10,7 @@
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/PackageScene.h"
+#include "Classes/PuzzleFacts.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
@@ -323,7 +324,7 @@ void TitleScene::buildStrip(float w, float h) {
                 log("pkg load failed: %s", name.c_str());
                 continue;
             }
-            if (pkg->_clearedCount < pkg->_puzzleCount || name == "user_puzzles") {
+            if (pkg->_clearedCount < pkg->_puzzleCount || name == PuzzleFacts::kUserPuzzlesPackage) {
                 self->_packages.insert(self->_packages.begin() + u, pkg);
                 self->_pkgIds.insert(self->_pkgIds.begin() + u, name);
                 ++u;
@@ -525,12 +526,13 @@ void TitleScene::menuContinueGameCallback(Ref*) {
     const std::string lastImg = ud->_lastImg;
     std::shared_ptr<bool> alive = _alive;
 
-    if (lastPkg == "user_puzzles") {
+    if (lastPkg == PuzzleFacts::kUserPuzzlesPackage) {
         auto openPage = [this, alive]() {
             if (*alive) runScene(screenHooks::createUserPuzzlesScene(), true);
         };
         if (!lastImg.empty()) {
-            if (Scene* game = screenHooks::createGameScene("user_puzzles", lastImg, ud->_lastImgName, nullptr)) {
+            if (Scene* game = screenHooks::createGameScene(PuzzleFacts::kUserPuzzlesPackage, lastImg,
+                                                           ud->_lastImgName, nullptr)) {
                 replaceWithSlide(game, true);
                 return;
             }
@@ -677,7 +679,7 @@ void TitleScene::downloadPkgsAndInit() {
 
 void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
     if (!pkg) return;
-    if (pkg->_name == "user_puzzles") {
+    if (pkg->_name == PuzzleFacts::kUserPuzzlesPackage) {
         runScene(screenHooks::createUserPuzzlesScene(), true);
         return;
     }

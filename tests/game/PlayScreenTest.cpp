@@ -11,8 +11,9 @@
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
 #include "Classes/PackageScene.h"
-#include "Classes/PuzzleCode.h"
 #include "Classes/Popup.h"
+#include "Classes/PuzzleCode.h"
+#include "Classes/PuzzleFacts.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
@@ -340,7 +341,8 @@ TEST_F(PlayScreenTest, ClosingTheResultGoesBackToThePackage) {
 TEST_F(PlayScreenTest, ASharedPuzzleGoesBackToTheTitleWhileThereIsNoUserPuzzlesPage) {
     Board cells = Board::fromRows({"##........", "#.........", "..........", "..........", "..........",
                                    "..........", "..........", "..........", "..........", ".........#"});
-    engine::Scene* scene = GameScene::createScene(GameScene::kUserPuzzlesPackage, PuzzleCode::encode(cells), "", nullptr);
+    engine::Scene* scene =
+        GameScene::createScene(PuzzleFacts::kUserPuzzlesPackage, PuzzleCode::encode(cells), "", nullptr);
     ASSERT_NE(nullptr, scene);
     ASSERT_TRUE(harness.runScene(scene));
     harness.findByType<GameScene>()->back();

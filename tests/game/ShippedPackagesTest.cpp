@@ -56,7 +56,7 @@ TEST(ShippedPackages, EveryPackageOpensWithTitlesInThreeLanguagesAndSquarePictur
                 ASSERT_NE(puzzle.image, nullptr);
                 int side = puzzle.image->getWidth();
                 EXPECT_EQ(puzzle.image->getHeight(), side);
-                EXPECT_TRUE(PuzzleSolution::isValidSide(side));
+                EXPECT_TRUE(Board::isValidSide(side));
                 EXPECT_EQ(puzzle.name.substr(0, 2), (side < 10 ? "0" : "") + std::to_string(side));
                 EXPECT_NE(PuzzleSolution::fromImage(puzzle.image->getData(), puzzle.image->getDataLen(), side,
                                                     puzzle.image->getHeight()),
