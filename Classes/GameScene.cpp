@@ -8,13 +8,14 @@
 #include "Classes/CellRule.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyMenuItemSprite.h"
+#include "Classes/MyResources.h"
 #include "Classes/PackageScene.h"
 #include "Classes/PuzzleFacts.h"
+#include "Classes/PuzzleProgress.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
-#include "Classes/MyResources.h"
 #include "Classes/UserData.h"
 #include "Classes/VibrationRule.h"
 #include "engine/ActionInstant.h"
@@ -52,18 +53,6 @@ int64_t monotonicMicros() {
 PlayClock::Now& playClockSource() {
     static PlayClock::Now* source = new PlayClock::Now(monotonicMicros);  // lives to the process end
     return *source;
-}
-
-// The progress entry of a puzzle in its package's dictionary, or null.
-ValueMap* progressEntry(ValueMap& data, const std::string& key) {
-    auto it = data.find(key);
-    if (it == data.end() || it->second.getType() != Value::Type::MAP) return nullptr;
-    return &it->second.asValueMap();
-}
-
-int intOf(const ValueMap& map, const char* key, int fallback) {
-    auto it = map.find(key);
-    return it == map.end() ? fallback : it->second.asInt();
 }
 
 const char* trueFalse(bool b) { return b ? "true" : "false"; }
@@ -211,11 +200,8 @@ void GameScene::makeNavigationBar() {
     bar->addChild(menu);
 
     // The title stays hidden until the puzzle has been cleared once.
-    bool cleared = false;
-    if (ValueMap* entry = progressEntry(UserData::getInstance()->loadDataForPkg(_pkgName), _puzzleName)) {
-        auto it = entry->find("cleared");
-        cleared = it != entry->end() && it->second.asBool();
-    }
+    const bool cleared =
+        PuzzleProgress::entryOf(UserData::getInstance()->loadDataForPkg(_pkgName), _puzzleName).cleared;
     Label* label = Label::createWithTTF(TTFConfig(res->getFontName(), 40), cleared ? _title : "???",
                                         Label::HAlign::CENTER);
     if (!label) return;
@@ -610,12 +596,9 @@ void GameScene::saveBoardInUserData() {
     pause(false);
     resume(false);
     ValueMap& data = ud->loadDataForPkg(_pkgName);
-    ValueMap* entry = progressEntry(data, _puzzleName);
-    if (!entry) {
-        data[_puzzleName] = ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}};
-        entry = progressEntry(data, _puzzleName);
-    }
-    (*entry)["play_time"] = Value(_playClock.playTime());
+    PuzzleProgress::Entry entry = PuzzleProgress::entryOf(data, _puzzleName);
+    entry.playTime = _playClock.playTime();
+    PuzzleProgress::setEntry(data, _puzzleName, entry);
     ud->saveDataForPkg(_pkgName, data);
     ud->setLastPlayedGame(_pkgName, _puzzleName, _title);
     _changedSinceWrite = false;
@@ -624,11 +607,10 @@ void GameScene::saveBoardInUserData() {
 void GameScene::loadSavedBoard() {
     UserData* ud = UserData::getInstance();
     ValueMap& data = ud->loadDataForPkg(_pkgName);
-    if (ValueMap* entry = progressEntry(data, _puzzleName)) {
-        _playClock.setPlayTime(intOf(*entry, "play_time", 0));
+    if (PuzzleProgress::hasEntry(data, _puzzleName)) {
+        _playClock.setPlayTime(PuzzleProgress::entryOf(data, _puzzleName).playTime);
     } else {
-        data[_puzzleName] =
-            ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}, {"play_time", Value(0)}};
+        PuzzleProgress::setEntry(data, _puzzleName, PuzzleProgress::Entry());
         ud->saveDataForPkg(_pkgName, data);
     }
 
@@ -693,21 +675,9 @@ void GameScene::clear() {
     ud->removeSavedBoard(_pkgName, _puzzleName);
 
     ValueMap& data = ud->loadDataForPkg(_pkgName);
-    if (!progressEntry(data, _puzzleName)) data[_puzzleName] = ValueMap();
-    ValueMap& entry = *progressEntry(data, _puzzleName);
-    if (entry.find("cleared") == entry.end()) entry["cleared"] = Value(false);
-    if (entry.find("cleared_play_time") == entry.end()) entry["cleared_play_time"] = Value(playTime + 1);
-    const bool wasCleared = entry["cleared"].asBool();
-    if (!wasCleared || playTime < entry["cleared_play_time"].asInt()) {
-        entry["cleared_play_time"] = Value(playTime);
-        engine::log("clear(): new best %d msec", playTime);
-    }
-    if (entry["cleared_play_time"].asInt() < 1) {
-        ENGINE_ASSERT(false, "map[\"cleared_play_time\"].asInt() > 0");
-        entry["cleared_play_time"] = Value(playTime);
-    }
-    entry["cleared"] = Value(true);
-    entry["play_time"] = Value(0);
+    PuzzleProgress::Entry entry = PuzzleProgress::entryOf(data, _puzzleName);
+    if (PuzzleProgress::recordClear(entry, playTime)) engine::log("clear(): new best %d msec", playTime);
+    PuzzleProgress::setEntry(data, _puzzleName, entry);
     ud->saveDataForPkg(_pkgName, data);
     ud->setLastPlayedGame(_pkgName, "", "");
 
