@@ -6,10 +6,13 @@
 #include <cstdlib>
 
 #include "Classes/Downloader.h"
+#include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/LoadingOverlay.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/PackageScene.h"
+#include "Classes/Popup.h"
 #include "Classes/PuzzleFacts.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/UIHelper.h"
@@ -80,10 +83,37 @@ void replaceWithSlide(Scene* scene, bool fromRight) {
     }
 }
 
+// Shows a popup on the running scene; one that cannot be made is logged and left out.
+void showPopup(Popup* popup, std::function<void(bool)> onHidden) {
+    if (!popup) {
+        log("popup cannot be made");
+        return;
+    }
+    popup->onHidden = std::move(onHidden);
+    popup->show(nullptr);
+}
+
+// The busy overlay, retained until hideBusy; null when it cannot be made.
+LoadingOverlay* showBusy(Node* parent) {
+    LoadingOverlay* busy = LoadingOverlay::create(false);
+    if (busy) {
+        busy->retain();
+        busy->show(parent);
+    }
+    return busy;
+}
+
+void hideBusy(LoadingOverlay* busy) {
+    if (!busy) return;
+    busy->hide(true, false);
+    busy->release();
+}
+
 void showFailurePopup(std::function<void(bool)> onHidden) {
     MyResources* res = MyResources::getInstance();
-    screenHooks::showTextPopup(res->getString("cannot_show_puzzle"), res->getString("error"),
-                               screenHooks::Buttons::OK, std::move(onHidden));
+    showPopup(Popup::createWithText(res->getString("cannot_show_puzzle"), res->getString("error"),
+                                    PopupButtons::OK),
+              std::move(onHidden));
 }
 
 }  // namespace
@@ -475,10 +505,11 @@ void TitleScene::menuGooglePlayGame(Ref*) {
         return;
     }
     MyResources* res = MyResources::getInstance();
-    screenHooks::showTextPopup(res->getString("gpg_signout"), res->getString("gpg"),
-                               screenHooks::Buttons::OK_CANCEL, [](bool ok) {
-                                   if (ok) screenHooks::signOut();
-                               });
+    showPopup(
+        Popup::createWithText(res->getString("gpg_signout"), res->getString("gpg"), PopupButtons::OK_CANCEL),
+        [](bool ok) {
+            if (ok) screenHooks::signOut();
+        });
 }
 
 void TitleScene::menuShowSettingsCallback(Ref*) { screenHooks::showSettings(); }
@@ -490,8 +521,9 @@ void TitleScene::onBatteryToggled() {
     if (inForce != request) _batteryToggle->setSelectedIndex(inForce ? 0 : 1);
     if (inForce) {
         MyResources* res = MyResources::getInstance();
-        screenHooks::showTextPopup(res->getString("battery_saving_desc"), res->getString("battery_saving_title"),
-                                   screenHooks::Buttons::OK, nullptr);
+        showPopup(Popup::createWithText(res->getString("battery_saving_desc"),
+                                        res->getString("battery_saving_title"), PopupButtons::OK),
+                  nullptr);
     }
 }
 
@@ -513,10 +545,11 @@ void TitleScene::menuCloseCallback(Ref*) { Director::getInstance()->end(); }
 void TitleScene::showExitPopup() {
     MyResources* res = MyResources::getInstance();
     std::shared_ptr<bool> alive = _alive;
-    screenHooks::showTextPopup(res->getString("exit_msg"), res->getString("exit"),
-                               screenHooks::Buttons::OK_CANCEL, [this, alive](bool ok) {
-                                   if (ok && *alive) menuCloseCallback(nullptr);
-                               });
+    showPopup(
+        Popup::createWithText(res->getString("exit_msg"), res->getString("exit"), PopupButtons::OK_CANCEL),
+        [this, alive](bool ok) {
+            if (ok && *alive) menuCloseCallback(nullptr);
+        });
 }
 
 void TitleScene::menuContinueGameCallback(Ref*) {
@@ -531,8 +564,8 @@ void TitleScene::menuContinueGameCallback(Ref*) {
             if (*alive) runScene(screenHooks::createUserPuzzlesScene(), true);
         };
         if (!lastImg.empty()) {
-            if (Scene* game = screenHooks::createGameScene(PuzzleFacts::kUserPuzzlesPackage, lastImg,
-                                                           ud->_lastImgName, nullptr)) {
+            if (Scene* game = GameScene::createScene(PuzzleFacts::kUserPuzzlesPackage, lastImg,
+                                                     ud->_lastImgName, nullptr)) {
                 replaceWithSlide(game, true);
                 return;
             }
@@ -550,7 +583,8 @@ void TitleScene::menuContinueGameCallback(Ref*) {
             if (!lastImg.empty()) {
                 Package::Puzzle* puzzle = pkg->loadImage(lastImg);
                 if (puzzle && puzzle->image) {
-                    if (Scene* game = screenHooks::createGameScene(lastPkg, lastImg, puzzle->title, puzzle->image)) {
+                    if (Scene* game =
+                            GameScene::createScene(lastPkg, lastImg, puzzle->title, puzzle->image)) {
                         replaceWithSlide(game, true);
                         return;
                     }
@@ -627,16 +661,16 @@ void TitleScene::onScrollViweTouchEnded(Touch* touch, Event* event) {
 void TitleScene::onScrollViweTouchCancelled(Touch*, Event*) { releasePressedButton(); }
 
 void TitleScene::fetchCatalogue() {
-    std::shared_ptr<screenHooks::Busy> busy = screenHooks::showBusy(getParent());
+    LoadingOverlay* busy = showBusy(getParent());
     std::shared_ptr<bool> alive = _alive;
     TitleScene* self = this;
-    Downloader::getInstance()->download(
-        Downloader::getServerUrl() + "/pulo/items.json",
-        [busy, alive, self](bool ok, std::shared_ptr<Downloader::Response>) {
-            screenHooks::hideBusy(busy);
-            if (ok) screenHooks::loadPackageList();
-            if (*alive && self == _currentTitleScene) self->downloadPkgsAndInit();
-        });
+    Downloader::getInstance()->download(Downloader::getServerUrl() + "/pulo/items.json",
+                                        [busy, alive, self](bool ok, std::shared_ptr<Downloader::Response>) {
+                                            hideBusy(busy);
+                                            if (ok) UserData::getInstance()->loadPkgs();
+                                            if (*alive && self == _currentTitleScene)
+                                                self->downloadPkgsAndInit();
+                                        });
 }
 
 void TitleScene::downloadPkgsAndInit() {
@@ -662,7 +696,7 @@ void TitleScene::downloadPkgsAndInit() {
         _downloadingPkgs = false;
         return;
     }
-    std::shared_ptr<screenHooks::Busy> busy = screenHooks::showBusy(nullptr);
+    LoadingOverlay* busy = showBusy(nullptr);
     std::shared_ptr<bool> alive = _alive;
     TitleScene* self = this;
     for (const std::string& url : urls) {
@@ -671,7 +705,7 @@ void TitleScene::downloadPkgsAndInit() {
                 if (!ok) log("download failed: %s", response ? response->path.c_str() : "");
                 if (--*pending > 0) return;
                 if (*alive && self == _currentTitleScene && self->initPkgs) self->initPkgs();
-                screenHooks::hideBusy(busy);
+                hideBusy(busy);
                 if (*alive) self->_downloadingPkgs = false;
             });
     }
@@ -698,9 +732,10 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
         }
         if (offer) {
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pulo2.plist");
-            screenHooks::showImagePopup(
-                "quillfen_1.png", res->getString("quillfen_desc"), res->getString("quillfen_title"),
-                screenHooks::Buttons::OK_CANCEL, [this, alive, pkg](bool ok) {
+            showPopup(
+                Popup::createWithImageAndText("quillfen_1.png", res->getString("quillfen_desc"),
+                                              res->getString("quillfen_title"), PopupButtons::OK_CANCEL),
+                [this, alive, pkg](bool ok) {
                     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("pulo2.plist");
                     if (!*alive) return;
                     if (ok) {
@@ -719,7 +754,7 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
         if (pkg->_name == "fendal_1" && !fendal_installed()) {
             GoogleAnalytics::getInstance()->logEvent("Promotion:Ask", {{"app", "fendal"}});
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile("fendal.plist");
-            screenHooks::showImagePopup("fendal.jpg", "", "", screenHooks::Buttons::OK_CANCEL, [](bool ok) {
+            showPopup(Popup::createWithImage("fendal.jpg", PopupButtons::OK_CANCEL), [](bool ok) {
                 SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("fendal.plist");
                 if (!ok) return;
                 GoogleAnalytics::getInstance()->logEvent("Promotion:Install", {{"app", "fendal"}, {"installed", "yes"}});
@@ -732,8 +767,9 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
         replaceWithSlide(browser, true);
         return;
     }
-    screenHooks::showTextPopup(res->getString("cannot_open_pkg"), res->getString("error"), screenHooks::Buttons::OK,
-                               nullptr);
+    showPopup(
+        Popup::createWithText(res->getString("cannot_open_pkg"), res->getString("error"), PopupButtons::OK),
+        nullptr);
     UserData* ud = UserData::getInstance();
     if (ud->_lastPkg == pkg->_name) ud->setLastPlayedGame("", "", "");
 }
