@@ -11,6 +11,7 @@
 #include "Classes/LoadingOverlay.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
+#include "Classes/PackageList.h"
 #include "Classes/PackageScene.h"
 #include "Classes/Popup.h"
 #include "Classes/PuzzleFacts.h"
@@ -51,7 +52,6 @@ namespace {
 
 const char* const kFendalAppId = "com.corvu.fendal";
 const char* const kSocialPageUrl = "https://www.facebook.com/pulo.game";
-const int kPartnerCount = 6;
 
 MenuItemSprite* spriteItem(const std::string& normal, const std::string& selected,
                            MenuItem::Callback callback) {
@@ -726,7 +726,7 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
     std::shared_ptr<bool> alive = _alive;
     if (isKoreanLocale()) {
         bool offer = false;
-        for (int n = 1; n <= kPartnerCount && !offer; ++n) {
+        for (int n = 1; n <= PackageList::PARTNER_COUNT && !offer; ++n) {
             std::string prefix = "quillfen_" + std::to_string(n);
             offer = !store->getBoolForKey(prefix + "_visited") && !store->getBoolForKey(prefix + "_cancelled");
         }
@@ -743,7 +743,7 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
                         return;
                     }
                     UserDefault* s = UserDefault::getInstance();
-                    for (int n = 1; n <= kPartnerCount; ++n) {
+                    for (int n = 1; n <= PackageList::PARTNER_COUNT; ++n) {
                         s->setBoolForKey("quillfen_" + std::to_string(n) + "_cancelled", true);
                     }
                     s->flush();
