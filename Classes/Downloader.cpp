@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "Classes/PackageName.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -190,21 +191,6 @@ std::string Downloader::getServerUrl() {
     return url;
 }
 
-bool Downloader::isSafeFileName(const std::string& name) {
-    if (name.empty() || name[0] == '.') return false;
-    for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '.' || c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-std::string Downloader::lastPathSegment(const std::string& url) {
-    auto slash = url.find_last_of('/');
-    return slash == std::string::npos ? url : url.substr(slash + 1);
-}
-
 int Downloader::getThreadCount() {
     std::lock_guard<std::mutex> lock(_mutex);
     return _threadCount;
@@ -212,9 +198,9 @@ int Downloader::getThreadCount() {
 
 void Downloader::download(const std::string& url, Callback callback) {
     std::string writable = engine::FileUtils::getInstance()->getWritablePath();
-    std::string name = lastPathSegment(url);
+    std::string name = PackageName::lastPathSegment(url);
     std::string path = writable + name;
-    if (!isSafeFileName(name)) {
+    if (!PackageName::isSafeFileName(name)) {
         // An empty name would be the directory itself; anything else could reach outside it or
         // onto a file the game keeps for itself.
         engine::log("download refused, bad file name: %s", url.c_str());
