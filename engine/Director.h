@@ -107,6 +107,10 @@ public:
 private:
     Director();
     ~Director() override;
+    // After the GL context was re-created: rebuilds the built-in programs, then dispatches
+    // EVENT_COME_TO_FOREGROUND so the game rebuilds its own.
+    void handleContextRecreated();
+    int _contextListener = 0;
 
     struct Switch {
         enum class Kind { NONE, PLAIN, TRANSITION_START, TRANSITION_END };
