@@ -120,10 +120,18 @@ bool readValue(const XMLElement* e, Value& out, int depth) {
         out = Value(tag == "string" ? text : trim(text));
         return true;
     }
-    if (tag == "integer") {
+    if (tag == "integer" || tag == "real") {
+        // Numbers may stand between spaces; nothing else may follow them.
         std::string text;
         if (!elementText(e, text)) return false;
         text = trim(text);
+        if (tag == "real") {
+            char* end = nullptr;
+            double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0') return false;
+            out = Value(v);
+            return true;
+        }
         char* end = nullptr;
         errno = 0;
         long long v = std::strtoll(text.c_str(), &end, 10);
@@ -134,16 +142,6 @@ bool readValue(const XMLElement* e, Value& out, int depth) {
         } else {
             out = Value(int(v));
         }
-        return true;
-    }
-    if (tag == "real") {
-        std::string text;
-        if (!elementText(e, text)) return false;
-        text = trim(text);
-        char* end = nullptr;
-        double v = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0') return false;
-        out = Value(v);
         return true;
     }
     std::vector<const XMLElement*> children;
