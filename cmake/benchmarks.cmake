@@ -5,7 +5,7 @@ endif()
 
 # Board logic: the clue check and clue colouring of a 30 x 30 board, per move and for every line.
 add_executable(bench_board ${CMAKE_SOURCE_DIR}/tests/bench/bench_board.cpp)
-target_link_libraries(bench_board PRIVATE game benchmark::benchmark)
+target_link_libraries(bench_board PRIVATE game_logic benchmark::benchmark)
 
 # Package archive: opening 100 pictures of 30 x 30, and the floor of inflating and decoding them.
 add_executable(bench_package ${CMAKE_SOURCE_DIR}/tests/bench/bench_package.cpp
