@@ -1,0 +1,297 @@
+// The desktop web view with real WebKit pages, in an X display of its own (Xvfb), against the
+// loopback stand-in of the maker's site.
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/webkit/WebKitWebView.h"
+#include "engine/Scene.h"
+#include "platform/WebView.h"
+#include "tests/support/Harness.h"
+#include "tests/support/TestServer.h"
+
+// Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+using platform::WebView;
+
+namespace {
+
+constexpr int kWindowWidth = 360;
+constexpr int kWindowHeight = 640;
+
+// Xvfb on the first free display; DISPLAY points at it while the object lives. One per process:
+// GTK keeps its connection to the first display it opened.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd",  fd,          "-screen",
+                                         "0",    "800x1000x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string line;
+        pollfd p{fds[0], POLLIN, 0};
+        while (_pid > 0 && line.find('\n') == std::string::npos && ::poll(&p, 1, 20000) > 0) {
+            char buf[32];
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            line.append(buf, static_cast<size_t>(n));
+        }
+        ::close(fds[0]);
+        if (line.find('\n') == std::string::npos) return;
+        _display = ":" + line.substr(0, line.find('\n'));
+        setenv("DISPLAY", _display.c_str(), 1);
+    }
+    ~Xvfb() {
+        if (_pid <= 0) return;
+        ::kill(_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+    }
+    bool isRunning() const { return !_display.empty(); }
+
+private:
+    pid_t _pid = -1;
+    std::string _display;
+};
+
+Xvfb& display() {
+    static Xvfb x;
+    return x;
+}
+
+struct Reports {
+    std::mutex mutex;
+    std::vector<std::string> finished;
+    std::vector<std::string> failed;
+    std::vector<std::pair<std::string, std::string>> messages;  // url, page
+
+    template <class T>
+    T read(T Reports::*which) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return this->*which;
+    }
+};
+
+class WebKitWebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display().isRunning()) << "Xvfb did not start";
+        ASSERT_TRUE(server.isRunning());
+        ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+        window = SDL_CreateWindow("web view test", 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        ASSERT_TRUE(desktop::WebKitWebViews::install(window));
+
+        // The page screen's layout: the page under a bar of 103 design units.
+        auto* scene = engine::Scene::create();
+        view = WebView::create();
+        view->setAnchorPoint(engine::Vec2(0.f, 0.f));
+        view->setPosition(engine::Vec2(0.f, 0.f));
+        view->setContentSize(engine::Size(720.f, 1280.f - 103.f));
+        view->setJavascriptInterfaceScheme("pulo");
+        view->setOnDidFinishLoading([this](WebView*, const std::string& url) {
+            std::lock_guard<std::mutex> lock(reports.mutex);
+            reports.finished.push_back(url);
+        });
+        view->setOnDidFailLoading([this](WebView*, const std::string& url) {
+            std::lock_guard<std::mutex> lock(reports.mutex);
+            reports.failed.push_back(url);
+        });
+        view->setOnJSCallback([this](WebView*, const std::string& url, const std::string& page) {
+            std::lock_guard<std::mutex> lock(reports.mutex);
+            reports.messages.emplace_back(url, page);
+        });
+        scene->addChild(view);
+        ASSERT_TRUE(h.runScene(scene));
+    }
+
+    void TearDown() override {
+        if (view) view->removeFromParentAndCleanup(true);
+        view = nullptr;
+        h.step();
+        desktop::WebKitWebViews::pump();
+        desktop::WebKitWebViews::uninstall();
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Frames of the game and of GTK until `done` or 30 s.
+    bool waitFor(const std::function<bool()>& done, int ms = 30000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            desktop::WebKitWebViews::pump();
+            SDL_PumpEvents();
+            h.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    bool loaded(const std::string& url) {
+        return waitFor([&] {
+            auto f = reports.read(&Reports::finished);
+            return !f.empty() && f.back() == url;
+        });
+    }
+
+    size_t messageCount() { return reports.read(&Reports::messages).size(); }
+
+    testing_support::TestServer server;
+    engine::test::Harness h{engine::Size(kWindowWidth, kWindowHeight), engine::Size(720.f, 1280.f)};
+    SDL_Window* window = nullptr;
+    WebView* view = nullptr;
+    Reports reports;
+};
+
+// An item page of the site loads; its "download" link (clicked by a script run without a result)
+// is reported with the whole URL and the page it came from, and is not followed; a script's own
+// navigation to the scheme comes the same way.
+TEST_F(WebKitWebViewTest, SchemeLinksReachTheListenerWithTheirPage) {
+    const std::string page = server.url("/pulo/items/pkg_sample.html?lang=en");
+    view->loadURL(page);
+    ASSERT_TRUE(loaded(page));
+
+    view->evaluateJS("document.getElementById('download').click()");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));
+    view->evaluateJS("location.href = 'pulo://set_title/' + encodeURIComponent(document.title)");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 2; }));
+
+    auto messages = reports.read(&Reports::messages);
+    EXPECT_EQ(messages[0], std::make_pair(std::string("pulo://download?id=pkg_sample"), page));
+    EXPECT_EQ(messages[1], std::make_pair(std::string("pulo://set_title/Sample"), page));
+    // The page stayed: nothing else loaded and nothing failed.
+    EXPECT_EQ(reports.read(&Reports::finished), std::vector<std::string>{page});
+    EXPECT_TRUE(reports.read(&Reports::failed).empty());
+    EXPECT_FALSE(view->canGoBack());
+}
+
+// Pages link to each other; back returns to the first page; a load stopped on its way is neither
+// a failure nor a finished page.
+TEST_F(WebKitWebViewTest, HistoryBackAndStop) {
+    const std::string first = server.url("/puzzles?lang=ja");
+    view->loadURL(first);
+    ASSERT_TRUE(loaded(first));
+    // The user-puzzles page reports its puzzles once loaded.
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));
+    EXPECT_EQ(reports.read(&Reports::messages)[0].first.rfind("pulo://loaded?list=", 0), 0u);
+    EXPECT_EQ(reports.read(&Reports::messages)[0].second, first);
+
+    const std::string second = server.url("/pulo/items/pkg_sample.html?lang=ko");
+    view->evaluateJS("location.href = '" + second + "'");
+    ASSERT_TRUE(loaded(second));
+    EXPECT_TRUE(view->canGoBack());
+    view->goBack();
+    ASSERT_TRUE(loaded(first));
+
+    const size_t finishedBefore = reports.read(&Reports::finished).size();
+    view->loadURL(server.url("/fault/delay-4000/puzzles"));
+    view->stopLoading();
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(reports.read(&Reports::finished).size(), finishedBefore);
+    EXPECT_TRUE(reports.read(&Reports::failed).empty());
+
+    // A page that is not there is reported as failed.
+    const std::string missing = server.url("/fault/reset/nothing.html");
+    view->loadURL(missing);
+    ASSERT_TRUE(waitFor([&] { return !reports.read(&Reports::failed).empty(); }));
+    EXPECT_EQ(reports.read(&Reports::failed).back(), missing);
+}
+
+// The page is a child window of the game window over the node's rectangle, follows the node, and
+// takes the mouse: a real click on its "make" link reaches the listener.
+TEST_F(WebKitWebViewTest, PageSitsOverTheNodeAndTakesClicks) {
+    const std::string page = server.url("/puzzles?lang=en");
+    view->loadURL(page);
+    ASSERT_TRUE(loaded(page));
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));  // "loaded"
+
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+    Display* display = info.info.x11.display;
+    const Window parent = info.info.x11.window;
+    auto childGeometry = [&](XWindowAttributes* out) {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int n = 0;
+        bool found = false;
+        if (XQueryTree(display, parent, &root, &up, &children, &n)) {
+            for (unsigned int i = 0; i < n && !found; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) {
+                    *out = a;
+                    found = true;
+                }
+            }
+            if (children) XFree(children);
+        }
+        return found;
+    };
+    // 720 x 1177 design units at half scale, below the bar: (0, 51.5) to (360, 640) in pixels.
+    XWindowAttributes a{};
+    ASSERT_TRUE(waitFor([&] { return childGeometry(&a) && a.width == 360 && a.height == 589; }, 10000))
+        << a.x << "," << a.y << " " << a.width << "x" << a.height;
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(a.y, 52);
+
+    view->setPosition(engine::Vec2(100.f, 0.f));
+    ASSERT_TRUE(waitFor([&] { return childGeometry(&a) && a.x == 50; }, 10000)) << a.x;
+
+    // Where the "make 20" link is, in the page's own coordinates, then a click there.
+    view->setPosition(engine::Vec2(0.f, 0.f));
+    ASSERT_TRUE(waitFor([&] { return childGeometry(&a) && a.x == 0; }, 10000));
+    view->evaluateJS(
+        "var r = document.getElementById('make-20').getBoundingClientRect();"
+        "location.href = 'pulo://probe/' + Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + "
+        "r.height / 2)");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 2; }));
+    int x = 0, y = 0;
+    ASSERT_EQ(2,
+              std::sscanf(reports.read(&Reports::messages)[1].first.c_str(), "pulo://probe/%d,%d", &x, &y));
+
+    int wx = 0, wy = 0;
+    Window unused = 0;
+    XTranslateCoordinates(display, parent, DefaultRootWindow(display), a.x + x, a.y + y, &wx, &wy, &unused);
+    XTestFakeMotionEvent(display, -1, wx, wy, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 3; }, 10000));
+    EXPECT_EQ(reports.read(&Reports::messages)[2], std::make_pair(std::string("pulo://make?size=20"), page));
+
+    // Hidden with its node.
+    view->setVisible(false);
+    EXPECT_TRUE(waitFor([&] { return !childGeometry(&a); }, 10000));
+}
+
+}  // namespace
