@@ -48,6 +48,7 @@ target_link_libraries(pulo PRIVATE desktop_webkit)
 # Its test drives real WebKit pages in an Xvfb display of its own against the loopback server. It
 # needs the tests' support library, hence deferred until the tests folder is read.
 function(pulo_add_webkit_test)
+  include(GoogleTest)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/webkit/*.cpp)
   add_executable(test_webkit ${_srcs})
   pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
@@ -61,3 +62,5 @@ function(pulo_add_webkit_test)
       ENVIRONMENT "WEBKIT_DISABLE_DMABUF_RENDERER=1;WEBKIT_DISABLE_COMPOSITING_MODE=1;SDL_AUDIODRIVER=dummy")
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pulo_add_webkit_test)
+
+include(${CMAKE_CURRENT_LIST_DIR}/site.cmake)

@@ -196,6 +196,31 @@ TEST_F(WebKitWebViewTest, SchemeLinksReachTheListenerWithTheirPage) {
     EXPECT_FALSE(view->canGoBack());
 }
 
+// The upload page posts the puzzle to the site and then reports "success"; its Cancel reports
+// "cancel". The uploaded puzzle is then on the user-puzzles page.
+TEST_F(WebKitWebViewTest, UploadPageReportsSuccessAndCancel) {
+    const std::string code = "Cgr_AwAAAAAAAAAAAAAA";  // 10 x 10, the top row filled
+    const std::string page = server.url("/upload-puzzle?img=" + code + "&name=Ann&lang=en");
+    view->loadURL(page);
+    ASSERT_TRUE(loaded(page));
+    view->evaluateJS(
+        "document.getElementById('caption').value = 'Top row'; document.getElementById('upload').click()");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));
+    EXPECT_EQ(reports.read(&Reports::messages)[0], std::make_pair(std::string("pulo://success"), page));
+    EXPECT_NE(server.requestsJson().find("caption=Top+row"), std::string::npos);
+
+    view->evaluateJS("document.getElementById('cancel').click()");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 2; }));
+    EXPECT_EQ(reports.read(&Reports::messages)[1].first, "pulo://cancel");
+
+    const std::string list = server.url("/puzzles?lang=en");
+    view->loadURL(list);
+    ASSERT_TRUE(loaded(list));
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 3; }));
+    const std::string loadedMessage = reports.read(&Reports::messages)[2].first;
+    EXPECT_NE(loadedMessage.find(":" + code), std::string::npos) << loadedMessage;
+}
+
 // Pages link to each other; back returns to the first page; a load stopped on its way is neither
 // a failure nor a finished page.
 TEST_F(WebKitWebViewTest, HistoryBackAndStop) {
