@@ -107,34 +107,16 @@ void WebView::setOnJSCallback(MessageCallback cb) {
     if (!_closed) _callbacks.js = std::move(cb);
 }
 
-void WebView::notify(Callback Callbacks::*which, const std::string& url) {
-    std::lock_guard<std::recursive_mutex> running(_reportMutex);
-    Callback cb;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (_closed) return;
-        cb = _callbacks.*which;
-    }
-    if (cb) cb(this, url);
-}
-
 void WebView::notifyDidFinishLoading(const std::string& url) {
-    notify(&Callbacks::finished, url);
+    report(&Callbacks::finished, url);
 }
 
 void WebView::notifyDidFailLoading(const std::string& url) {
-    notify(&Callbacks::failed, url);
+    report(&Callbacks::failed, url);
 }
 
 void WebView::notifyJSCallback(const std::string& url, const std::string& pageUrl) {
-    std::lock_guard<std::recursive_mutex> running(_reportMutex);
-    MessageCallback cb;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (_closed) return;
-        cb = _callbacks.js;
-    }
-    if (cb) cb(this, url, pageUrl);
+    report(&Callbacks::js, url, pageUrl);
 }
 
 engine::Rect WebView::screenRect() const {

@@ -81,7 +81,18 @@ private:
         Callback failed;
         MessageCallback js;
     };
-    void notify(Callback Callbacks::*which, const std::string& url);
+    // Runs one report unless the view is closed; a close waits for it.
+    template <class Cb, class... Args>
+    void report(Cb Callbacks::*which, const Args&... args) {
+        std::lock_guard<std::recursive_mutex> running(_reportMutex);
+        Cb cb;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_closed) return;
+            cb = _callbacks.*which;
+        }
+        if (cb) cb(this, args...);
+    }
     void hide();
     // Closes the view to reports and waits for those already running on other threads.
     void close();

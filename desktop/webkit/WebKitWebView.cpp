@@ -295,13 +295,18 @@ public:
         call([url](Page& p) { p.load(url); });
     }
 
+    // A local page is one of the app's assets: a relative name is taken from the asset root, never
+    // through the search paths, where a downloaded file of the same name could stand first.
     void loadFile(const std::string& path) override {
-        std::string full = path;
-        if (full.empty() || full[0] != '/')
-            full = engine::FileUtils::getInstance()->fullPathForFilename(path);
+        if (path.empty() || ("/" + path + "/").find("/../") != std::string::npos) {
+            engine::log("web view: no local page %s", path.c_str());
+            return;
+        }
+        const std::string full =
+            path[0] == '/' ? path : engine::FileUtils::getInstance()->getAssetRoot() + path;
         gchar* uri = g_filename_to_uri(full.c_str(), nullptr, nullptr);
         if (!uri) {
-            engine::log("web view: no file %s", path.c_str());
+            engine::log("web view: no local page %s", path.c_str());
             return;
         }
         std::string u = uri;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -19,9 +20,11 @@
 #include <vector>
 
 #include "desktop/webkit/WebKitWebView.h"
+#include "engine/FileUtils.h"
 #include "engine/Scene.h"
 #include "platform/WebView.h"
 #include "tests/support/Harness.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
 
 // Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
@@ -219,6 +222,34 @@ TEST_F(WebKitWebViewTest, UploadPageReportsSuccessAndCancel) {
     ASSERT_TRUE(waitFor([&] { return messageCount() >= 3; }));
     const std::string loadedMessage = reports.read(&Reports::messages)[2].first;
     EXPECT_NE(loadedMessage.find(":" + code), std::string::npos) << loadedMessage;
+}
+
+// A local page is read from the assets with its scripts, even when the writable directory, first
+// in the search paths, holds a file of the same name.
+TEST_F(WebKitWebViewTest, LocalPagesComeFromTheAssets) {
+    testing_support::TempDir assets, writable;
+    auto write = [](const std::string& path, const std::string& who) {
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "<html><body><script>location.href = 'pulo://local/%s';</script></body></html>",
+                     who.c_str());
+        std::fclose(f);
+    };
+    write(assets.file("local.html"), "asset");
+    write(writable.file("local.html"), "download");
+    auto* files = engine::FileUtils::getInstance();
+    files->setAssetRoot(assets.path());
+    files->setWritablePath(writable.path());
+    files->setSearchPaths({writable.path(), assets.path()});
+
+    view->loadFile("local.html");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));
+    EXPECT_EQ(reports.read(&Reports::messages)[0].first, "pulo://local/asset");
+    EXPECT_EQ(reports.read(&Reports::messages)[0].second, "file://" + assets.file("local.html"));
+
+    view->loadFile("../local.html");  // not an asset: nothing loads
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(messageCount(), 1u);
 }
 
 // Pages link to each other; back returns to the first page; a load stopped on its way is neither
