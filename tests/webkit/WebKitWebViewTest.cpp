@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 
 #include "desktop/webkit/WebKitWebView.h"
 #include "engine/FileUtils.h"
+#include "engine/Image.h"
 #include "engine/Scene.h"
 #include "platform/WebView.h"
 #include "tests/support/Harness.h"
@@ -30,6 +32,7 @@
 // Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 extern char** environ;
@@ -90,6 +93,29 @@ private:
 Xvfb& display() {
     static Xvfb x;
     return x;
+}
+
+// The window as the player sees it, for a look at the page inside the game.
+void saveWindow(Display* display, Window window, const std::string& path) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window, &a)) return;
+    XImage* img = XGetImage(display, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!img) return;
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            unsigned long p = XGetPixel(img, x, y);
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                     static_cast<unsigned char>(p), 255});
+        }
+    }
+    XDestroyImage(img);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    auto* image = new engine::Image();
+    if (image->initWithRawData(rgba.data(), rgba.size(), a.width, a.height, 8, false)) {
+        image->saveToFile(path, false);
+    }
+    image->release();
 }
 
 struct Reports {
@@ -319,6 +345,17 @@ TEST_F(WebKitWebViewTest, PageSitsOverTheNodeAndTakesClicks) {
         << a.x << "," << a.y << " " << a.width << "x" << a.height;
     EXPECT_EQ(a.x, 0);
     EXPECT_EQ(a.y, 52);
+
+    // WebKit painted the page there: its background colour, seen in the game window.
+    auto pixel = [&](int x, int y) {
+        XImage* img = XGetImage(display, parent, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return 0ul;
+        unsigned long p = XGetPixel(img, 0, 0) & 0xffffff;
+        XDestroyImage(img);
+        return p;
+    };
+    EXPECT_TRUE(waitFor([&] { return pixel(10, 60) == 0xf4f1ea; }, 10000)) << std::hex << pixel(10, 60);
+    saveWindow(display, parent, std::string(PULO_BINARY_DIR) + "/test-webkit/page.png");
 
     view->setPosition(engine::Vec2(100.f, 0.f));
     ASSERT_TRUE(waitFor([&] { return childGeometry(&a) && a.x == 50; }, 10000)) << a.x;
