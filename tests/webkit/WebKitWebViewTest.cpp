@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "desktop/webkit/WebKitWebView.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Scene.h"
@@ -34,6 +36,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -196,6 +199,65 @@ protected:
 
     size_t messageCount() { return reports.read(&Reports::messages).size(); }
 
+    Display* x11Display() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        return SDL_GetWindowWMInfo(window, &info) ? info.info.x11.display : nullptr;
+    }
+    Window x11Window() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        return SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
+    }
+    // The page's child window, when mapped.
+    bool childGeometry(XWindowAttributes* out) {
+        Display* display = x11Display();
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int n = 0;
+        bool found = false;
+        if (XQueryTree(display, x11Window(), &root, &up, &children, &n)) {
+            for (unsigned int i = 0; i < n && !found; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) {
+                    *out = a;
+                    found = true;
+                }
+            }
+            if (children) XFree(children);
+        }
+        return found;
+    }
+    // Where the element of `id` is, in the page's own coordinates.
+    bool elementCentre(const std::string& id, int* x, int* y) {
+        const size_t before = messageCount();
+        view->evaluateJS("var r = document.getElementById('" + id +
+                         "').getBoundingClientRect();"
+                         "location.href = 'pulo://probe/' + Math.round(r.left + r.width / 2) + ',' + "
+                         "Math.round(r.top + r.height / 2)");
+        if (!waitFor([&] { return messageCount() > before; })) return false;
+        return std::sscanf(reports.read(&Reports::messages).back().first.c_str(), "pulo://probe/%d,%d", x,
+                           y) == 2;
+    }
+    // A real click of the first button at a point of the page.
+    void click(const XWindowAttributes& page, int x, int y) {
+        Display* display = x11Display();
+        int wx = 0, wy = 0;
+        Window unused = 0;
+        XTranslateCoordinates(display, x11Window(), DefaultRootWindow(display), page.x + x, page.y + y, &wx,
+                              &wy, &unused);
+        XTestFakeMotionEvent(display, -1, wx, wy, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+    void typeKey(KeySym key) {
+        Display* display = x11Display();
+        const KeyCode code = XKeysymToKeycode(display, key);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XFlush(display);
+    }
+
     testing_support::TestServer server;
     engine::test::Harness h{engine::Size(kWindowWidth, kWindowHeight), engine::Size(720.f, 1280.f)};
     SDL_Window* window = nullptr;
@@ -278,6 +340,51 @@ TEST_F(WebKitWebViewTest, LocalPagesComeFromTheAssets) {
     EXPECT_EQ(messageCount(), 1u);
 }
 
+// A click into the page gives it the keyboard: typed letters reach its text field, while Escape
+// still reaches the game as the back key; a click into the game takes the keyboard back.
+TEST_F(WebKitWebViewTest, PageTakesTheKeyboardAndEscapeStaysTheBackKey) {
+    std::vector<std::string> keys;
+    auto* listener = engine::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](engine::EventKeyboard::KeyCode k, engine::Event*) {
+        keys.push_back("press " + std::to_string(static_cast<int>(k)));
+    };
+    listener->onKeyReleased = [&](engine::EventKeyboard::KeyCode k, engine::Event*) {
+        keys.push_back("release " + std::to_string(static_cast<int>(k)));
+    };
+    h.director()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    const std::string page = server.url("/upload-puzzle?img=Cgr_AwAAAAAAAAAAAAAA&name=Ann&lang=en");
+    view->loadURL(page);
+    ASSERT_TRUE(loaded(page));
+    XWindowAttributes a{};
+    ASSERT_TRUE(waitFor([&] { return childGeometry(&a); }, 10000));
+    int x = 0, y = 0;
+    ASSERT_TRUE(elementCentre("caption", &x, &y));
+    click(a, x, y);
+    waitFor([] { return false; }, 300);
+    typeKey(XK_h);
+    typeKey(XK_i);
+    typeKey(XK_Escape);
+    waitFor([] { return false; }, 300);
+    const size_t before = messageCount();
+    view->evaluateJS("location.href = 'pulo://probe/' + document.getElementById('caption').value");
+    ASSERT_TRUE(waitFor([&] { return messageCount() > before; }));
+    EXPECT_EQ(reports.read(&Reports::messages).back().first, "pulo://probe/hi");
+    const int back = static_cast<int>(engine::EventKeyboard::KeyCode::KEY_BACK);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"press " + std::to_string(back), "release " + std::to_string(back)}));
+
+    XWindowAttributes game{};
+    click(game, 10, 10);  // on the bar above the page
+    waitFor([] { return false; }, 300);
+    typeKey(XK_x);
+    waitFor([] { return false; }, 300);
+    view->evaluateJS("location.href = 'pulo://probe/' + document.getElementById('caption').value");
+    ASSERT_TRUE(waitFor([&] { return messageCount() > before + 1; }));
+    EXPECT_EQ(reports.read(&Reports::messages).back().first, "pulo://probe/hi");
+    h.director()->getEventDispatcher()->removeEventListener(listener);
+}
+
 // Pages link to each other; back returns to the first page; a load stopped on its way is neither
 // a failure nor a finished page.
 TEST_F(WebKitWebViewTest, HistoryBackAndStop) {
@@ -318,27 +425,8 @@ TEST_F(WebKitWebViewTest, PageSitsOverTheNodeAndTakesClicks) {
     ASSERT_TRUE(loaded(page));
     ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));  // "loaded"
 
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
-    Display* display = info.info.x11.display;
-    const Window parent = info.info.x11.window;
-    auto childGeometry = [&](XWindowAttributes* out) {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned int n = 0;
-        bool found = false;
-        if (XQueryTree(display, parent, &root, &up, &children, &n)) {
-            for (unsigned int i = 0; i < n && !found; ++i) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) {
-                    *out = a;
-                    found = true;
-                }
-            }
-            if (children) XFree(children);
-        }
-        return found;
-    };
+    Display* display = x11Display();
+    const Window parent = x11Window();
     // 720 x 1177 design units at half scale, below the bar: (0, 51.5) to (360, 640) in pixels.
     XWindowAttributes a{};
     ASSERT_TRUE(waitFor([&] { return childGeometry(&a) && a.width == 360 && a.height == 589; }, 10000))
@@ -360,25 +448,12 @@ TEST_F(WebKitWebViewTest, PageSitsOverTheNodeAndTakesClicks) {
     view->setPosition(engine::Vec2(100.f, 0.f));
     ASSERT_TRUE(waitFor([&] { return childGeometry(&a) && a.x == 50; }, 10000)) << a.x;
 
-    // Where the "make 20" link is, in the page's own coordinates, then a click there.
+    // A click on the "make 20" link.
     view->setPosition(engine::Vec2(0.f, 0.f));
     ASSERT_TRUE(waitFor([&] { return childGeometry(&a) && a.x == 0; }, 10000));
-    view->evaluateJS(
-        "var r = document.getElementById('make-20').getBoundingClientRect();"
-        "location.href = 'pulo://probe/' + Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + "
-        "r.height / 2)");
-    ASSERT_TRUE(waitFor([&] { return messageCount() >= 2; }));
     int x = 0, y = 0;
-    ASSERT_EQ(2,
-              std::sscanf(reports.read(&Reports::messages)[1].first.c_str(), "pulo://probe/%d,%d", &x, &y));
-
-    int wx = 0, wy = 0;
-    Window unused = 0;
-    XTranslateCoordinates(display, parent, DefaultRootWindow(display), a.x + x, a.y + y, &wx, &wy, &unused);
-    XTestFakeMotionEvent(display, -1, wx, wy, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
+    ASSERT_TRUE(elementCentre("make-20", &x, &y));
+    click(a, x, y);
     ASSERT_TRUE(waitFor([&] { return messageCount() >= 3; }, 10000));
     EXPECT_EQ(reports.read(&Reports::messages)[2], std::make_pair(std::string("pulo://make?size=20"), page));
 
