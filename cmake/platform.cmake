@@ -54,11 +54,12 @@ function(pulo_add_webkit_test)
   pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
   target_link_libraries(test_webkit PRIVATE test_support desktop_webkit PkgConfig::XTST)
   add_dependencies(test_webkit assets_all)
-  # WebKit's helper processes and GTK's own caches are not built with the sanitizers, hence "nosan".
+  # It runs in the sanitizer build too: what GTK and WebKit keep for the life of the process is in
+  # tests/lsan.supp. WebKit's own processes are not instrumented.
   gtest_discover_tests(test_webkit
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 120 LABELS "webkit;nosan"
+    PROPERTIES TIMEOUT 120 LABELS "webkit"
       ENVIRONMENT "WEBKIT_DISABLE_DMABUF_RENDERER=1;WEBKIT_DISABLE_COMPOSITING_MODE=1;SDL_AUDIODRIVER=dummy")
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pulo_add_webkit_test)
