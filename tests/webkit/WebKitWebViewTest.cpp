@@ -1,5 +1,6 @@
 // The desktop web view with real WebKit pages, in an X display of its own (Xvfb), against the
 // loopback stand-in of the maker's site.
+#include <GLES2/gl2.h>
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -140,8 +141,15 @@ protected:
         ASSERT_TRUE(display().isRunning()) << "Xvfb did not start";
         ASSERT_TRUE(server.isRunning());
         ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
-        window = SDL_CreateWindow("web view test", 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_SHOWN);
+        // A GL ES window like the game's, drawn in a plain colour every frame.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window = SDL_CreateWindow("web view test", 0, 0, kWindowWidth, kWindowHeight,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
         ASSERT_NE(window, nullptr) << SDL_GetError();
+        gl = SDL_GL_CreateContext(window);
+        ASSERT_NE(gl, nullptr) << SDL_GetError();
         ASSERT_TRUE(desktop::WebKitWebViews::install(window));
 
         // The page screen's layout: the page under a bar of 103 design units.
@@ -173,6 +181,7 @@ protected:
         h.step();
         desktop::WebKitWebViews::pump();
         desktop::WebKitWebViews::uninstall();
+        if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -185,6 +194,10 @@ protected:
             desktop::WebKitWebViews::pump();
             SDL_PumpEvents();
             h.step();
+            SDL_GL_MakeCurrent(window, gl);
+            glClearColor(0.8f, 0.1f, 0.1f, 1.f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SDL_GL_SwapWindow(window);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
@@ -261,6 +274,7 @@ protected:
     testing_support::TestServer server;
     engine::test::Harness h{engine::Size(kWindowWidth, kWindowHeight), engine::Size(720.f, 1280.f)};
     SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
     WebView* view = nullptr;
     Reports reports;
 };
@@ -443,6 +457,7 @@ TEST_F(WebKitWebViewTest, PageSitsOverTheNodeAndTakesClicks) {
         return p;
     };
     EXPECT_TRUE(waitFor([&] { return pixel(10, 60) == 0xf4f1ea; }, 10000)) << std::hex << pixel(10, 60);
+    EXPECT_EQ(pixel(10, 20), 0xcc1a1au) << std::hex << pixel(10, 20);  // the game's drawing above it
     saveWindow(display, parent, std::string(PULO_BINARY_DIR) + "/test-webkit/page.png");
 
     view->setPosition(engine::Vec2(100.f, 0.f));
