@@ -67,7 +67,7 @@ void WebView::loadURL(const std::string& url) {
     _backend->loadURL(url);
 }
 
-// Resolving through the search paths is the file layer's job; the name is passed on as given.
+// The backend resolves the name (see the header); the recording one keeps it as given.
 void WebView::loadFile(const std::string& name) {
     _backend->loadFile(name);
 }

@@ -49,6 +49,8 @@ public:
     static void setBackendFactory(BackendFactory factory);
 
     void loadURL(const std::string& url);
+    // A page of the app's assets: a relative name is read from the asset root, never through the
+    // search paths (a download could stand there under the same name); an absolute path as it is.
     void loadFile(const std::string& name);
     void setJavascriptInterfaceScheme(const std::string& scheme);
     void evaluateJS(const std::string& js);
