@@ -1,0 +1,446 @@
+// Decides from the clues alone whether exactly one picture fits them.
+//
+// Cells are bit masks of what they may still be: EMPTY (1), FILLED (2), both while undecided, none
+// in a contradiction. Each line is solved exactly by a dynamic programme over the positions of its
+// blocks (forwards and backwards, so every placement that fits is counted); changed cells put their
+// crossing lines on a queue until nothing moves. Probing then tries each undecided cell both ways
+// and keeps what either a contradiction or both outcomes force. What is left is settled by a search
+// that stops at the second distinct solution. A time budget bounds the whole check: reaching it
+// yields "undetermined", never "unique".
+//
+// Runs in the solver page and under Node (the build's check of the shipped puzzles, the tests and
+// the benchmark), so it uses nothing but the language itself.
+(function (root) {
+    "use strict";
+
+    var EMPTY = 1;
+    var FILLED = 2;
+    var UNKNOWN = 3;
+
+    var DEFAULT_BUDGET_MS = 5000;
+
+    function now() {
+        return typeof performance !== "undefined" && performance.now ? performance.now() : Date.now();
+    }
+
+    // Clue numbers of one line of 0/1 cells: the run lengths in order, [0] for an empty line.
+    function lineClue(cells) {
+        var out = [];
+        var run = 0;
+        for (var i = 0; i < cells.length; ++i) {
+            if (cells[i]) {
+                ++run;
+            } else if (run > 0) {
+                out.push(run);
+                run = 0;
+            }
+        }
+        if (run > 0) out.push(run);
+        if (out.length === 0) out.push(0);
+        return out;
+    }
+
+    // Row and column clues of a picture given as rows of 0/1.
+    function cluesOf(grid) {
+        var h = grid.length;
+        var w = h ? grid[0].length : 0;
+        var rows = [];
+        var cols = [];
+        for (var r = 0; r < h; ++r) rows.push(lineClue(grid[r]));
+        for (var c = 0; c < w; ++c) {
+            var col = [];
+            for (var r2 = 0; r2 < h; ++r2) col.push(grid[r2][c]);
+            cols.push(lineClue(col));
+        }
+        return { rows: rows, cols: cols };
+    }
+
+    // Exact solver of single lines, with buffers sized for the longest line.
+    function LineSolver(maxLen, maxBlocks) {
+        var stride = maxLen + 2;
+        this.fwd = new Uint8Array((maxBlocks + 1) * stride);
+        this.bwd = new Uint8Array((maxBlocks + 2) * stride);
+        this.noFill = new Int32Array(maxLen + 1);
+        this.fillMark = new Int32Array(maxLen + 1);
+        this.canEmpty = new Uint8Array(maxLen);
+        this.stride = stride;
+    }
+
+    // Narrows `line` (n masks) to what the blocks allow. False when no placement fits.
+    LineSolver.prototype.solve = function (blocks, line, n) {
+        var k = blocks.length;
+        var S = this.stride;
+        var F = this.fwd;
+        var B = this.bwd;
+        var nf = this.noFill;
+        var mark = this.fillMark;
+        var i, j, c, a, e, p;
+
+        nf[0] = 0;
+        for (i = 0; i < n; ++i) nf[i + 1] = nf[i] + ((line[i] & FILLED) ? 0 : 1);
+
+        // F[j][i]: cells [0, i) hold exactly blocks 0..j-1.
+        F[0] = 1;
+        for (i = 1; i <= n; ++i) F[i] = F[i - 1] && (line[i - 1] & EMPTY) ? 1 : 0;
+        for (j = 1; j <= k; ++j) {
+            c = blocks[j - 1];
+            var row = j * S;
+            var prev = (j - 1) * S;
+            for (i = 0; i <= n; ++i) {
+                var v = 0;
+                if (i > 0 && F[row + i - 1] && (line[i - 1] & EMPTY)) v = 1;
+                if (!v && i >= c) {
+                    a = i - c;
+                    if (nf[i] === nf[a]) {
+                        if (a === 0) v = j === 1 ? 1 : 0;
+                        else if ((line[a - 1] & EMPTY) && F[prev + a - 1]) v = 1;
+                    }
+                }
+                F[row + i] = v;
+            }
+        }
+        if (!F[k * S + n]) return false;
+
+        // B[j][i]: cells [i, n) hold exactly blocks j..k-1.
+        var last = k * S;
+        B[last + n] = 1;
+        for (i = n - 1; i >= 0; --i) B[last + i] = B[last + i + 1] && (line[i] & EMPTY) ? 1 : 0;
+        for (j = k - 1; j >= 0; --j) {
+            c = blocks[j];
+            var rowB = j * S;
+            var next = (j + 1) * S;
+            B[rowB + n] = 0;
+            for (i = n - 1; i >= 0; --i) {
+                var u = 0;
+                if (B[rowB + i + 1] && (line[i] & EMPTY)) u = 1;
+                if (!u && i + c <= n) {
+                    e = i + c;
+                    if (nf[e] === nf[i]) {
+                        if (e === n) u = j === k - 1 ? 1 : 0;
+                        else if ((line[e] & EMPTY) && B[next + e + 1]) u = 1;
+                    }
+                }
+                B[rowB + i] = u;
+            }
+        }
+
+        // What each cell may be in some placement that fits the whole line.
+        var canEmpty = this.canEmpty;
+        for (p = 0; p <= n; ++p) mark[p] = 0;
+        for (p = 0; p < n; ++p) {
+            canEmpty[p] = 0;
+            if (line[p] & EMPTY) {
+                for (j = 0; j <= k; ++j) {
+                    if (F[j * S + p] && B[j * S + p + 1]) {
+                        canEmpty[p] = EMPTY;
+                        break;
+                    }
+                }
+            }
+        }
+        for (j = 0; j < k; ++j) {
+            c = blocks[j];
+            var rowF = j * S;
+            var nextB = (j + 1) * S;
+            for (a = 0; a + c <= n; ++a) {
+                e = a + c;
+                if (nf[e] !== nf[a]) continue;
+                if (a === 0 ? j !== 0 : !((line[a - 1] & EMPTY) && F[rowF + a - 1])) continue;
+                if (e === n ? j !== k - 1 : !((line[e] & EMPTY) && B[nextB + e + 1])) continue;
+                mark[a] += 1;
+                mark[e] -= 1;
+            }
+        }
+        var run = 0;
+        for (p = 0; p < n; ++p) {
+            run += mark[p];
+            line[p] = canEmpty[p] | (run > 0 ? FILLED : 0);
+        }
+        return true;
+    };
+
+    // One check of one set of clues.
+    function Check(rows, cols, budgetMs) {
+        this.h = rows.length;
+        this.w = cols.length;
+        var maxLen = Math.max(this.h, this.w, 1);
+        var maxBlocks = 1;
+        this.blocks = [];
+        var lists = rows.concat(cols);
+        this.valid = true;
+        for (var l = 0; l < lists.length; ++l) {
+            var list = lists[l];
+            var b = [];
+            if (!Array.isArray(list)) {
+                this.valid = false;
+                list = [];
+            }
+            for (var t = 0; t < list.length; ++t) {
+                var x = list[t];
+                if (typeof x !== "number" || x !== Math.floor(x) || x < 0) this.valid = false;
+                else if (x > 0) b.push(x);
+            }
+            if (b.length > maxBlocks) maxBlocks = b.length;
+            this.blocks.push(b);
+        }
+        this.lineSolver = new LineSolver(maxLen, maxBlocks);
+        this.lineBuf = new Uint8Array(maxLen);
+        var nLines = this.h + this.w;
+        this.queue = new Int32Array(nLines + 1);
+        this.queued = new Uint8Array(nLines);
+        this.deadline = now() + (budgetMs === undefined ? DEFAULT_BUDGET_MS : budgetMs);
+        this.outOfTime = false;
+        this.ticks = 0;
+        this.first = null;
+        this.second = null;
+        this.stopCell = -1;
+        this.scratch = [];
+    }
+
+    Check.prototype.timeUp = function () {
+        if (this.outOfTime) return true;
+        if ((++this.ticks & 31) === 0 && now() >= this.deadline) this.outOfTime = true;
+        return this.outOfTime;
+    };
+
+    Check.prototype.board = function (depth) {
+        while (this.scratch.length <= depth) this.scratch.push(new Uint8Array(this.h * this.w));
+        return this.scratch[depth];
+    };
+
+    Check.prototype.clearQueue = function () {
+        this.queued.fill(0);
+        this.qHead = 0;
+        this.qTail = 0;
+    };
+
+    Check.prototype.push = function (lineIndex) {
+        if (this.queued[lineIndex]) return;
+        this.queued[lineIndex] = 1;
+        this.queue[this.qTail] = lineIndex;
+        this.qTail = this.qTail === this.queue.length - 1 ? 0 : this.qTail + 1;
+    };
+
+    // Line solving until no line changes. False on a contradiction.
+    Check.prototype.propagate = function (cells) {
+        var h = this.h;
+        var w = this.w;
+        var buf = this.lineBuf;
+        var ls = this.lineSolver;
+        var size = this.queue.length;
+        while (this.qHead !== this.qTail) {
+            var li = this.queue[this.qHead];
+            this.qHead = this.qHead === size - 1 ? 0 : this.qHead + 1;
+            this.queued[li] = 0;
+            var n, base, step;
+            if (li < h) {
+                n = w;
+                base = li * w;
+                step = 1;
+            } else {
+                n = h;
+                base = li - h;
+                step = w;
+            }
+            var i, q;
+            for (i = 0, q = base; i < n; ++i, q += step) buf[i] = cells[q];
+            if (!ls.solve(this.blocks[li], buf, n)) {
+                this.clearQueue();
+                return false;
+            }
+            for (i = 0, q = base; i < n; ++i, q += step) {
+                if (buf[i] !== cells[q]) {
+                    cells[q] = buf[i];
+                    if (li < h) this.push(h + i);
+                    else this.push(i);
+                }
+            }
+        }
+        return true;
+    };
+
+    Check.prototype.setCell = function (cells, q, value) {
+        cells[q] = value;
+        var r = (q / this.w) | 0;
+        this.push(r);
+        this.push(this.h + (q - r * this.w));
+        return this.propagate(cells);
+    };
+
+    function complete(cells) {
+        for (var q = 0; q < cells.length; ++q) if (cells[q] !== EMPTY && cells[q] !== FILLED) return false;
+        return true;
+    }
+
+    // A complete board that passed propagation fits every clue. Returns true once two distinct
+    // solutions are known.
+    Check.prototype.found = function (cells) {
+        if (this.first === null) {
+            this.first = new Uint8Array(cells);
+            return false;
+        }
+        for (var q = 0; q < cells.length; ++q) {
+            if (cells[q] !== this.first[q]) {
+                this.second = new Uint8Array(cells);
+                this.stopCell = q;
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // Tries every undecided cell both ways. Returns false on a contradiction (no solution below
+    // this board), true otherwise; sets `this.second` when two solutions turned up on the way,
+    // and `this.best` to the cell whose trials moved the most cells (the search branches there).
+    Check.prototype.probe = function (cells, depth) {
+        var n = cells.length;
+        var t1 = this.board(depth * 2 + 1);
+        var t0 = this.board(depth * 2 + 2);
+        var changed = true;
+        while (changed) {
+            changed = false;
+            var bestScore = -1;
+            this.best = -1;
+            for (var q = 0; q < n; ++q) {
+                if (cells[q] !== UNKNOWN) continue;
+                if (this.timeUp()) return true;
+                t1.set(cells);
+                var ok1 = this.setCell(t1, q, FILLED);
+                if (ok1 && complete(t1) && this.found(t1)) return true;
+                t0.set(cells);
+                var ok0 = this.setCell(t0, q, EMPTY);
+                if (ok0 && complete(t0) && this.found(t0)) return true;
+                if (!ok1 && !ok0) return false;
+                if (!ok1) {
+                    cells.set(t0);
+                    changed = true;
+                    continue;
+                }
+                if (!ok0) {
+                    cells.set(t1);
+                    changed = true;
+                    continue;
+                }
+                // Both outcomes possible: what they agree on holds anyway.
+                var agreed = false;
+                var moved = 0;
+                for (var p = 0; p < n; ++p) {
+                    if (cells[p] !== UNKNOWN) continue;
+                    var a = t1[p];
+                    var b = t0[p];
+                    if (a !== UNKNOWN) ++moved;
+                    if (b !== UNKNOWN) ++moved;
+                    if (a === b && a !== UNKNOWN) {
+                        cells[p] = a;
+                        var r = (p / this.w) | 0;
+                        this.push(r);
+                        this.push(this.h + (p - r * this.w));
+                        agreed = true;
+                    }
+                }
+                if (agreed) {
+                    if (!this.propagate(cells)) return false;
+                    changed = true;
+                } else if (moved > bestScore) {
+                    bestScore = moved;
+                    this.best = q;
+                }
+            }
+        }
+        return true;
+    };
+
+    // Exhausts the solutions below `cells` (already propagated) until two are known or time is up.
+    Check.prototype.search = function (cells, depth) {
+        if (!this.probe(cells, depth)) return;
+        if (this.second !== null || this.outOfTime) return;
+        if (complete(cells)) {
+            this.found(cells);
+            return;
+        }
+        var q = this.best;
+        if (q < 0) {
+            for (q = 0; q < cells.length && cells[q] !== UNKNOWN; ++q) {}
+        }
+        if (this.stopCell < 0 || depth === 0) this.stopCell = q;
+        var values = [FILLED, EMPTY];
+        for (var v = 0; v < 2; ++v) {
+            var child = new Uint8Array(cells);
+            if (this.setCell(child, q, values[v])) this.search(child, depth + 1);
+            if (this.second !== null || this.outOfTime) return;
+        }
+    };
+
+    // The decision for row clues `rows` and column clues `cols` (arrays of arrays of numbers):
+    //   decision  "unique", "multiple", "none" (no picture fits) or "undetermined" (budget reached)
+    //   cells     one character per cell, rows from the top: "1" filled, "0" empty, "-" not decided
+    //             (for "unique" the solution; otherwise what holds in every solution as far as
+    //             the solver proved it)
+    //   x, y      the pointed-out cell: where two solutions differ, or where the search stopped;
+    //             -1 when there is none
+    function solve(rows, cols, options) {
+        var started = now();
+        var budget = options && options.budgetMs !== undefined ? options.budgetMs : DEFAULT_BUDGET_MS;
+        var h = Array.isArray(rows) ? rows.length : 0;
+        var w = Array.isArray(cols) ? cols.length : 0;
+        var result = { decision: "none", cells: "", x: -1, y: -1, ms: 0 };
+        var check = new Check(rows || [], cols || [], budget);
+        var cells = new Uint8Array(h * w).fill(UNKNOWN);
+        var settled = null;
+        if (check.valid && h > 0 && w > 0) {
+            check.clearQueue();
+            for (var li = 0; li < h + w; ++li) check.push(li);
+            if (check.propagate(cells)) {
+                // Probing at the top works on `cells` itself, so afterwards it holds what every
+                // solution shares as far as that proved; deeper levels work on copies.
+                if (complete(cells)) check.found(cells);
+                else check.search(cells, 0);
+                settled = cells;
+            }
+        }
+        if (check.second !== null) {
+            result.decision = "multiple";
+        } else if (check.outOfTime) {
+            result.decision = "undetermined";
+        } else if (check.first !== null) {
+            result.decision = "unique";
+            settled = check.first;
+        } else {
+            settled = null;
+        }
+        var text = "";
+        for (var q = 0; q < h * w; ++q) {
+            var v = settled ? settled[q] : UNKNOWN;
+            if (result.decision === "multiple" && check.first[q] !== check.second[q]) v = UNKNOWN;
+            text += v === FILLED ? "1" : v === EMPTY ? "0" : "-";
+        }
+        result.cells = text;
+        if (result.decision !== "unique" && check.stopCell >= 0 && w > 0) {
+            result.x = check.stopCell % w;
+            result.y = (check.stopCell / w) | 0;
+        }
+        result.ms = now() - started;
+        return result;
+    }
+
+    // The page's message for a decision: "pulo://r/", the cells, "/", then "x,y" of the pointed-out
+    // cell (empty when there is none).
+    function answerUrl(result) {
+        var point = result.x >= 0 && result.y >= 0 ? result.x + "," + result.y : "";
+        return "pulo://r/" + result.cells + "/" + point;
+    }
+
+    var api = {
+        solve: solve,
+        answerUrl: answerUrl,
+        cluesOf: cluesOf,
+        lineClue: lineClue,
+        LineSolver: LineSolver,
+        EMPTY: EMPTY,
+        FILLED: FILLED,
+        UNKNOWN: UNKNOWN,
+        DEFAULT_BUDGET_MS: DEFAULT_BUDGET_MS
+    };
+    if (typeof module !== "undefined" && module.exports) module.exports = api;
+    else root.puloSolver = api;
+})(this);
