@@ -188,6 +188,8 @@
         var nLines = this.h + this.w;
         this.queue = new Int32Array(nLines + 1);
         this.queued = new Uint8Array(nLines);
+        this.openCount = new Int32Array(nLines);
+        this.dirtyLines = new Uint8Array(nLines);
         this.deadline = now() + (budgetMs === undefined ? DEFAULT_BUDGET_MS : budgetMs);
         this.outOfTime = false;
         this.ticks = 0;
@@ -195,6 +197,9 @@
         this.second = null;
         this.stopCell = -1;
         this.scratch = [];
+        this.seekingFirst = false;
+        this.nodesLeft = 0;
+        this.best = -1;
     }
 
     Check.prototype.timeUp = function () {
@@ -292,17 +297,42 @@
     // Tries every undecided cell both ways. Returns false on a contradiction (no solution below
     // this board), true otherwise; sets `this.second` when two solutions turned up on the way,
     // and `this.best` to the cell whose trials moved the most cells (the search branches there).
-    Check.prototype.probe = function (cells, depth) {
+    // With `since` (the board before the last step), only cells in lines that changed since then
+    // are tried: elsewhere the trials came out the same before.
+    Check.prototype.probe = function (cells, depth, since) {
         var n = cells.length;
-        var t1 = this.board(depth * 2 + 1);
-        var t0 = this.board(depth * 2 + 2);
+        var h = this.h;
+        var w = this.w;
+        var t1 = this.board(depth * 3 + 1);
+        var t0 = this.board(depth * 3 + 2);
+        var before = this.board(depth * 3 + 3);
+        var dirty = this.dirtyLines;
+        if (since) before.set(since);
+        var all = !since;
         var changed = true;
         while (changed) {
             changed = false;
             var bestScore = -1;
             this.best = -1;
+            if (!all) {
+                dirty.fill(0);
+                for (var d = 0; d < n; ++d) {
+                    if (cells[d] !== before[d]) {
+                        var dr = (d / w) | 0;
+                        dirty[dr] = 1;
+                        dirty[h + d - dr * w] = 1;
+                    }
+                }
+            }
+            before.set(cells);
+            var roundAll = all;
+            all = false;
             for (var q = 0; q < n; ++q) {
                 if (cells[q] !== UNKNOWN) continue;
+                if (!roundAll) {
+                    var qr = (q / w) | 0;
+                    if (!dirty[qr] && !dirty[h + q - qr * w]) continue;
+                }
                 if (this.timeUp()) return true;
                 t1.set(cells);
                 var ok1 = this.setCell(t1, q, FILLED);
@@ -350,24 +380,114 @@
         return true;
     };
 
-    // Exhausts the solutions below `cells` (already propagated) until two are known or time is up.
-    Check.prototype.search = function (cells, depth) {
-        if (!this.probe(cells, depth)) return;
-        if (this.second !== null || this.outOfTime) return;
-        if (complete(cells)) {
-            this.found(cells);
-            return;
+    // The undecided cell to branch on: the one whose row and column have the fewest undecided
+    // cells, so the guess is checked against the most that is known.
+    Check.prototype.branchCell = function (cells) {
+        var h = this.h;
+        var w = this.w;
+        var open = this.openCount;
+        var r, c, q;
+        for (r = 0; r < h + w; ++r) open[r] = 0;
+        for (r = 0, q = 0; r < h; ++r) {
+            for (c = 0; c < w; ++c, ++q) {
+                if (cells[q] === UNKNOWN) {
+                    ++open[r];
+                    ++open[h + c];
+                }
+            }
         }
+        var best = -1;
+        var bestScore = 1 << 30;
+        for (r = 0, q = 0; r < h; ++r) {
+            for (c = 0; c < w; ++c, ++q) {
+                if (cells[q] !== UNKNOWN) continue;
+                var score = open[r] + open[h + c];
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = q;
+                }
+            }
+        }
+        return best;
+    };
+
+    var FOUND = 1;
+    var EXHAUSTED = 0;
+    var STOPPED = -1;
+
+    // Depth-first search below `cells` (already propagated) for a solution that counts (the
+    // first, or one other than the first). FOUND, EXHAUSTED (none below), or STOPPED when the
+    // node allowance `this.nodesLeft` or the time ran out.
+    Check.prototype.findOne = function (cells, depth, since) {
+        if (this.timeUp() || --this.nodesLeft < 0) return STOPPED;
+        if (!this.probe(cells, depth, since)) return EXHAUSTED;
+        if (this.second !== null) return FOUND;
+        if (this.outOfTime) return STOPPED;
+        // Probing may have come across a complete board; while seeking the first, that is it.
+        if (this.seekingFirst && this.first !== null) return FOUND;
         var q = this.best;
+        if (q < 0) q = this.branchCell(cells);
         if (q < 0) {
-            for (q = 0; q < cells.length && cells[q] !== UNKNOWN; ++q) {}
+            if (this.first === null) {
+                this.found(cells);
+                return FOUND;
+            }
+            return this.found(cells) ? FOUND : EXHAUSTED;
         }
-        if (this.stopCell < 0 || depth === 0) this.stopCell = q;
-        var values = [FILLED, EMPTY];
+        var child = new Uint8Array(cells.length);
+        var result = EXHAUSTED;
         for (var v = 0; v < 2; ++v) {
-            var child = new Uint8Array(cells);
-            if (this.setCell(child, q, values[v])) this.search(child, depth + 1);
-            if (this.second !== null || this.outOfTime) return;
+            child.set(cells);
+            if (!this.setCell(child, q, v === 0 ? FILLED : EMPTY)) continue;
+            var r = this.findOne(child, depth + 1, cells);
+            if (r === FOUND) return FOUND;
+            if (r === STOPPED) result = STOPPED;
+            if (this.outOfTime) return STOPPED;
+        }
+        return result;
+    };
+
+    // Settles the board below the top-level `cells`: a first solution, then for each cell still
+    // undecided a search for a solution that differs there. A cell where none does is fixed, which
+    // narrows every later search. Searches run with a node allowance that grows round by round,
+    // so one hard cell does not hold up cells where a second solution is near.
+    Check.prototype.search = function (cells) {
+        if (!this.probe(cells, 0, null)) return;
+        if (this.second !== null || this.outOfTime) return;
+        var allowance = 4;
+        if (this.first === null && complete(cells)) this.found(cells);
+        while (this.first === null) {
+            this.nodesLeft = allowance;
+            this.seekingFirst = true;
+            var r = this.findOne(new Uint8Array(cells), 1, cells);
+            if (this.outOfTime) return;
+            if (r === EXHAUSTED) return;
+            allowance *= 4;
+        }
+        this.seekingFirst = false;
+        allowance = 2;
+        for (;;) {
+            var deferred = false;
+            for (var q = 0; q < cells.length; ++q) {
+                if (cells[q] !== UNKNOWN) continue;
+                this.stopCell = q;
+                var other = new Uint8Array(cells);
+                var flip = this.first[q] === FILLED ? EMPTY : FILLED;
+                var res = EXHAUSTED;
+                if (this.setCell(other, q, flip)) {
+                    this.nodesLeft = allowance;
+                    res = this.findOne(other, 1, cells);
+                }
+                if (res === FOUND || this.outOfTime) return;
+                if (res === STOPPED) {
+                    deferred = true;
+                    continue;
+                }
+                // Nothing differs at q: it is the first solution's in every solution.
+                if (!this.setCell(cells, q, this.first[q])) return;
+            }
+            if (!deferred) return;
+            allowance *= 4;
         }
     };
 
@@ -394,7 +514,7 @@
                 // Probing at the top works on `cells` itself, so afterwards it holds what every
                 // solution shares as far as that proved; deeper levels work on copies.
                 if (complete(cells)) check.found(cells);
-                else check.search(cells, 0);
+                else check.search(cells);
                 settled = cells;
             }
         }
@@ -436,6 +556,7 @@
         cluesOf: cluesOf,
         lineClue: lineClue,
         LineSolver: LineSolver,
+        _Check: Check,
         EMPTY: EMPTY,
         FILLED: FILLED,
         UNKNOWN: UNKNOWN,
