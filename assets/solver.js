@@ -333,7 +333,10 @@
                     var qr = (q / w) | 0;
                     if (!dirty[qr] && !dirty[h + q - qr * w]) continue;
                 }
-                if (this.timeUp()) return true;
+                if (this.timeUp()) {
+                    if (this.stopCell < 0) this.stopCell = q;
+                    return true;
+                }
                 t1.set(cells);
                 var ok1 = this.setCell(t1, q, FILLED);
                 if (ok1 && complete(t1) && this.found(t1)) return true;
@@ -535,6 +538,8 @@
             text += v === FILLED ? "1" : v === EMPTY ? "0" : "-";
         }
         result.cells = text;
+        // Out of time before any cell was singled out: point at the first one still open.
+        if (result.decision === "undetermined" && check.stopCell < 0) check.stopCell = text.indexOf("-");
         if (result.decision !== "unique" && check.stopCell >= 0 && w > 0) {
             result.x = check.stopCell % w;
             result.y = (check.stopCell / w) | 0;
@@ -550,9 +555,19 @@
         return "pulo://r/" + result.cells + "/" + point;
     }
 
+    // The answer to the maker's request object ({"l": row clues, "t": column clues}). A request
+    // that is not of that shape gets an answer without cells, which reads as "not unique".
+    function answerRequest(request) {
+        var rows = request && request.l;
+        var cols = request && request.t;
+        if (!Array.isArray(rows) || !Array.isArray(cols)) return "pulo://r//";
+        return answerUrl(solve(rows, cols));
+    }
+
     var api = {
         solve: solve,
         answerUrl: answerUrl,
+        answerRequest: answerRequest,
         cluesOf: cluesOf,
         lineClue: lineClue,
         LineSolver: LineSolver,
