@@ -18,6 +18,8 @@
     var UNKNOWN = 3;
 
     var DEFAULT_BUDGET_MS = 5000;
+    // Line results kept per line before its store starts afresh.
+    var MEMO_LIMIT = 20000;
 
     function now() {
         return typeof performance !== "undefined" && performance.now ? performance.now() : Date.now();
@@ -190,6 +192,8 @@
         this.queued = new Uint8Array(nLines);
         this.openCount = new Int32Array(nLines);
         this.dirtyLines = new Uint8Array(nLines);
+        this.memo = [];
+        for (var m = 0; m < nLines; ++m) this.memo.push(new Map());
         this.deadline = now() + (budgetMs === undefined ? DEFAULT_BUDGET_MS : budgetMs);
         this.outOfTime = false;
         this.ticks = 0;
@@ -231,7 +235,6 @@
         var h = this.h;
         var w = this.w;
         var buf = this.lineBuf;
-        var ls = this.lineSolver;
         var size = this.queue.length;
         while (this.qHead !== this.qTail) {
             var li = this.queue[this.qHead];
@@ -248,8 +251,7 @@
                 step = w;
             }
             var i, q;
-            for (i = 0, q = base; i < n; ++i, q += step) buf[i] = cells[q];
-            if (!ls.solve(this.blocks[li], buf, n)) {
+            if (!this.solveLine(li, cells, base, step, n)) {
                 this.clearQueue();
                 return false;
             }
@@ -262,6 +264,34 @@
             }
         }
         return true;
+    };
+
+    // Solves line `li` into `this.lineBuf`. Probing meets the same line states over and over, so
+    // results are kept per line under the state's base-3 number (exact for up to 33 cells).
+    Check.prototype.solveLine = function (li, cells, base, step, n) {
+        var buf = this.lineBuf;
+        var i, q;
+        if (n > 33) {
+            for (i = 0, q = base; i < n; ++i, q += step) buf[i] = cells[q];
+            return this.lineSolver.solve(this.blocks[li], buf, n);
+        }
+        var key = 0;
+        for (i = 0, q = base; i < n; ++i, q += step) {
+            var v = cells[q];
+            buf[i] = v;
+            key = key * 3 + (v - 1);
+        }
+        var memo = this.memo[li];
+        var hit = memo.get(key);
+        if (hit !== undefined) {
+            if (hit === null) return false;
+            buf.set(hit);
+            return true;
+        }
+        var ok = this.lineSolver.solve(this.blocks[li], buf, n);
+        if (memo.size >= MEMO_LIMIT) memo.clear();
+        memo.set(key, ok ? buf.slice(0, n) : null);
+        return ok;
     };
 
     Check.prototype.setCell = function (cells, q, value) {
