@@ -192,6 +192,8 @@
         this.queued = new Uint8Array(nLines);
         this.openCount = new Int32Array(nLines);
         this.dirtyLines = new Uint8Array(nLines);
+        this.trail = new Int32Array(this.h * this.w + 1);
+        this.trailLen = 0;
         this.memo = [];
         for (var m = 0; m < nLines; ++m) this.memo.push(new Map());
         this.deadline = now() + (budgetMs === undefined ? DEFAULT_BUDGET_MS : budgetMs);
@@ -258,6 +260,7 @@
             for (i = 0, q = base; i < n; ++i, q += step) {
                 if (buf[i] !== cells[q]) {
                     cells[q] = buf[i];
+                    this.trail[this.trailLen++] = q;
                     if (li < h) this.push(h + i);
                     else this.push(i);
                 }
@@ -294,8 +297,11 @@
         return ok;
     };
 
+    // Sets one cell and propagates; `this.trail` lists the cells decided by it (the cell first).
     Check.prototype.setCell = function (cells, q, value) {
         cells[q] = value;
+        this.trail[0] = q;
+        this.trailLen = 1;
         var r = (q / this.w) | 0;
         this.push(r);
         this.push(this.h + (q - r * this.w));
@@ -357,6 +363,8 @@
             before.set(cells);
             var roundAll = all;
             all = false;
+            var open = 0;
+            for (var o = 0; o < n; ++o) if (cells[o] === UNKNOWN) ++open;
             for (var q = 0; q < n; ++q) {
                 if (cells[q] !== UNKNOWN) continue;
                 if (!roundAll) {
@@ -367,45 +375,43 @@
                     if (this.stopCell < 0) this.stopCell = q;
                     return true;
                 }
+                // A trial that decides every open cell without a contradiction is a solution.
                 t1.set(cells);
                 var ok1 = this.setCell(t1, q, FILLED);
-                if (ok1 && complete(t1) && this.found(t1)) return true;
+                var len1 = this.trailLen;
+                if (ok1 && len1 === open && this.found(t1)) return true;
                 t0.set(cells);
                 var ok0 = this.setCell(t0, q, EMPTY);
-                if (ok0 && complete(t0) && this.found(t0)) return true;
+                var len0 = this.trailLen;
+                if (ok0 && len0 === open && this.found(t0)) return true;
                 if (!ok1 && !ok0) return false;
-                if (!ok1) {
-                    cells.set(t0);
-                    changed = true;
-                    continue;
-                }
-                if (!ok0) {
-                    cells.set(t1);
+                if (!ok1 || !ok0) {
+                    cells.set(ok1 ? t1 : t0);
+                    open -= ok1 ? len1 : len0;
                     changed = true;
                     continue;
                 }
                 // Both outcomes possible: what they agree on holds anyway.
                 var agreed = false;
-                var moved = 0;
-                for (var p = 0; p < n; ++p) {
-                    if (cells[p] !== UNKNOWN) continue;
-                    var a = t1[p];
-                    var b = t0[p];
-                    if (a !== UNKNOWN) ++moved;
-                    if (b !== UNKNOWN) ++moved;
-                    if (a === b && a !== UNKNOWN) {
-                        cells[p] = a;
-                        var r = (p / this.w) | 0;
+                var trail = this.trail;
+                for (var t = 1; t < len0; ++t) {
+                    var p = trail[t];
+                    if (t1[p] === t0[p]) {
+                        cells[p] = t0[p];
+                        var r = (p / w) | 0;
                         this.push(r);
-                        this.push(this.h + (p - r * this.w));
+                        this.push(h + (p - r * w));
                         agreed = true;
                     }
                 }
                 if (agreed) {
+                    this.trailLen = 0;
                     if (!this.propagate(cells)) return false;
+                    open = 0;
+                    for (var o2 = 0; o2 < n; ++o2) if (cells[o2] === UNKNOWN) ++open;
                     changed = true;
-                } else if (moved > bestScore) {
-                    bestScore = moved;
+                } else if (len1 + len0 > bestScore) {
+                    bestScore = len1 + len0;
                     this.best = q;
                 }
             }
