@@ -58,13 +58,21 @@
     }
 
     // Exact solver of single lines, with buffers sized for the longest line.
+    //
+    // F[j][i]: cells [0, i) can hold exactly blocks 0..j-1; B[j][i]: cells [i, n) can hold exactly
+    // blocks j..k-1. A cell may be empty where some F[j][p] and B[j][p + 1] meet, and filled
+    // where some block fits with a fitting prefix before it and suffix after it. Block j can only
+    // start between lo[j] (every earlier block packed to the left) and hi[j] (every block from j
+    // on packed to the right), so each table is filled only over that window.
     function LineSolver(maxLen, maxBlocks) {
         var stride = maxLen + 2;
         this.fwd = new Uint8Array((maxBlocks + 1) * stride);
-        this.bwd = new Uint8Array((maxBlocks + 2) * stride);
+        this.bwd = new Uint8Array((maxBlocks + 1) * stride);
         this.noFill = new Int32Array(maxLen + 1);
         this.fillMark = new Int32Array(maxLen + 1);
         this.canEmpty = new Uint8Array(maxLen);
+        this.lo = new Int32Array(maxBlocks + 1);
+        this.hi = new Int32Array(maxBlocks + 1);
         this.stride = stride;
     }
 
@@ -76,22 +84,42 @@
         var B = this.bwd;
         var nf = this.noFill;
         var mark = this.fillMark;
-        var i, j, c, a, e, p;
+        var canEmpty = this.canEmpty;
+        var lo = this.lo;
+        var hi = this.hi;
+        var i, j, c, a, e, p, row, from, to;
+
+        var sum = 0;
+        for (j = 0; j < k; ++j) {
+            lo[j] = sum;
+            sum += blocks[j] + 1;
+        }
+        lo[k] = sum;
+        sum = n + 1;
+        for (j = k - 1; j >= 0; --j) {
+            sum -= blocks[j] + 1;
+            hi[j] = sum;
+        }
+        if (k > 0 && hi[0] < 0) return false;
 
         nf[0] = 0;
         for (i = 0; i < n; ++i) nf[i + 1] = nf[i] + ((line[i] & FILLED) ? 0 : 1);
 
-        // F[j][i]: cells [0, i) hold exactly blocks 0..j-1.
+        // Forwards. Row j covers i from lo[j] - 1 (the earliest end of block j - 1) to hi[j] - 1
+        // (the latest cell before block j), and to n for the last row.
+        to = k > 0 ? hi[0] - 1 : n;
         F[0] = 1;
-        for (i = 1; i <= n; ++i) F[i] = F[i - 1] && (line[i - 1] & EMPTY) ? 1 : 0;
+        for (i = 1; i <= to; ++i) F[i] = F[i - 1] && (line[i - 1] & EMPTY) ? 1 : 0;
         for (j = 1; j <= k; ++j) {
             c = blocks[j - 1];
-            var row = j * S;
-            var prev = (j - 1) * S;
-            for (i = 0; i <= n; ++i) {
+            row = j * S;
+            var prev = row - S;
+            from = lo[j] - 1;
+            to = j < k ? hi[j] - 1 : n;
+            for (i = from; i <= to; ++i) {
                 var v = 0;
-                if (i > 0 && F[row + i - 1] && (line[i - 1] & EMPTY)) v = 1;
-                if (!v && i >= c) {
+                if (i > from && F[row + i - 1] && (line[i - 1] & EMPTY)) v = 1;
+                else {
                     a = i - c;
                     if (nf[i] === nf[a]) {
                         if (a === 0) v = j === 1 ? 1 : 0;
@@ -103,52 +131,52 @@
         }
         if (!F[k * S + n]) return false;
 
-        // B[j][i]: cells [i, n) hold exactly blocks j..k-1.
-        var last = k * S;
-        B[last + n] = 1;
-        for (i = n - 1; i >= 0; --i) B[last + i] = B[last + i + 1] && (line[i] & EMPTY) ? 1 : 0;
+        // Backwards. Row j covers i from lo[j] to hi[j], and to n for the last row.
+        row = k * S;
+        B[row + n] = 1;
+        for (i = n - 1; i >= lo[k]; --i) B[row + i] = B[row + i + 1] && (line[i] & EMPTY) ? 1 : 0;
         for (j = k - 1; j >= 0; --j) {
             c = blocks[j];
-            var rowB = j * S;
-            var next = (j + 1) * S;
-            B[rowB + n] = 0;
-            for (i = n - 1; i >= 0; --i) {
+            row = j * S;
+            var next = row + S;
+            to = hi[j];
+            for (i = to; i >= lo[j]; --i) {
                 var u = 0;
-                if (B[rowB + i + 1] && (line[i] & EMPTY)) u = 1;
-                if (!u && i + c <= n) {
+                if (i < to && B[row + i + 1] && (line[i] & EMPTY)) u = 1;
+                else {
                     e = i + c;
                     if (nf[e] === nf[i]) {
                         if (e === n) u = j === k - 1 ? 1 : 0;
                         else if ((line[e] & EMPTY) && B[next + e + 1]) u = 1;
                     }
                 }
-                B[rowB + i] = u;
+                B[row + i] = u;
             }
         }
 
         // What each cell may be in some placement that fits the whole line.
-        var canEmpty = this.canEmpty;
-        for (p = 0; p <= n; ++p) mark[p] = 0;
         for (p = 0; p < n; ++p) {
             canEmpty[p] = 0;
-            if (line[p] & EMPTY) {
-                for (j = 0; j <= k; ++j) {
-                    if (F[j * S + p] && B[j * S + p + 1]) {
-                        canEmpty[p] = EMPTY;
-                        break;
-                    }
-                }
+            mark[p] = 0;
+        }
+        mark[n] = 0;
+        for (j = 0; j <= k; ++j) {
+            row = j * S;
+            from = lo[j] > 0 ? lo[j] - 1 : 0;
+            to = j < k ? hi[j] - 1 : n - 1;
+            for (p = from; p <= to; ++p) {
+                if (F[row + p] && B[row + p + 1] && (line[p] & EMPTY)) canEmpty[p] = EMPTY;
             }
         }
         for (j = 0; j < k; ++j) {
             c = blocks[j];
-            var rowF = j * S;
-            var nextB = (j + 1) * S;
-            for (a = 0; a + c <= n; ++a) {
+            row = j * S;
+            var nextRow = row + S;
+            for (a = lo[j]; a <= hi[j]; ++a) {
                 e = a + c;
                 if (nf[e] !== nf[a]) continue;
-                if (a === 0 ? j !== 0 : !((line[a - 1] & EMPTY) && F[rowF + a - 1])) continue;
-                if (e === n ? j !== k - 1 : !((line[e] & EMPTY) && B[nextB + e + 1])) continue;
+                if (a === 0 ? j !== 0 : !((line[a - 1] & EMPTY) && F[row + a - 1])) continue;
+                if (e === n ? j !== k - 1 : !((line[e] & EMPTY) && B[nextRow + e + 1])) continue;
                 mark[a] += 1;
                 mark[e] -= 1;
             }

@@ -143,7 +143,7 @@ function impossible() {
 // The line solver alone against every filling of short lines with known cells.
 function lines() {
     const next = random(5);
-    for (let n = 1; n <= 9; ++n) {
+    for (let n = 1; n <= 12; ++n) {
         const ls = new S.LineSolver(n, n);
         for (let t = 0; t < 400; ++t) {
             const truth = Array.from({ length: n }, () => (next() < 0.5 ? 1 : 0));
