@@ -18,8 +18,8 @@
     var UNKNOWN = 3;
 
     var DEFAULT_BUDGET_MS = 5000;
-    // Line results kept per line before its store starts afresh.
-    var MEMO_LIMIT = 20000;
+    // Line results kept per line before its store starts afresh (bounds the memory of a check).
+    var MEMO_LIMIT = 5000;
 
     function now() {
         return typeof performance !== "undefined" && performance.now ? performance.now() : Date.now();
@@ -571,7 +571,7 @@
         var h = Array.isArray(rows) ? rows.length : 0;
         var w = Array.isArray(cols) ? cols.length : 0;
         var result = { decision: "none", cells: "", x: -1, y: -1, ms: 0 };
-        var check = new Check(rows || [], cols || [], budget);
+        var check = new Check(Array.isArray(rows) ? rows : [], Array.isArray(cols) ? cols : [], budget);
         var cells = new Uint8Array(h * w).fill(UNKNOWN);
         var settled = null;
         if (check.valid && h > 0 && w > 0) {
