@@ -635,7 +635,6 @@
         cluesOf: cluesOf,
         lineClue: lineClue,
         LineSolver: LineSolver,
-        _Check: Check,
         EMPTY: EMPTY,
         FILLED: FILLED,
         UNKNOWN: UNKNOWN,
