@@ -503,9 +503,11 @@
         }
         var child = new Uint8Array(cells.length);
         var result = EXHAUSTED;
+        // Once a solution is known, the other value first leads away from it.
+        var firstValue = this.first !== null && this.first[q] === FILLED ? EMPTY : FILLED;
         for (var v = 0; v < 2; ++v) {
             child.set(cells);
-            if (!this.setCell(child, q, v === 0 ? FILLED : EMPTY)) continue;
+            if (!this.setCell(child, q, v === 0 ? firstValue : UNKNOWN ^ firstValue)) continue;
             var r = this.findOne(child, depth + 1, cells);
             if (r === FOUND) return FOUND;
             if (r === STOPPED) result = STOPPED;
@@ -532,6 +534,11 @@
             allowance *= 4;
         }
         this.seekingFirst = false;
+        // A search led away from the first solution finds a second one at once where there are
+        // many; the cell-by-cell refutation below is for the rest.
+        // Searching the whole tree that way without a second one proves the first unique.
+        this.nodesLeft = 64;
+        if (this.findOne(new Uint8Array(cells), 1, cells) !== STOPPED || this.outOfTime) return;
         allowance = 2;
         for (;;) {
             var deferred = false;
