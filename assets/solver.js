@@ -537,7 +537,7 @@
         // A search led away from the first solution finds a second one at once where there are
         // many; the cell-by-cell refutation below is for the rest.
         // Searching the whole tree that way without a second one proves the first unique.
-        this.nodesLeft = 64;
+        this.nodesLeft = 512;
         if (this.findOne(new Uint8Array(cells), 1, cells) !== STOPPED || this.outOfTime) return;
         allowance = 2;
         for (;;) {
