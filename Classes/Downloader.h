@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -44,6 +45,11 @@ public:
 
     // The part of url after its last "/" (the whole url when it has none).
     static std::string lastPathSegment(const std::string& url);
+
+    // The time-out of every transfer from the next request on (10 s unless set); tests shorten it
+    // so that a stalled server costs them little.
+    static void setTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds getTimeout();
 
     // Requests started and not yet finished on their worker (any thread).
     int getThreadCount();
