@@ -29,3 +29,13 @@ add_dependencies(bench_gamescene assets_all)
 add_executable(bench_move ${CMAKE_SOURCE_DIR}/tests/bench/bench_move.cpp)
 target_link_libraries(bench_move PRIVATE desktop_platform benchmark::benchmark)
 add_dependencies(bench_move assets_all)
+
+# Launch and peak memory as whole processes: the app (to its first title frame; on to a 30 x 30
+# board) against an empty scene on the same engine, run in turn by bench_launch.
+add_executable(empty_scene ${CMAKE_SOURCE_DIR}/tests/bench/empty_scene.cpp)
+target_link_libraries(empty_scene PRIVATE desktop_platform)
+add_executable(app_launch ${CMAKE_SOURCE_DIR}/tests/bench/app_launch.cpp)
+target_link_libraries(app_launch PRIVATE desktop_platform)
+add_dependencies(app_launch assets_all)
+add_executable(bench_launch ${CMAKE_SOURCE_DIR}/tests/bench/bench_launch.cpp)
+add_dependencies(bench_launch empty_scene app_launch)
