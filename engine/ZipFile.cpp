@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,22 +30,73 @@ bool readExact(unzFile zip, uint8_t* out, unsigned length) {
 
 }  // namespace
 
+struct ZipFile::Bytes {
+    std::vector<unsigned char> data;
+    ZPOS64_T pos = 0;
+
+    static voidpf open(voidpf opaque, const void*, int) { return opaque; }
+    static uLong read(voidpf, voidpf stream, void* buf, uLong size) {
+        auto* b = static_cast<Bytes*>(stream);
+        const uLong n = static_cast<uLong>(std::min<ZPOS64_T>(size, b->data.size() - b->pos));
+        std::memcpy(buf, b->data.data() + b->pos, n);
+        b->pos += n;
+        return n;
+    }
+    static uLong write(voidpf, voidpf, const void*, uLong) { return 0; }
+    static ZPOS64_T tell(voidpf, voidpf stream) { return static_cast<Bytes*>(stream)->pos; }
+    static long seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+        auto* b = static_cast<Bytes*>(stream);
+        ZPOS64_T base = 0;
+        if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = b->pos;
+        if (origin == ZLIB_FILEFUNC_SEEK_END) base = b->data.size();
+        if (offset > b->data.size() - base) return -1;
+        b->pos = base + offset;
+        return 0;
+    }
+    static int close(voidpf, voidpf) { return 0; }
+    static int error(voidpf, voidpf) { return 0; }
+};
+
 ZipFile::ZipFile(const std::string& path, const std::string& filter) {
-    unzFile zip = unzOpen64(path.c_str());
-    if (!zip) return;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return;
+    _bytes = std::make_unique<Bytes>();
+    unsigned char chunk[kChunk];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        _bytes->data.insert(_bytes->data.end(), chunk, chunk + n);
+    }
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError) {
+        log("cannot read the archive %s", path.c_str());
+        _bytes.reset();
+        return;
+    }
+    zlib_filefunc64_def io{};
+    io.zopen64_file = Bytes::open;
+    io.zread_file = Bytes::read;
+    io.zwrite_file = Bytes::write;
+    io.ztell64_file = Bytes::tell;
+    io.zseek64_file = Bytes::seek;
+    io.zclose_file = Bytes::close;
+    io.zerror_file = Bytes::error;
+    io.opaque = _bytes.get();
+    unzFile zip = unzOpen2_64(path.c_str(), &io);
+    if (!zip) {
+        _bytes.reset();
+        return;
+    }
     int err = unzGoToFirstFile(zip);
     while (err == UNZ_OK) {
         char name[1024];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
-            UNZ_OK) {
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
             break;
         }
         std::string entry(name);
         unz64_file_pos pos;
         if (entry.compare(0, filter.size(), filter) == 0 && unzGetFilePos64(zip, &pos) == UNZ_OK) {
-            if (_entries.emplace(entry, Position{pos.pos_in_zip_directory, pos.num_of_file})
-                    .second) {
+            if (_entries.emplace(entry, Position{pos.pos_in_zip_directory, pos.num_of_file}).second) {
                 _names.push_back(entry);
             }
         }
@@ -53,6 +105,7 @@ ZipFile::ZipFile(const std::string& path, const std::string& filter) {
     if (err != UNZ_END_OF_LIST_OF_FILE) {
         log("cannot list the archive %s", path.c_str());
         unzClose(zip);
+        _bytes.reset();
         _entries.clear();
         _names.clear();
         return;
@@ -78,13 +131,11 @@ bool ZipFile::locate(const std::string& name) {
     return unzGoToFilePos64(_zip, &pos) == UNZ_OK;
 }
 
-unsigned char* ZipFile::getFileData(const std::string& name, const std::string& password,
-                                    long* size) {
+unsigned char* ZipFile::getFileData(const std::string& name, const std::string& password, long* size) {
     if (size) *size = 0;
     if (!locate(name)) return nullptr;
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return nullptr;
+    if (unzGetCurrentFileInfo64(_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
         log("unsupported compression method %lu: %s", info.compression_method, name.c_str());
         return nullptr;
@@ -94,8 +145,7 @@ unsigned char* ZipFile::getFileData(const std::string& name, const std::string& 
         return nullptr;
     }
     if (info.uncompressed_size > MAX_ENTRY_SIZE) {
-        log("entry too large: %s (%llu bytes)", name.c_str(),
-            (unsigned long long)info.uncompressed_size);
+        log("entry too large: %s (%llu bytes)", name.c_str(), (unsigned long long)info.uncompressed_size);
         return nullptr;
     }
     int method = 0, level = 0;
@@ -115,8 +165,7 @@ unsigned char* ZipFile::getFileData(const std::string& name, const std::string& 
             remaining -= sizeof header;
             crypto.decrypt(header, sizeof header);
             if (header[sizeof header - 1] !=
-                ZipCrypto::checkByte(uint32_t(info.flag), uint32_t(info.crc),
-                                     uint32_t(info.dosDate))) {
+                ZipCrypto::checkByte(uint32_t(info.flag), uint32_t(info.crc), uint32_t(info.dosDate))) {
                 log("wrong password or damaged entry: %s", name.c_str());
                 ok = false;
             }
@@ -167,8 +216,10 @@ unsigned char* ZipFile::getFileData(const std::string& name, const std::string& 
                     zs.avail_in = n;
                 }
                 ret = inflate(&zs, Z_NO_FLUSH);
-                if (ret != Z_OK && ret != Z_STREAM_END) ok = false;
-                else if (ret == Z_OK && zs.avail_out == 0) ok = false;  // more than stated
+                if (ret != Z_OK && ret != Z_STREAM_END)
+                    ok = false;
+                else if (ret == Z_OK && zs.avail_out == 0)
+                    ok = false;  // more than stated
             }
             produced = zs.total_out;
             inflateEnd(&zs);
@@ -193,8 +244,7 @@ unsigned char* ZipFile::getFileData(const std::string& name, const std::string& 
 int ZipFile::getFileModTime(const std::string& name, struct tm* tm) {
     if (!tm || !locate(name)) return -1;
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return -1;
+    if (unzGetCurrentFileInfo64(_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return -1;
     tm->tm_sec = int(info.tmu_date.tm_sec);
     tm->tm_min = int(info.tmu_date.tm_min);
     tm->tm_hour = int(info.tmu_date.tm_hour);
