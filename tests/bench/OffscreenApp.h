@@ -30,8 +30,13 @@ namespace bench {
 constexpr const char* kBoardPackage = "animals";
 constexpr const char* kBoardPuzzle = "30_lion";
 
+// Frames as the window runs them: each one finished before the next starts, as the paced loop and
+// the swap keep a window's frames from queueing up in the driver.
 inline void frames(int n) {
-    for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(1.f / 60);
+    for (int i = 0; i < n; ++i) {
+        engine::Director::getInstance()->mainLoop(1.f / 60);
+        glFinish();
+    }
 }
 
 // Null when there is no offscreen context or the launch fails. The writable directory is made
