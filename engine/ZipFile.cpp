@@ -38,7 +38,7 @@ struct ZipFile::Bytes {
     static uLong read(voidpf, voidpf stream, void* buf, uLong size) {
         auto* b = static_cast<Bytes*>(stream);
         const uLong n = static_cast<uLong>(std::min<ZPOS64_T>(size, b->data.size() - b->pos));
-        std::memcpy(buf, b->data.data() + b->pos, n);
+        if (n > 0) std::memcpy(buf, b->data.data() + b->pos, n);
         b->pos += n;
         return n;
     }
