@@ -24,7 +24,7 @@ public:
     static std::shared_ptr<FontAtlas> get(const std::shared_ptr<Font>& font);
     static void clearCache();
 
-    explicit FontAtlas(std::shared_ptr<Font> font, int pageSize = 1024);
+    explicit FontAtlas(std::shared_ptr<Font> font, int pageSize = 512);
 
     // The glyph's place, rendering and packing it on first use; null for glyphs that draw
     // nothing or do not fit a page.
