@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -22,7 +23,8 @@
 
 namespace {
 
-constexpr long TIMEOUT_SECONDS = 10;
+// Read by the worker threads.
+std::atomic<long> s_timeoutMs{10000};
 constexpr const char* USER_AGENT = "android";
 constexpr const char* LOOP_KEY = "Downloader::messageLoop";
 // A post's body is reserved up to this size from the server's Content-Length; beyond it the
@@ -142,10 +144,22 @@ size_t recv_header(char* data, size_t size, size_t count, void* userdata) {
     return bytes;
 }
 
+}  // namespace
+
+void Downloader::setTimeout(std::chrono::milliseconds timeout) {
+    s_timeoutMs = static_cast<long>(timeout.count());
+}
+
+std::chrono::milliseconds Downloader::getTimeout() {
+    return std::chrono::milliseconds(s_timeoutMs.load());
+}
+
+namespace {
+
 // Settings every request shares.
 void setCommonOptions(CURL* curl, const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, TIMEOUT_SECONDS);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, s_timeoutMs.load());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
     curl_easy_setopt(curl, CURLOPT_USERAGENT, USER_AGENT);
     // Addresses come from downloaded files too: only the web's schemes, never file:// and the like.

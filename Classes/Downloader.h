@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -37,6 +38,11 @@ public:
 
     // Sends form as application/x-www-form-urlencoded; ok is true for 200. Main thread.
     void post(const std::string& url, const std::map<std::string, std::string>& form, Callback callback);
+
+    // The time-out of every transfer from the next request on (10 s unless set); tests shorten it
+    // so that a stalled server costs them little.
+    static void setTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds getTimeout();
 
     // Requests started and not yet finished on their worker (any thread).
     int getThreadCount();

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -139,22 +140,73 @@ bool checkCrc(const uint8_t* data, size_t size, const unz_file_info64& info, con
 
 }  // namespace
 
+struct ZipFile::Bytes {
+    std::vector<unsigned char> data;
+    ZPOS64_T pos = 0;
+
+    static voidpf open(voidpf opaque, const void*, int) { return opaque; }
+    static uLong read(voidpf, voidpf stream, void* buf, uLong size) {
+        auto* b = static_cast<Bytes*>(stream);
+        const uLong n = static_cast<uLong>(std::min<ZPOS64_T>(size, b->data.size() - b->pos));
+        if (n > 0) std::memcpy(buf, b->data.data() + b->pos, n);
+        b->pos += n;
+        return n;
+    }
+    static uLong write(voidpf, voidpf, const void*, uLong) { return 0; }
+    static ZPOS64_T tell(voidpf, voidpf stream) { return static_cast<Bytes*>(stream)->pos; }
+    static long seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+        auto* b = static_cast<Bytes*>(stream);
+        ZPOS64_T base = 0;
+        if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = b->pos;
+        if (origin == ZLIB_FILEFUNC_SEEK_END) base = b->data.size();
+        if (offset > b->data.size() - base) return -1;
+        b->pos = base + offset;
+        return 0;
+    }
+    static int close(voidpf, voidpf) { return 0; }
+    static int error(voidpf, voidpf) { return 0; }
+};
+
 ZipFile::ZipFile(const std::string& path, const std::string& filter) {
-    unzFile zip = unzOpen64(path.c_str());
-    if (!zip) return;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return;
+    _bytes = std::make_unique<Bytes>();
+    unsigned char chunk[kChunk];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        _bytes->data.insert(_bytes->data.end(), chunk, chunk + n);
+    }
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError) {
+        log("cannot read the archive %s", path.c_str());
+        _bytes.reset();
+        return;
+    }
+    zlib_filefunc64_def io{};
+    io.zopen64_file = Bytes::open;
+    io.zread_file = Bytes::read;
+    io.zwrite_file = Bytes::write;
+    io.ztell64_file = Bytes::tell;
+    io.zseek64_file = Bytes::seek;
+    io.zclose_file = Bytes::close;
+    io.zerror_file = Bytes::error;
+    io.opaque = _bytes.get();
+    unzFile zip = unzOpen2_64(path.c_str(), &io);
+    if (!zip) {
+        _bytes.reset();
+        return;
+    }
     int err = unzGoToFirstFile(zip);
     while (err == UNZ_OK) {
         char name[1024];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
-            UNZ_OK) {
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
             break;
         }
         std::string entry(name);
         unz64_file_pos pos;
         if (entry.compare(0, filter.size(), filter) == 0 && unzGetFilePos64(zip, &pos) == UNZ_OK) {
-            if (_entries.emplace(entry, Position{pos.pos_in_zip_directory, pos.num_of_file})
-                    .second) {
+            if (_entries.emplace(entry, Position{pos.pos_in_zip_directory, pos.num_of_file}).second) {
                 _names.push_back(entry);
             }
         }
@@ -163,6 +215,7 @@ ZipFile::ZipFile(const std::string& path, const std::string& filter) {
     if (err != UNZ_END_OF_LIST_OF_FILE) {
         log("cannot list the archive %s", path.c_str());
         unzClose(zip);
+        _bytes.reset();
         _entries.clear();
         _names.clear();
         return;
@@ -222,8 +275,7 @@ unsigned char* ZipFile::getFileData(const std::string& name, const std::string& 
 int ZipFile::getFileModTime(const std::string& name, struct tm* tm) {
     if (!tm || !locate(name)) return -1;
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return -1;
+    if (unzGetCurrentFileInfo64(_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return -1;
     tm->tm_sec = int(info.tmu_date.tm_sec);
     tm->tm_min = int(info.tmu_date.tm_min);
     tm->tm_hour = int(info.tmu_date.tm_hour);

@@ -228,7 +228,12 @@ TEST_F(DownloaderThreads, FaultWithoutStoredCopyCreatesNoFile) {
 TEST_F(DownloaderThreads, StallPastTheTimeOutFailsAndKeepsTheCopy) {
     writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
     CapturedLog log;
+    // The server stalls for longer than the real time-out too; a short one keeps the test quick.
+    const auto timeout = Downloader::getTimeout();
+    EXPECT_EQ(timeout, std::chrono::seconds(10));
+    Downloader::setTimeout(std::chrono::milliseconds(300));
     Result r = fetch(server.url("/fault/stall/data.bin"));
+    Downloader::setTimeout(timeout);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
