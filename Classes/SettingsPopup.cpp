@@ -322,7 +322,8 @@ void SettingsPopup::goDetailedSettings(Ref*) {
 
         Layer* page = detailed->getContent();
         page->retain();
-        page->removeFromParent();
+        // Without clean-up: its menus keep their listeners.
+        page->removeFromParentAndCleanup(false);
         page->setScale(1.f);
         page->setPosition(page->getPosition() + Vec2(vs.width, 0.f));
         addChild(page, 1);
