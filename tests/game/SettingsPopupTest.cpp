@@ -25,7 +25,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
-#include "tests/game/ShippedPuzzle.h"
+#include "tests/game/PlayScreenSteps.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
@@ -58,11 +58,7 @@ public:
     static engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
 
     GameScene* openCat() {
-        engine::Image* image = testing_support::loadShippedPuzzle("animals", "10_cat");
-        engine::Scene* scene = GameScene::createScene("animals", "10_cat", "Cat", image);
-        if (!scene || !harness.runScene(scene)) return nullptr;
-        game = harness.findByType<GameScene>();
-        return game;
+        return game = testing_support::openShippedPuzzleScreen(harness, "animals", "10_cat", "Cat");
     }
     static Vec2 centreOf(Node* n) {
         const engine::Size s = n->getContentSize();
@@ -107,14 +103,7 @@ public:
         }
         return nullptr;
     }
-    bool paused() const { return harness.director()->renderPaused; }
-    int framesUntilPaused(int limit = 10) {
-        for (int i = 0; i <= limit; ++i) {
-            if (paused()) return i;
-            harness.step();
-        }
-        return -1;
-    }
+    int framesUntilPaused(int limit = 10) { return testing_support::framesUntilRenderPaused(harness, limit); }
 
     testing_support::TempDir dir;
     engine::test::Harness harness;
