@@ -10,7 +10,6 @@
 #include "Classes/UserData.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 
@@ -125,16 +124,10 @@ bool DetailedSettingsPopup::init() {
 }
 
 void DetailedSettingsPopup::menuOnOff(Ref* sender, const char* key) {
-    auto* toggle = dynamic_cast<MenuItemToggle*>(sender);
-    if (!toggle || !key) return;
-    const bool on = toggle->getSelectedIndex() == 0;
-    log("%s: %s", key, on ? "on" : "off");
-    for (const Row& row : kRows) {
-        if (row.kind != RowKind::ON_OFF || std::strcmp(row.key, key) != 0) continue;
-        const bool inForce = SettingsPopup::setFlag(key, on);
-        if (inForce != on) toggle->setSelectedIndex(inForce ? 0 : 1);
-        return;
-    }
+    if (!key) return;
+    for (const Row& row : kRows)
+        if (row.kind == RowKind::ON_OFF && std::strcmp(row.key, key) == 0)
+            SettingsPopup::applyOnOff(sender, key);
 }
 
 MenuItem* DetailedSettingsPopup::getControl(const std::string& key) const {

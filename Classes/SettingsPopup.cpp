@@ -268,13 +268,17 @@ void SettingsPopup::setOnOff(const std::string& key, bool on) {
 }
 
 void SettingsPopup::menuOnOff(Ref* sender, int row) {
+    if (row >= 0 && row < kSettingsRowCount) applyOnOff(sender, kSettingsRows[row]);
+}
+
+void SettingsPopup::applyOnOff(Ref* sender, const char* key) {
     auto* toggle = dynamic_cast<MenuItemToggle*>(sender);
-    if (!toggle || row < 0 || row >= kSettingsRowCount) return;
+    if (!toggle || !key || !flagRow(key)) return;
     const bool on = toggle->getSelectedIndex() == 0;
-    const char* key = kSettingsRows[row];
     log("%s: %s", key, on ? "on" : "off");
+    // The toggle shows the value in force.
     const bool inForce = setFlag(key, on);
-    if (inForce != on) setOnOff(key, inForce);
+    if (inForce != on) toggle->setSelectedIndex(inForce ? 0 : 1);
 }
 
 // ---- reset ----

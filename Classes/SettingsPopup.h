@@ -53,6 +53,8 @@ public:
     engine::ValueMap results;
 
     // --- Shared by both pages ---
+    // A flag row's toggle was tapped: its setter, and the toggle moved to the value in force.
+    static void applyOnOff(engine::Ref* sender, const char* key);
     // The value now in force after asking a flag row's setter for `on`; false for unknown keys.
     static bool setFlag(const std::string& key, bool on);
     static bool flagValue(const std::string& key);
