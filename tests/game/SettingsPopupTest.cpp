@@ -384,8 +384,8 @@ TEST_F(SettingsPopupTest, BodiesAreAsHighAsTheirRows) {
         SettingsPopup* popup = SettingsPopup::create(c.mode);
         ASSERT_NE(nullptr, popup);
         EXPECT_FLOAT_EQ(c.body, popup->getCustomNode()->getContentSize().height);
-        DetailedSettingsPopup* detailed = keep(new DetailedSettingsPopup());
-        ASSERT_TRUE(detailed->init());
+        DetailedSettingsPopup* detailed = engine::createWith<DetailedSettingsPopup>();
+        ASSERT_NE(nullptr, detailed);
         EXPECT_FLOAT_EQ(c.detailed, detailed->getCustomNode()->getContentSize().height);
         EXPECT_EQ(c.mode == SettingsPopup::Mode::IN_GAME, popup->getResetButton() != nullptr);
     }
