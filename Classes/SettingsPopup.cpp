@@ -1,7 +1,5 @@
 #include "Classes/SettingsPopup.h"
 
-#include <new>
-
 #include "Classes/DetailedSettingsPopup.h"
 #include "Classes/MyResources.h"
 #include "Classes/UserData.h"
@@ -60,17 +58,16 @@ const FlagRow* flagRow(const std::string& key) {
     return nullptr;
 }
 
-Node* buttonFace(const char* frame, const std::string& text, Label** label) {
+Node* buttonFace(const char* frame, const std::string& text) {
     MyResources* res = MyResources::getInstance();
     Scale9Sprite* face = res->createScale9Sprite(frame, Size(kButtonWidth, kButtonHeight));
     if (!face) return nullptr;
-    Label* l = Label::createWithTTF(res->getFont(kFontSize), text, Label::HAlign::CENTER);
-    if (l) {
-        l->setVerticalAlignment(Label::VAlign::CENTER);
-        l->setPosition(kButtonWidth / 2.f, kButtonHeight / 2.f);
-        face->addChild(l);
+    Label* label = Label::createWithTTF(res->getFont(kFontSize), text, Label::HAlign::CENTER);
+    if (label) {
+        label->setVerticalAlignment(Label::VAlign::CENTER);
+        label->setPosition(kButtonWidth / 2.f, kButtonHeight / 2.f);
+        face->addChild(label);
     }
-    if (label) *label = l;
     return face;
 }
 
@@ -104,10 +101,10 @@ MenuItemToggle* SettingsPopup::createOnOff(bool on, std::function<void(Ref*)> ca
     MyResources* res = MyResources::getInstance();
     const std::string onText = res->getString("on");
     const std::string offText = res->getString("off");
-    Node* onNormal = buttonFace("button_on.png", onText, nullptr);
-    Node* onPressed = buttonFace("button_off.png", onText, nullptr);
-    Node* offNormal = buttonFace("button_off.png", offText, nullptr);
-    Node* offPressed = buttonFace("button_on.png", offText, nullptr);
+    Node* onNormal = buttonFace("button_on.png", onText);
+    Node* onPressed = buttonFace("button_off.png", onText);
+    Node* offNormal = buttonFace("button_off.png", offText);
+    Node* offPressed = buttonFace("button_on.png", offText);
     if (!onNormal || !onPressed || !offNormal || !offPressed) return nullptr;
     MenuItemToggle* toggle = MenuItemToggle::createWithCallback(
         std::move(callback), MenuItemSprite::create(onNormal, onPressed, nullptr),
@@ -117,8 +114,8 @@ MenuItemToggle* SettingsPopup::createOnOff(bool on, std::function<void(Ref*)> ca
 }
 
 MenuItem* SettingsPopup::createValueButton(const std::string& text, std::function<void(Ref*)> callback) {
-    Node* normal = buttonFace("button_off.png", text, nullptr);
-    Node* pressed = buttonFace("button_on.png", text, nullptr);
+    Node* normal = buttonFace("button_off.png", text);
+    Node* pressed = buttonFace("button_on.png", text);
     if (!normal || !pressed) return nullptr;
     return MenuItemSprite::create(normal, pressed, std::move(callback));
 }
@@ -154,14 +151,7 @@ Label* SettingsPopup::createRowLabel(const std::string& text, int fontSize) {
 // ---- the settings page ----
 
 SettingsPopup* SettingsPopup::create(Mode mode) {
-    auto* p = new (std::nothrow) SettingsPopup();
-    if (!p) return nullptr;
-    if (!p->init(mode)) {
-        delete p;
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
+    return createWith<SettingsPopup>(mode);
 }
 
 SettingsPopup* SettingsPopup::getShowedSettingsPopup() {
@@ -314,13 +304,8 @@ void SettingsPopup::goDetailedSettings(Ref*) {
     if (_detailedShown) return;
     const Size vs = Director::getInstance()->getVisibleSize();
     if (!_detailedPage) {
-        auto* detailed = new (std::nothrow) DetailedSettingsPopup();
+        DetailedSettingsPopup* detailed = createWith<DetailedSettingsPopup>();
         if (!detailed) return;
-        if (!detailed->init()) {
-            delete detailed;
-            return;
-        }
-        detailed->autorelease();
         detailed->retain();
         _detailedPopup = detailed;
 
