@@ -458,6 +458,11 @@ TEST_F(SettingsPopupTest, ClosingFromEitherPageReleasesTheDetailedPage) {
             harness.tap(centreOf(okOf(popup->getDetailedPage())));
             harness.step(3);
             EXPECT_LT(popup->getDetailedPage()->getScale(), 1.f) << "the page shrinks with the dialog";
+            // A second tap while it shrinks still finds its popup alive, and closes nothing more.
+            // (down and up at once: the button moves as it shrinks).
+            const Vec2 again = centreOf(okOf(popup->getDetailedPage()));
+            harness.touchDown(0, again, true);
+            harness.touchUp(0, again, true);
             harness.step(20);
         } else {
             harness.keyTap(c.how == How::BACK_KEY_ON_DETAILED ? Key::KEY_BACK : Key::KEY_KP_ENTER);
