@@ -15,6 +15,7 @@
 #include "Classes/PuzzleProgress.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/ScreenHooks.h"
+#include "Classes/SettingsPopup.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
@@ -639,9 +640,39 @@ void GameScene::menuBackCallback(Ref*) {
 }
 
 void GameScene::menuShowSettingsCallback(Ref*) {
-    // The in-game settings popup comes with the settings screens; the pad must not stay held.
-    releaseHeldInput();
+    // One dialog at a time: a second tap or key in the same frame opens nothing and counts nothing.
+    if (SettingsPopup::getShowedSettingsPopup()) return;
     engine::log("menuShowSettingsCallback()");
+    SettingsPopup* popup = SettingsPopup::create(SettingsPopup::Mode::IN_GAME);
+    if (!popup) return;
+    // The pad must not stay held under the popup.
+    releaseHeldInput();
+    UserData* ud = UserData::getInstance();
+    const bool smallKeypad = ud->_smallKeypad;
+    const bool hint = ud->_hint;
+    pause(false);
+    resumeRendering("settings popup");
+    popup->onWillHide = [this, popup, smallKeypad, hint](bool) {
+        UserData* ud = UserData::getInstance();
+        // A panel whose look changed is built anew by makeButtonsOrGamePad.
+        const bool padChanged = _padMode == 1 && ud->_smallKeypad != smallKeypad;
+        if (_controlPanel && (padChanged || ud->_hint != hint)) {
+            releaseHeldInput();
+            _controlPanel->removeFromParent();
+            _controlPanel = nullptr;
+        }
+        makeButtonsOrGamePad();
+        auto it = popup->results.find("reset");
+        if (it != popup->results.end() && it->second.asBool()) reset();
+        return true;
+    };
+    popup->onHidden = [this](bool) { settingsPopupClosedLambda(); };
+    popup->show(nullptr);
+}
+
+void GameScene::settingsPopupClosedLambda() {
+    resume(false);
+    pauseRendering("settings popup");
 }
 
 void GameScene::vibrate() {

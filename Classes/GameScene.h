@@ -77,6 +77,8 @@ public:
     // Saves, then leaves.
     void menuBackCallback(engine::Ref* sender);
     void menuShowSettingsCallback(engine::Ref* sender);
+    // The play clock runs and drawing may pause again.
+    void settingsPopupClosedLambda();
     // Every held arrow and tool is let go (a popup is about to cover the screen).
     void releaseHeldInput();
 

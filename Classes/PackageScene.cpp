@@ -8,11 +8,13 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/HelpOverlay.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/Popup.h"
 #include "Classes/PuzzleFacts.h"
 #include "Classes/ScreenHooks.h"
+#include "Classes/SettingsPopup.h"
 #include "Classes/TapTracker.h"
 #include "Classes/TimeRecord.h"
 #include "Classes/TitleScene.h"
@@ -384,9 +386,11 @@ void PackageScene::tapFlow(int index) {
     if (!store->getBoolForKey("help_visited", false)) {
         store->setBoolForKey("help_visited", true);
         store->flush();
-        if (screenHooks::showHelpOverlay([open](bool ok) {
+        if (HelpOverlay* overlay = HelpOverlay::create()) {
+            overlay->onHidden = [open](bool ok) {
                 if (ok) open();
-            })) {
+            };
+            overlay->show(nullptr);
             return;
         }
     }
@@ -461,5 +465,5 @@ void PackageScene::menuBackCallback(Ref*) {
 }
 
 void PackageScene::menuShowSettingsCallback(Ref*) {
-    screenHooks::showSettings();
+    if (SettingsPopup* popup = SettingsPopup::create(SettingsPopup::Mode::GENERAL)) popup->show(nullptr);
 }

@@ -13,9 +13,6 @@ engine::Scene* createWebViewScene(const std::string& url) { return WebViewScene:
 
 void openPuzzleMaker(int size) { engine::log("make %d: the puzzle maker is not built yet", size); }
 
-bool showHelpOverlay(std::function<void(bool ok)> /*onHidden*/) { return false; }
-void showSettings() {}
-
 void tryAutomaticSignIn() {}
 bool isSignedIn() { return false; }
 void signIn() {}

@@ -21,11 +21,6 @@ engine::Scene* createWebViewScene(const std::string& url);
 // scene (a "cannot_show_puzzle" popup when null). Until the maker exists it is logged and ignored.
 void openPuzzleMaker(int size);
 
-// -> a HelpOverlay created, its onHidden set, show(nullptr); false when it cannot be created.
-bool showHelpOverlay(std::function<void(bool ok)> onHidden);
-// -> SettingsPopup::create(SettingsPopup::Mode::GENERAL)->show(nullptr).
-void showSettings();
-
 // Game service: -> GooglePlayGame::getInstance() tryToSignIn(), _gpg && _gpg->IsAuthorized(),
 // signIn(), signOut(), showAchievements().
 void tryAutomaticSignIn();
