@@ -26,9 +26,9 @@
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
 #include "tests/game/PlayScreenSteps.h"
-#include "tests/support/RecordingAudio.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
+#include "tests/support/RecordingAudio.h"
 #include "tests/support/TempDir.h"
 
 using engine::Node;
