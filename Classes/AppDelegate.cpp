@@ -1,8 +1,11 @@
 #include "Classes/AppDelegate.h"
 
 #include "Classes/AppHooks.h"
+#include "Classes/GoogleAnalytics.h"
+#include "Classes/GooglePlayAds.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/UIHelper.h"
+#include "Classes/UnityAds.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
@@ -32,7 +35,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     MessageQueue::getInstance();
     appHooks::loadResources();
     director->runWithScene(appHooks::createFirstScene());
-    appHooks::createServices();
+    GooglePlayAds::getInstance();
+    UnityAds::getInstance();
+    GoogleAnalytics::getInstance();
     // The queue first runs one frame after the first scene has become the running scene.
     MessageQueue::getInstance()->runOnMainThread([] { appHooks::handleUrlScheme(); });
     return true;

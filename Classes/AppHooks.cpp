@@ -1,7 +1,6 @@
 #include "Classes/AppHooks.h"
 
 #include "Classes/GameScene.h"
-#include "Classes/GoogleAnalytics.h"
 #include "Classes/MyResources.h"
 #include "Classes/TitleScene.h"
 #include "engine/Log.h"
@@ -29,8 +28,6 @@ void authActionFinished(gpg::AuthOperation /*op*/, gpg::AuthStatus /*status*/) {
 void loadResources() { MyResources::getInstance(); }
 
 engine::Scene* createFirstScene() { return TitleScene::createScene(); }
-
-void createServices() { GoogleAnalytics::getInstance(); }
 
 void handleUrlScheme() {}
 

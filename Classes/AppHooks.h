@@ -25,8 +25,6 @@ void authActionFinished(gpg::AuthOperation op, gpg::AuthStatus status);
 void loadResources();
 // -> TitleScene::createScene().
 engine::Scene* createFirstScene();
-// -> GooglePlayAds::getInstance(), UnityAds::getInstance(); then GoogleAnalytics::getInstance().
-void createServices();
 // -> UserData::getInstance()->handleUrlScheme("") (reads and handles a pending launch link).
 void handleUrlScheme();
 // -> when child is a GameScene: pause(true) / resume(true), returning true.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Classes/AdProbs.h"
 #include "Classes/Downloader.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyResources.h"
@@ -403,7 +404,7 @@ void TitleScene::onEnterTransitionDidFinish() {
     } else {
         downloadPkgsAndInit();
     }
-    screenHooks::touchAdSettings();
+    AdProbs::getInstance();
     GoogleAnalytics::getInstance()->setScreenName("/title");
 }
 
