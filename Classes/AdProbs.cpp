@@ -48,7 +48,8 @@ AdProbs::AdProbs() {
 void AdProbs::apply(const AdSettings& s) {
     if (s.fullscreenAdmob) _fullscreenAdmob = *s.fullscreenAdmob;
     if (s.fullscreenUnityadsVideo) _fullscreenUnityadsVideo = *s.fullscreenUnityadsVideo;
-    if (s.fullscreenUnityadsRewardedVideo) _fullscreenUnityadsRewardedVideo = *s.fullscreenUnityadsRewardedVideo;
+    if (s.fullscreenUnityadsRewardedVideo)
+        _fullscreenUnityadsRewardedVideo = *s.fullscreenUnityadsRewardedVideo;
     if (s.rewardedMinSize) _rewardedMinSize = *s.rewardedMinSize;
     if (s.rewardedIntervalSec) _rewardedIntervalSec = *s.rewardedIntervalSec;
 }
@@ -60,12 +61,11 @@ void AdProbs::parse() {
 
 void AdProbs::refresh() {
     std::weak_ptr<int> alive = generation();
-    Downloader::getInstance()->download(
-        Downloader::getServerUrl() + "/pulo/" + AdSettings::kFileName,
-        [alive](bool, std::shared_ptr<Downloader::Response> response) {
-            if (alive.expired() || !response) return;
-            engine::log("ads.json download: %d", response->status);
-            // 304: the stored copy is what was read at creation.
-            if (response->status == 200) getInstance()->parse();
-        });
+    Downloader::getInstance()->download(Downloader::getServerUrl() + "/pulo/" + AdSettings::kFileName,
+                                        [alive](bool, std::shared_ptr<Downloader::Response> response) {
+                                            if (alive.expired() || !response) return;
+                                            engine::log("ads.json download: %d", response->status);
+                                            // 304: the stored copy is what was read at creation.
+                                            if (response->status == 200) getInstance()->parse();
+                                        });
 }

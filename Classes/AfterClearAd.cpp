@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
-double AfterClearAd::cRandom() { return std::rand() / (RAND_MAX + 1.0); }
+double AfterClearAd::cRandom() {
+    return std::rand() / (RAND_MAX + 1.0);
+}
 
 float AfterClearAd::total(const Weights& w, int boardSize) {
     float total = w.admob;

@@ -7,9 +7,9 @@
 
 #include "Classes/BoardBuilder.h"
 #include "Classes/GamePadBuilder.h"
+#include "Classes/GoogleAnalytics.h"
 #include "Classes/GooglePlayAds.h"
 #include "Classes/HintPicker.h"
-#include "Classes/GoogleAnalytics.h"
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/MyResources.h"
 #include "Classes/PackageScene.h"
@@ -818,9 +818,13 @@ void GameScene::boardTouchCancelledLambda(Touch* touch) {
 
 // ---- Hints and the banner ----
 
-void GameScene::showBanner() { GooglePlayAds::getInstance()->showBanner(); }
+void GameScene::showBanner() {
+    GooglePlayAds::getInstance()->showBanner();
+}
 
-void GameScene::hideBanner() { GooglePlayAds::getInstance()->hideBanner(); }
+void GameScene::hideBanner() {
+    GooglePlayAds::getInstance()->hideBanner();
+}
 
 void GameScene::menuHintCallback(Ref*) {
     GoogleAnalytics* ga = GoogleAnalytics::getInstance();
@@ -830,9 +834,8 @@ void GameScene::menuHintCallback(Ref*) {
     GooglePlayAds* ads = GooglePlayAds::getInstance();
     std::shared_ptr<bool> alive = _alive;
     // Told before any video: a video watched for nothing would be lost on the player.
-    const bool candidate = HintPicker::hasCandidate(_session.board(), *_solution, [this](int c, int r) {
-        return _hintMarks[r][c] != nullptr;
-    });
+    const bool candidate = HintPicker::hasCandidate(
+        _session.board(), *_solution, [this](int c, int r) { return _hintMarks[r][c] != nullptr; });
     if (!candidate || !ads->isAdsReceived(AdsInterface::REWARDED)) {
         pause(false);
         resumeRendering("hint popup");

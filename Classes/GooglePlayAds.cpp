@@ -113,8 +113,8 @@ void GooglePlayAds::showAds(AdType type) {
         // is given up after a while.
         _rewardEarned = false;
         _rewardedPending = true;
-        engine::Director::getInstance()->getScheduler()->schedule(
-            [this](float) { showTimedOut(); }, this, 0.f, 0, kShowTimeout, false, kTimeoutKey);
+        engine::Director::getInstance()->getScheduler()->schedule([this](float) { showTimedOut(); }, this,
+                                                                  0.f, 0, kShowTimeout, false, kTimeoutKey);
     }
     if (!_admob) {
         if (_rewardedPending) showTimedOut();  // nothing can show it
@@ -132,7 +132,9 @@ void GooglePlayAds::showBanner() {
     if (!_bannerShown) showAds(BANNER);
 }
 
-void GooglePlayAds::hideBanner() { hideAds(BANNER); }
+void GooglePlayAds::hideBanner() {
+    hideAds(BANNER);
+}
 
 void GooglePlayAds::onApplicationPaused(bool paused) {
     if (_admob) _admob->spendPoints(paused ? -1 : -2);
@@ -162,7 +164,8 @@ void GooglePlayAds::onAdsResult(int code, const char* msg) {
     const std::string message = msg ? msg : "";
     if (std::this_thread::get_id() != _engineThread) {
         // The plugin layer promises the engine thread; a result from elsewhere is moved there.
-        MessageQueue::getInstance()->runOnMainThread([this, code, message] { onAdsResult(code, message.c_str()); });
+        MessageQueue::getInstance()->runOnMainThread(
+            [this, code, message] { onAdsResult(code, message.c_str()); });
         return;
     }
     engine::log("AdMob code: %d msg: %s", code, message.c_str());
@@ -172,7 +175,10 @@ void GooglePlayAds::onAdsResult(int code, const char* msg) {
             const bool loaded = message.find("Request Error: No ad to show.") == std::string::npos;
             const int index = kind == '1' ? 1 : kind == '2' ? 2 : 3;
             _adsReceived[index] = loaded;
-            engine::log("AdMob '%s' load: %s", index == 1 ? "banner" : index == 2 ? "interstitial" : "rewarded",
+            engine::log("AdMob '%s' load: %s",
+                        index == 1   ? "banner"
+                        : index == 2 ? "interstitial"
+                                     : "rewarded",
                         loaded ? "success" : "failed");
             break;
         }

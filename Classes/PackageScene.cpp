@@ -2,18 +2,17 @@
 
 #include <sys/time.h>
 
-#include <ctime>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "Classes/AdProbs.h"
 #include "Classes/GameScene.h"
-#include "Classes/GooglePlayAds.h"
 #include "Classes/GoogleAnalytics.h"
-#include "Classes/MyResources.h"
+#include "Classes/GooglePlayAds.h"
 #include "Classes/LoadingOverlay.h"
+#include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/RewardedGate.h"
 #include "Classes/ScreenHooks.h"
@@ -450,8 +449,8 @@ bool rewardedGate(int side, Node* screen, std::function<void()> open) {
     ads->rewardedCallback = [hideOverlay, open](bool rewarded) {
         if (rewarded) {
             hideOverlay();
-            UserDefault::getInstance()->setStringForKey("rewarded_view_time",
-                                                        std::to_string(static_cast<long long>(std::time(nullptr))));
+            UserDefault::getInstance()->setStringForKey(
+                "rewarded_view_time", std::to_string(static_cast<long long>(std::time(nullptr))));
             open();
             return;
         }

@@ -312,7 +312,8 @@ void ResultPopup::afterHideAdLambda(const std::function<void(bool)>& wrapped, bo
     slot->listener = EventListenerCustom::create(kAdsDismissed, adsDismissedListenerLambda);
     // Owned by the screen under the popup: a video that never reports its end cannot leave a
     // listener that runs this screen's callback after the screen has gone.
-    dispatcher->addEventListenerWithFixedPriority(slot->listener, 1, Director::getInstance()->getRunningScene());
+    dispatcher->addEventListenerWithFixedPriority(slot->listener, 1,
+                                                  Director::getInstance()->getRunningScene());
 
     const AdProbs* probs = AdProbs::getInstance();
     AfterClearAd::Weights weights;
@@ -345,4 +346,6 @@ void ResultPopup::afterHideAdLambda(const std::function<void(bool)>& wrapped, bo
     dispatcher->dispatchCustomEvent(kAdsDismissed);
 }
 
-void ResultPopup::setRandomSource(AfterClearAd::Random random) { randomSource() = std::move(random); }
+void ResultPopup::setRandomSource(AfterClearAd::Random random) {
+    randomSource() = std::move(random);
+}

@@ -14,6 +14,7 @@ int64_t RewardedGate::parseTime(const std::string& text) {
 
 bool RewardedGate::isDue(int side, int minSize, int intervalSec, int64_t lastRewardTime, int64_t now) {
     if (side < minSize) return false;
-    const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(lastRewardTime));
+    const auto elapsed =
+        static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(lastRewardTime));
     return elapsed >= intervalSec;
 }

@@ -52,7 +52,8 @@ void UnityAds::init() {
             engine::log("ads.json: GameID refused");
         }
     }
-    _unityAds = dynamic_cast<platform::ProtocolAds*>(platform::PluginManager::getInstance()->loadPlugin("UnityAds"));
+    _unityAds =
+        dynamic_cast<platform::ProtocolAds*>(platform::PluginManager::getInstance()->loadPlugin("UnityAds"));
     if (!_unityAds) {
         ENGINE_ASSERT(false, "_unityAds != nullptr");
         return;
@@ -72,7 +73,8 @@ void UnityAds::showAds(AdType type) {
     _adsReceived[index] = false;
     if (!_unityAds) {
         // Nothing can show it: the after-clear step still has to end.
-        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(ResultPopup::kAdsDismissed);
+        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+            ResultPopup::kAdsDismissed);
         return;
     }
     _unityAds->showAds({{"PlacementID", index == VIDEO ? "video" : "rewardedVideo"}}, kCentre);
@@ -82,7 +84,8 @@ void UnityAds::onAdsResult(int code, const char* msg) {
     const std::string message = msg ? msg : "";
     if (std::this_thread::get_id() != _engineThread) {
         // The plugin layer promises the engine thread; a result from elsewhere is moved there.
-        MessageQueue::getInstance()->runOnMainThread([this, code, message] { onAdsResult(code, message.c_str()); });
+        MessageQueue::getInstance()->runOnMainThread(
+            [this, code, message] { onAdsResult(code, message.c_str()); });
         return;
     }
     engine::log("UnityAds code: %d msg: %s", code, message.c_str());
@@ -103,7 +106,8 @@ void UnityAds::onAdsResult(int code, const char* msg) {
                                 : first == 'E' ? "UnityAds:Error"
                                                : nullptr;
             if (event) GoogleAnalytics::getInstance()->logEvent(event, {{"type", type}});
-            engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(ResultPopup::kAdsDismissed);
+            engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+                ResultPopup::kAdsDismissed);
             break;
         }
         default:

@@ -46,7 +46,8 @@ protected:
         // As at launch.
         GooglePlayAds::getInstance();
         UnityAds::getInstance();
-        plugin = dynamic_cast<desktop::HouseAds*>(platform::PluginManager::getInstance()->loadPlugin("GooglePlayAds"));
+        plugin = dynamic_cast<desktop::HouseAds*>(
+            platform::PluginManager::getInstance()->loadPlugin("GooglePlayAds"));
         ASSERT_NE(nullptr, plugin);
         engine::UserDefault::getInstance()->setBoolForKey("help_visited", true);
         engine::UserDefault::getInstance()->setBoolForKey("game_pad_visited", true);

@@ -47,32 +47,63 @@ TEST(AdProbsDownloadThreads, WeightsAndLimitsFollowTheStoredAndTheDownloadedFile
     const std::time_t now = std::time(nullptr);
     const struct {
         const char* name;
-        std::optional<std::string> stored;  // left by an earlier run
+        std::optional<std::string> stored;    // left by an earlier run
         std::optional<std::string> download;  // none: 404
         bool downloadIsNewer;
         Expected expected;
         bool logsNotObject;
     } cases[] = {
         {"nothing anywhere", std::nullopt, std::nullopt, true, {1, 0, 0, 30, 3600}, false},
-        {"only the minimum side", std::nullopt, R"({"android": {"rewarded": {"min_size": 20}}})", true,
-         {1, 0, 0, 20, 3600}, false},
-        {"an integer weight", std::nullopt, R"({"android": {"fullscreen": {"admob": 2, "unityads_video": 0.5}}})",
-         true, {2, 0.5f, 0, 30, 3600}, false},
+        {"only the minimum side",
+         std::nullopt,
+         R"({"android": {"rewarded": {"min_size": 20}}})",
+         true,
+         {1, 0, 0, 20, 3600},
+         false},
+        {"an integer weight",
+         std::nullopt,
+         R"({"android": {"fullscreen": {"admob": 2, "unityads_video": 0.5}}})",
+         true,
+         {2, 0.5f, 0, 30, 3600},
+         false},
         // 304: the stored copy stands, not what the server holds.
-        {"unchanged on the server", R"({"android": {"rewarded": {"min_size": 25, "interval_sec": 60}}})",
-         R"({"android": {"rewarded": {"min_size": 10}}})", false, {1, 0, 0, 25, 60}, false},
+        {"unchanged on the server",
+         R"({"android": {"rewarded": {"min_size": 25, "interval_sec": 60}}})",
+         R"({"android": {"rewarded": {"min_size": 10}}})",
+         false,
+         {1, 0, 0, 25, 60},
+         false},
         // 200: read again; a key gone from the new file keeps the old value.
-        {"newer on the server", R"({"android": {"rewarded": {"min_size": 25, "interval_sec": 60}}})",
-         R"({"android": {"rewarded": {"min_size": 10}}, "android2": 1})", true, {1, 0, 0, 10, 60}, false},
-        {"a failed download", R"({"android": {"fullscreen": {"unityads_rewarded_video": 3}}})", std::nullopt, true,
-         {1, 0, 3, 30, 3600}, false},
-        {"wrong types", std::nullopt,
+        {"newer on the server",
+         R"({"android": {"rewarded": {"min_size": 25, "interval_sec": 60}}})",
+         R"({"android": {"rewarded": {"min_size": 10}}, "android2": 1})",
+         true,
+         {1, 0, 0, 10, 60},
+         false},
+        {"a failed download",
+         R"({"android": {"fullscreen": {"unityads_rewarded_video": 3}}})",
+         std::nullopt,
+         true,
+         {1, 0, 3, 30, 3600},
+         false},
+        {"wrong types",
+         std::nullopt,
          R"({"android": {"fullscreen": {"admob": "2", "unityads_video": [1], "unityads_rewarded_video": null},
                          "rewarded": {"min_size": 1.5, "interval_sec": "60"}}})",
-         true, {1, 0, 0, 30, 3600}, false},
-        {"wrong nesting", std::nullopt, R"({"android": [{"rewarded": {"min_size": 5}}], "rewarded": {"min_size": 5}})",
-         true, {1, 0, 0, 30, 3600}, false},
-        {"a root array", std::nullopt, R"([{"android": {"rewarded": {"min_size": 5}}}])", true, {1, 0, 0, 30, 3600},
+         true,
+         {1, 0, 0, 30, 3600},
+         false},
+        {"wrong nesting",
+         std::nullopt,
+         R"({"android": [{"rewarded": {"min_size": 5}}], "rewarded": {"min_size": 5}})",
+         true,
+         {1, 0, 0, 30, 3600},
+         false},
+        {"a root array",
+         std::nullopt,
+         R"([{"android": {"rewarded": {"min_size": 5}}}])",
+         true,
+         {1, 0, 0, 30, 3600},
          true},
     };
     for (const auto& c : cases) {
@@ -101,7 +132,8 @@ TEST(AdProbsDownloadThreads, WeightsAndLimitsFollowTheStoredAndTheDownloadedFile
     // One download per creation, each to the one address.
     const std::string requests = server.requestsJson();
     size_t count = 0;
-    for (size_t at = requests.find("/pulo/ads.json"); at != std::string::npos; at = requests.find("/pulo/ads.json", at + 1))
+    for (size_t at = requests.find("/pulo/ads.json"); at != std::string::npos;
+         at = requests.find("/pulo/ads.json", at + 1))
         ++count;
     EXPECT_EQ(std::size(cases), count);
 }

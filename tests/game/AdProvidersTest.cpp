@@ -108,7 +108,8 @@ TEST_F(AdProviders, EachLoadSetsTheFlagOfItsKindAndOtherValuesAreNeverLoaded) {
     };
     GooglePlayAds* ads = admob();
     for (const auto& c : cases) {
-        for (int kind : {0, 1, 2, 3}) admobPlugin->fire(0, std::to_string(kind) + "Request Error: No ad to show.");
+        for (int kind : {0, 1, 2, 3})
+            admobPlugin->fire(0, std::to_string(kind) + "Request Error: No ad to show.");
         admobPlugin->fire(c.results);
         EXPECT_EQ(c.banner, ads->isAdsReceived(AdsInterface::BANNER)) << c.results[0].second;
         EXPECT_EQ(c.fullscreen, ads->isAdsReceived(AdsInterface::FULLSCREEN)) << c.results[0].second;
@@ -138,7 +139,9 @@ TEST_F(AdProviders, TheRewardedCallbackRunsOnceAtTheNextFrameWithWhetherTheRewar
         {"reward in the frame after the close", {{1, "3"}, {2, "3"}, {3, "3"}}, {true}},
         {"two closes", {{1, "3"}, {3, "3"}, {2, "3"}, {2, "3"}}, {true}},
         {"closed without being shown", {{2, "3"}}, {false}},
-        {"unknown codes and other kinds", {{1, "3"}, {42, "3"}, {2, "2"}, {2, "1"}, {1000, "3"}, {2, "3"}}, {false}},
+        {"unknown codes and other kinds",
+         {{1, "3"}, {42, "3"}, {2, "2"}, {2, "1"}, {1000, "3"}, {2, "3"}},
+         {false}},
     };
     for (const auto& c : cases) {
         outcomes.clear();
@@ -238,7 +241,8 @@ TEST_F(AdProviders, VideosAreReadyByPlacementAndEveryOtherTypeIsTheRewardedOne) 
     EXPECT_FALSE(ads->isAdsReceived(AdsInterface::REWARDED_VIDEO));
     unityPlugin->fire(0, "rewardedVideo");
     EXPECT_TRUE(ads->isAdsReceived(AdsInterface::REWARDED_VIDEO));
-    for (int outside : {0, 3, 4, -1}) EXPECT_FALSE(ads->isAdsReceived(static_cast<AdsInterface::AdType>(outside)));
+    for (int outside : {0, 3, 4, -1})
+        EXPECT_FALSE(ads->isAdsReceived(static_cast<AdsInterface::AdType>(outside)));
     ads->showAds(AdsInterface::VIDEO);
     EXPECT_FALSE(ads->isAdsReceived(AdsInterface::VIDEO));
     EXPECT_EQ("video", unityPlugin->calls.back().info.at("PlacementID"));
@@ -253,8 +257,8 @@ TEST_F(AdProviders, VideosAreReadyByPlacementAndEveryOtherTypeIsTheRewardedOne) 
 TEST_F(AdProviders, EveryDismissalSendsTheEventAndKnownStatesAreLogged) {
     unity();
     int dismissed = 0;
-    harness.director()->getEventDispatcher()->addCustomEventListener(ResultPopup::kAdsDismissed,
-                                                                     [&dismissed](engine::EventCustom*) { ++dismissed; });
+    harness.director()->getEventDispatcher()->addCustomEventListener(
+        ResultPopup::kAdsDismissed, [&dismissed](engine::EventCustom*) { ++dismissed; });
     const struct {
         std::string message;
         const char* event;  // null: none
@@ -307,8 +311,8 @@ TEST(AdProvidersWithoutPlugins, NothingIsUsedAndARewardedVideoEndsUnrewarded) {
     harness.step(2);
     EXPECT_EQ(std::vector<bool>{false}, outcomes);
     int dismissed = 0;
-    harness.director()->getEventDispatcher()->addCustomEventListener(ResultPopup::kAdsDismissed,
-                                                                     [&dismissed](engine::EventCustom*) { ++dismissed; });
+    harness.director()->getEventDispatcher()->addCustomEventListener(
+        ResultPopup::kAdsDismissed, [&dismissed](engine::EventCustom*) { ++dismissed; });
     UnityAds::getInstance()->showAds(AdsInterface::VIDEO);
     EXPECT_EQ(1, dismissed);
 }

@@ -81,8 +81,10 @@ TEST_F(AfterClearAdScreen, TheDrawAgainstTheWeightsPicksTheAdAndTheStepEndsWithI
         const char* unityShown;
     } cases[] = {
         {"defaults", 1, 0, 0, 10, 0.7, true, true, true, "AdMob Fullscreen", "2", ""},
-        {"the video's share of a 30 board", 1, 1, 1, 30, 0.5, true, true, true, "UnityAds Fullscreen", "", "video"},
-        {"the video weight is not drawn below 30", 1, 1, 1, 25, 0.5, true, true, true, "AdMob Fullscreen", "2", ""},
+        {"the video's share of a 30 board", 1, 1, 1, 30, 0.5, true, true, true, "UnityAds Fullscreen", "",
+         "video"},
+        {"the video weight is not drawn below 30", 1, 1, 1, 25, 0.5, true, true, true, "AdMob Fullscreen",
+         "2", ""},
         {"no interstitial loaded", 1, 0, 0, 10, 0.2, false, true, false, "UnityAds Fullscreen", "", "video"},
         {"only a rewarded video", 1, 0, 0, 15, 0.2, false, false, true, "UnityAds Fullscreen Rewarded", "",
          "rewardedVideo"},
@@ -126,7 +128,8 @@ TEST_F(AfterClearAdScreen, TheDrawAgainstTheWeightsPicksTheAdAndTheStepEndsWithI
         // Whatever was loaded and not shown is cleared for the next case.
         unity->fire({{1, "video"}});
         if (c.interstitial && !*c.admobShown) GooglePlayAds::getInstance()->showAds(AdsInterface::FULLSCREEN);
-        if (c.video && std::string(c.unityShown) != "video") UnityAds::getInstance()->showAds(AdsInterface::VIDEO);
+        if (c.video && std::string(c.unityShown) != "video")
+            UnityAds::getInstance()->showAds(AdsInterface::VIDEO);
         if (c.rewardedVideo && std::string(c.unityShown) != "rewardedVideo")
             UnityAds::getInstance()->showAds(AdsInterface::REWARDED_VIDEO);
         harness.step(2);

@@ -54,7 +54,8 @@ protected:
     }
     int rewardedShows() const {
         int n = 0;
-        for (const auto& c : ads->calls) n += c.op == "showAds" && c.info.count("AdmobType") && c.info.at("AdmobType") == "3";
+        for (const auto& c : ads->calls)
+            n += c.op == "showAds" && c.info.count("AdmobType") && c.info.at("AdmobType") == "3";
         return n;
     }
     int badges() const {
@@ -67,7 +68,8 @@ protected:
     std::vector<std::string> popupTexts() const {
         std::vector<std::string> texts;
         if (Popup::getPopups().empty()) return texts;
-        for (engine::Label* l : harness.findAllByType<engine::Label>(Popup::getPopups().back())) texts.push_back(l->getString());
+        for (engine::Label* l : harness.findAllByType<engine::Label>(Popup::getPopups().back()))
+            texts.push_back(l->getString());
         return texts;
     }
     void closePopup() {

@@ -72,11 +72,12 @@ TEST(RewardedGateTest, LargeBoardsWaitOncePerInterval) {
         {30, 30, 3600, 0, true},   // never rewarded
         {30, 30, 3600, now - 3599, false},
         {30, 30, 3600, now - 3600, true},
-        {20, 20, 0, now, true},  // no interval: every time
+        {20, 20, 0, now, true},           // no interval: every time
         {30, 30, 3600, now + 10, false},  // a stored time ahead of the clock
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.due, RewardedGate::isDue(c.side, c.minSize, c.interval, c.last, now)) << c.side << " " << c.last;
+        EXPECT_EQ(c.due, RewardedGate::isDue(c.side, c.minSize, c.interval, c.last, now))
+            << c.side << " " << c.last;
 }
 
 TEST(RewardedGateTest, AStoredTimeThatIsNotADecimalNumberReadsAsZero) {
@@ -103,9 +104,11 @@ TEST(HintPickerTest, EachBoardAndSolutionPairHasItsPriorityAndBadge) {
         {1, 0, 1}, {3, 1, 2}, {0, 1, 3}, {2, 1, 4}, {2, 0, 5},  // the table's rows
         {1, 1, 0}, {0, 0, 0}, {3, 0, 0},                        // agreeing cells
     };
-    for (const auto& c : cases) EXPECT_EQ(c.priority, HintPicker::priorityOf(c.board, c.solution)) << c.board << c.solution;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.priority, HintPicker::priorityOf(c.board, c.solution)) << c.board << c.solution;
     EXPECT_STREQ("check_small.png", HintPicker::frameName(HintPicker::badgeOf(3)));
-    for (int p : {1, 2, 4, 5}) EXPECT_STREQ("badge_notice.png", HintPicker::frameName(HintPicker::badgeOf(p))) << p;
+    for (int p : {1, 2, 4, 5})
+        EXPECT_STREQ("badge_notice.png", HintPicker::frameName(HintPicker::badgeOf(p))) << p;
 }
 
 TEST(HintPickerTest, TheFirstNonEmptyPriorityListIsPickedFrom) {
@@ -125,7 +128,8 @@ TEST(HintPickerTest, TheFirstNonEmptyPriorityListIsPickedFrom) {
     };
     for (const auto& c : cases) {
         const Board board = Board::fromRows(c.board);
-        std::optional<HintPicker::Hint> hint = HintPicker::pick(board, *solution, nullptr, [](int) { return 0; });
+        std::optional<HintPicker::Hint> hint =
+            HintPicker::pick(board, *solution, nullptr, [](int) { return 0; });
         ASSERT_TRUE(hint) << c.board[0];
         EXPECT_EQ(c.priority, HintPicker::priorityOf(board.cell(hint->column, hint->row),
                                                      solution->cell(hint->column, hint->row)))
@@ -157,7 +161,8 @@ TEST(HintPickerTest, BadgedCellsAreNeverChosenAndTheDrawIndexesTheList) {
 }
 
 TEST(HintPickerTest, BadgesShrinkOnTheLargerBoards) {
-    const std::pair<int, float> cases[] = {{30, 0.5f}, {29, 0.75f}, {25, 0.75f}, {20, 1.f}, {15, 1.f}, {10, 1.f}};
+    const std::pair<int, float> cases[] = {{30, 0.5f}, {29, 0.75f}, {25, 0.75f},
+                                           {20, 1.f},  {15, 1.f},   {10, 1.f}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(c.second, HintPicker::badgeScale(c.first)) << c.first;
 }
 
