@@ -223,3 +223,28 @@ TEST_F(HintFlows, BadgesAreScaledByTheBoardSide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HintFlows, TheBannerShowsOnEnteringComesBackAfterTheBackgroundAndGoesOnLeaving) {
+    ASSERT_NE(nullptr, open("10_cat"));
+    auto banners = [this](const std::string& op) {
+        int n = 0;
+        for (const auto& c : ads->calls)
+            n += c.op == op && c.info.count("AdmobType") && c.info.at("AdmobType") == "1";
+        return n;
+    };
+    EXPECT_EQ(1, banners("showAds"));
+    EXPECT_TRUE(GooglePlayAds::getInstance()->isBannerShown());
+    game->pause(true);
+    EXPECT_EQ(-1, ads->calls.back().number);
+    game->resume(true);
+    EXPECT_EQ(2, banners("showAds"));
+    EXPECT_EQ(0, banners("hideAds"));
+    game->back();
+    EXPECT_EQ(1, banners("hideAds"));
+    harness.stepUntilTransitionDone();
+    EXPECT_FALSE(GooglePlayAds::getInstance()->isBannerShown());
+}
+
+}  // namespace
