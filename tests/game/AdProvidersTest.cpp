@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "Classes/AppDelegate.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/GooglePlayAds.h"
 #include "Classes/MessageQueue.h"
@@ -18,6 +19,7 @@
 #include "Classes/UserData.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "platform/PluginManager.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakePlugins.h"
 #include "tests/support/Harness.h"
@@ -326,6 +328,36 @@ TEST_F(AdProviders, ThreadsResultsFromAnotherThreadAreHandledOnTheEngineThread) 
     EXPECT_EQ(std::vector<bool>{true}, outcomes);
     ASSERT_EQ(1u, threads.size());
     EXPECT_EQ(std::this_thread::get_id(), threads[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdProvidersAtLaunch, BothProvidersAreCreatedBeforeTheAnalyticsService) {
+    static std::vector<std::string> loaded;
+    auto* manager = platform::PluginManager::getInstance();
+    for (const char* name : {"GooglePlayAds", "UnityAds"})
+        manager->registerFactory(name, [name]() -> platform::PluginProtocol* {
+            loaded.push_back(name);
+            return new FakeAds();
+        });
+    manager->registerFactory("GoogleAnalyticsPlugin", []() -> platform::PluginProtocol* {
+        loaded.push_back("GoogleAnalyticsPlugin");
+        return new FakeAnalytics();
+    });
+    testing_support::TempDir dir;
+    engine::test::Harness harness(engine::Size(1080, 1920), engine::Size::ZERO);
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_EQ((std::vector<std::string>{"GooglePlayAds", "UnityAds", "GoogleAnalyticsPlugin"}), loaded);
+    // Each listens before it is configured.
+    for (const char* name : {"GooglePlayAds", "UnityAds"}) {
+        FakeAds* plugin = testing_support::loadFake<FakeAds>(name);
+        ASSERT_GE(plugin->calls.size(), 2u);
+        EXPECT_EQ("setAdsListener", plugin->calls[0].op) << name;
+        EXPECT_EQ("configDeveloperInfo", plugin->calls[1].op) << name;
+    }
 }
 
 }  // namespace
