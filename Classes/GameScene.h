@@ -105,6 +105,17 @@ public:
     void toolToggleLambda(engine::Ref* sender, CursorType tool);
     void vibrate();
 
+    // --- Hints and the banner ---
+    // The hint button: a rewarded video, then one badge on a wrong or missing cell. Without a
+    // video, or with nothing left to hint, a popup says so.
+    void menuHintCallback(engine::Ref* sender);
+    // Places one badge; false when no cell is left to hint.
+    bool showNextHint();
+    // A hint's video is on its way or on screen.
+    bool isHintVideoPending() const { return _hintVideoPending; }
+    void showBanner();
+    void hideBanner();
+
     // --- Game pad and keyboard ---
     // Applies the input settings and installs (or places again) the panel "pad_mode" asks for.
     void makeButtonsOrGamePad();
@@ -263,4 +274,7 @@ private:
     engine::Node* _backItem = nullptr;
     engine::Node* _settingsItem = nullptr;
     engine::Node* _hintMarks[Board::kMaxSide][Board::kMaxSide] = {};
+    // False once the screen is gone: the hint video's result may come after that.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    bool _hintVideoPending = false;
 };

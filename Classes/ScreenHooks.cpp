@@ -19,10 +19,4 @@ void signIn() {}
 void signOut() {}
 void showAchievements() {}
 
-void touchAdSettings() {}
-
-bool rewardedGate(int /*boardSide*/, engine::Node* /*screen*/, std::function<void()> /*open*/) {
-    return false;
-}
-
 }  // namespace screenHooks

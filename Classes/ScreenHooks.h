@@ -29,11 +29,4 @@ void signIn();
 void signOut();
 void showAchievements();
 
-// -> AdProbs::getInstance() (its first call starts the ad-settings download).
-void touchAdSettings();
-
-// The rewarded-video gate before large puzzles (AdProbs and GooglePlayAds): true when it took
-// over and will call `open` itself after an earned reward. Until the ad services exist: false.
-bool rewardedGate(int boardSide, engine::Node* screen, std::function<void()> open);
-
 }  // namespace screenHooks

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Classes/AdProbs.h"
 #include "Classes/Downloader.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
@@ -436,7 +437,7 @@ void TitleScene::onEnterTransitionDidFinish() {
     } else {
         downloadPkgsAndInit();
     }
-    screenHooks::touchAdSettings();
+    AdProbs::getInstance();
     GoogleAnalytics::getInstance()->setScreenName("/title");
 }
 
