@@ -279,8 +279,8 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
 
         bool complete = res == CURLE_OK && response->status == 200;
         if (response->file) {
+            // The value stays: it tells the callback a body was written (the handle is closed).
             if (std::fclose(response->file) != 0) target.writeFailed = true;
-            response->file = nullptr;
         } else if (complete && !target.openFailed) {
             // A complete empty body: the file becomes empty.
             FILE* f = openTempBeside(path, target.tempPath);

@@ -19,7 +19,9 @@ public:
     struct Response {
         int status = 0;     // 0 when no response was received
         std::string path;   // download: the local file; empty for a post
-        FILE* file = nullptr;  // the handle that wrote the body; closed and null by callback time
+        // The handle that wrote the body, opened on its first byte; already closed when the
+        // callback runs, so only its value may be used. Null when nothing was written.
+        FILE* file = nullptr;
         std::string body;   // post: the response body
     };
     using Callback = std::function<void(bool ok, std::shared_ptr<Response> response)>;

@@ -64,6 +64,7 @@ struct Result {
     std::string body;
     bool onMainThread = false;
     unsigned int frame = 0;
+    bool wroteFile = false;  // the response names the (closed) handle that wrote the body
 };
 
 // A writable directory, a server root of its own and the headless director that runs the
@@ -87,7 +88,7 @@ struct DownloaderFixture : ::testing::Test {
             r.body = response->body;
             r.onMainThread = std::this_thread::get_id() == mainThread;
             r.frame = h.director()->getTotalFrames();
-            EXPECT_EQ(response->file, nullptr);
+            r.wroteFile = response->file != nullptr;
         };
     }
 
@@ -154,6 +155,7 @@ TEST_F(DownloaderThreads, FirstDownloadStoresTheBodyWithTheServerTime) {
     EXPECT_EQ(r.path, writable.file("items.json"));
     EXPECT_EQ(readFile(writable.file("items.json")), "{\"items\": []}");
     EXPECT_EQ(mtimeOf(writable.file("items.json")), SERVER_TIME);
+    EXPECT_TRUE(r.wroteFile);
     EXPECT_EQ(ifModifiedSinceSent("/pulo/items.json"), std::vector<std::string>{""});
     EXPECT_TRUE(strayFiles({"items.json"}).empty());
 }
@@ -164,6 +166,7 @@ TEST_F(DownloaderThreads, UnchangedFileIsRevalidatedWith304AndKept) {
     Result r = fetch(server.url("/data.bin"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 304);
+    EXPECT_FALSE(r.wroteFile);
     EXPECT_EQ(r.path, writable.file("data.bin"));
     EXPECT_EQ(readFile(writable.file("data.bin")), "payload");
     EXPECT_EQ(mtimeOf(writable.file("data.bin")), SERVER_TIME);
@@ -250,6 +253,7 @@ TEST_F(DownloaderThreads, EmptyComplete200GivesAnEmptyFile) {
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(std::filesystem::is_regular_file(writable.file("data.bin")));
     EXPECT_EQ(readFile(writable.file("data.bin")), "");
+    EXPECT_FALSE(r.wroteFile);  // no body byte, no handle
     EXPECT_EQ(mtimeOf(writable.file("data.bin")), 1000000000);
 }
 
@@ -366,6 +370,7 @@ TEST_F(DownloaderThreads, PostSendsTheFormEscapedInKeyOrder) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.path, "");
+    EXPECT_FALSE(r.wroteFile);
     EXPECT_EQ(r.body, "a=1&b=x%20y%26z&c=&");
     EXPECT_TRUE(r.onMainThread);
     rapidjson::Document doc;
