@@ -246,6 +246,22 @@ TEST_F(DownloaderThreads, StallPastTheTimeOutFailsAndKeepsTheCopy) {
     EXPECT_TRUE(timeoutLogged);
 }
 
+// Not Modified only means something for a copy we have: without one nothing usable is there.
+TEST_F(DownloaderThreads, NotModifiedWithoutAStoredCopyFails) {
+    Result r = fetch(server.url("/fault/304/data.bin"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 304);
+    EXPECT_EQ(r.path, writable.file("data.bin"));
+    EXPECT_FALSE(std::filesystem::exists(writable.file("data.bin")));
+    EXPECT_EQ(ifModifiedSinceSent("/fault/304/data.bin"), std::vector<std::string>{""});
+    EXPECT_TRUE(strayFiles({}).empty());
+
+    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    r = fetch(server.url("/fault/304/data.bin"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
+}
+
 TEST_F(DownloaderThreads, EmptyComplete200GivesAnEmptyFile) {
     writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
     Result r = fetch(server.url("/fault/empty/data.bin"));

@@ -15,6 +15,7 @@ server's own base address ("http://127.0.0.1:<port>"), so fixtures can link to i
   hugelen   Content-Length 99999999999999 with a few bytes, then closed
   nolastmod 200 with the file, no Last-Modified
   delay-N   the file after N milliseconds
+  304       304 Not Modified whatever the request asked
 
 "/_control/requests" lists every other request seen so far as JSON (method, path, headers, body);
 "/echo" answers a POST with the request body and its Content-Type.
@@ -211,6 +212,10 @@ class Handler(BaseHTTPRequestHandler):
             self.connection.shutdown(socket.SHUT_RDWR)
         elif kind == "nolastmod":
             self.serve_file(clean_path, last_modified=False)
+        elif kind == "304":
+            self.send_response(304)
+            self.send_header("Last-Modified", email.utils.formatdate(1000000000, usegmt=True))
+            self.end_headers()
         elif kind.startswith("delay-"):
             time.sleep(int(kind[len("delay-"):]) / 1000.0)
             self.serve_file(clean_path)
