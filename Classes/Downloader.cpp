@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -159,7 +160,12 @@ namespace {
 // Settings every request shares.
 void setCommonOptions(CURL* curl, const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, s_timeoutMs.load());
+    // The time-out bounds connecting and a stall (under a byte a second for that long), not the
+    // whole transfer: a large archive on a slow link may take as long as it keeps moving.
+    long timeoutMs = s_timeoutMs.load();
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeoutMs + 999) / 1000));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
     curl_easy_setopt(curl, CURLOPT_USERAGENT, USER_AGENT);
     // Addresses come from downloaded files too: only the web's schemes, never file:// and the like.

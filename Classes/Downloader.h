@@ -41,8 +41,9 @@ public:
     // Sends form as application/x-www-form-urlencoded; ok is true for 200. Main thread.
     void post(const std::string& url, const std::map<std::string, std::string>& form, Callback callback);
 
-    // The time-out of every transfer from the next request on (10 s unless set); tests shorten it
-    // so that a stalled server costs them little.
+    // From the next request on, how long connecting may take and how long a transfer may stall
+    // (10 s unless set; a stall is counted in whole seconds); tests shorten it so that a stalled
+    // server costs them little.
     static void setTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds getTimeout();
 

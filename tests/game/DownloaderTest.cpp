@@ -228,22 +228,43 @@ TEST_F(DownloaderThreads, FaultWithoutStoredCopyCreatesNoFile) {
     EXPECT_TRUE(strayFiles({}).empty());
 }
 
+// The time-out bounds connecting and a stall (no byte for that long), never a whole transfer.
+// The server stalls for longer than the real time-out too; a short one keeps the test quick.
 TEST_F(DownloaderThreads, StallPastTheTimeOutFailsAndKeepsTheCopy) {
-    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
-    CapturedLog log;
-    // The server stalls for longer than the real time-out too; a short one keeps the test quick.
     const auto timeout = Downloader::getTimeout();
     EXPECT_EQ(timeout, std::chrono::seconds(10));
     Downloader::setTimeout(std::chrono::milliseconds(300));
-    Result r = fetch(server.url("/fault/stall/data.bin"));
+    for (const char* kind : {"stall", "stallmid"}) {
+        SCOPED_TRACE(kind);
+        writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+        CapturedLog log;
+        Result r = fetch(server.url(std::string("/fault/") + kind + "/data.bin"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
+        EXPECT_EQ(mtimeOf(writable.file("data.bin")), STORED_TIME);
+        EXPECT_TRUE(strayFiles({"data.bin"}).empty());
+        bool timeoutLogged = false;
+        for (auto& l : log.lines()) timeoutLogged = timeoutLogged || l.rfind("cURL error(28)", 0) == 0;
+        EXPECT_TRUE(timeoutLogged);
+    }
     Downloader::setTimeout(timeout);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
-    EXPECT_EQ(mtimeOf(writable.file("data.bin")), STORED_TIME);
-    bool timeoutLogged = false;
-    for (auto& l : log.lines()) timeoutLogged = timeoutLogged || l.rfind("cURL error(28)", 0) == 0;
-    EXPECT_TRUE(timeoutLogged);
+}
+
+TEST_F(DownloaderThreads, SlowButSteadyTransfersLongerThanTheTimeOutComplete) {
+    const auto timeout = Downloader::getTimeout();
+    Downloader::setTimeout(std::chrono::milliseconds(1000));
+    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    Result r = fetch(server.url("/fault/trickle-3000/data.bin"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(readFile(writable.file("data.bin")), "slow but steady body");
+
+    Result posted;
+    d->post(server.url("/fault/trickle-3000/x"), {{"k", "v"}}, recordInto(posted));
+    ASSERT_TRUE(stepUntil([&] { return posted.done && d->getThreadCount() == 0; }));
+    EXPECT_TRUE(posted.ok);
+    EXPECT_EQ(posted.body, "slow but steady body");
+    Downloader::setTimeout(timeout);
 }
 
 // Not Modified only means something for a copy we have: without one nothing usable is there.

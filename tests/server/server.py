@@ -16,6 +16,8 @@ server's own base address ("http://127.0.0.1:<port>"), so fixtures can link to i
   nolastmod 200 with the file, no Last-Modified
   delay-N   the file after N milliseconds
   304       304 Not Modified whatever the request asked
+  trickle-N TRICKLE_BODY, one byte at a time spread over N milliseconds (slow but steady)
+  stallmid  Content-Length 4096, 2048 bytes, then nothing for 15 s
 
 "/_control/requests" lists every other request seen so far as JSON (method, path, headers, body);
 "/echo" answers a POST with the request body and its Content-Type.
@@ -44,6 +46,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 import maker_site
 
 STALL_SECONDS = 15
+TRICKLE_BODY = b"slow but steady body"
 
 
 class State:
@@ -216,6 +219,24 @@ class Handler(BaseHTTPRequestHandler):
             self.send_response(304)
             self.send_header("Last-Modified", email.utils.formatdate(1000000000, usegmt=True))
             self.end_headers()
+        elif kind.startswith("trickle-"):
+            pause = int(kind[len("trickle-"):]) / 1000.0 / len(TRICKLE_BODY)
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(TRICKLE_BODY)))
+            self.send_header("Last-Modified", email.utils.formatdate(1000000000, usegmt=True))
+            self.end_headers()
+            for i in range(len(TRICKLE_BODY)):
+                self.wfile.write(TRICKLE_BODY[i:i + 1])
+                self.wfile.flush()
+                time.sleep(pause)
+        elif kind == "stallmid":
+            self.send_response(200)
+            self.send_header("Content-Length", "4096")
+            self.end_headers()
+            self.wfile.write(b"x" * 2048)
+            self.wfile.flush()
+            time.sleep(STALL_SECONDS)
+            self.close_connection = True
         elif kind.startswith("delay-"):
             time.sleep(int(kind[len("delay-"):]) / 1000.0)
             self.serve_file(clean_path)
