@@ -283,6 +283,39 @@ TEST_F(DownloaderThreads, NotModifiedWithoutAStoredCopyFails) {
     EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
 }
 
+// Every kind of file has a generous but bounded size: a body past it fails the download like any
+// other fault.
+TEST_F(DownloaderThreads, BodiesPastTheirSizeFailAndKeepTheStoredCopy) {
+    std::vector<std::string> stored;
+    for (const char* name : {"items.json", "icon.png", "pkg_big.pkg"}) {
+        SCOPED_TRACE(name);
+        stored.push_back(name);
+        writeFile(writable.file(name), "stored copy", STORED_TIME);
+        CapturedLog log;
+        Result r = fetch(server.url(std::string("/fault/endless/") + name));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(readFile(writable.file(name)) == "stored copy");  // no megabytes in a failure
+        EXPECT_EQ(mtimeOf(writable.file(name)), STORED_TIME);
+        EXPECT_TRUE(strayFiles(stored).empty());
+        EXPECT_TRUE(log.contains(std::string("download too large: ") + writable.file(name)));
+
+        // A length declared past the size is refused before a byte is written.
+        r = fetch(server.url(std::string("/fault/hugelen/") + name));
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.wroteFile);
+        EXPECT_TRUE(readFile(writable.file(name)) == "stored copy");
+        EXPECT_TRUE(strayFiles(stored).empty());
+    }
+}
+
+TEST_F(DownloaderThreads, PostAnswersPastTheirSizeFail) {
+    Result r;
+    d->post(server.url("/fault/endless/x"), {{"k", "v"}}, recordInto(r));
+    ASSERT_TRUE(stepUntil([&] { return r.done && d->getThreadCount() == 0; }));
+    EXPECT_FALSE(r.ok);
+    EXPECT_LT(r.body.size(), 64u << 20);
+}
+
 TEST_F(DownloaderThreads, EmptyComplete200GivesAnEmptyFile) {
     writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
     Result r = fetch(server.url("/fault/empty/data.bin"));
