@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -40,6 +41,7 @@ constexpr const char* CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
 // The body of one download goes to a temporary file beside the target until it is known complete.
 struct DownloadTarget {
     std::shared_ptr<Downloader::Response> response;
+    CURL* curl = nullptr;
     curl_off_t maxBytes = 0;
     curl_off_t received = 0;
     std::string tempPath;
@@ -61,6 +63,23 @@ curl_off_t maxBytesFor(const std::string& path) {
 std::string dirName(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Bytes an unprivileged process may still write in dir; -1 when unknown.
+long long freeBytesIn(const std::string& dir) {
+    struct statvfs vfs {};
+    if (::statvfs(dir.empty() ? "." : dir.c_str(), &vfs) != 0) return -1;
+    return static_cast<long long>(vfs.f_bavail) * static_cast<long long>(vfs.f_frsize);
+}
+
+// Before the first byte: the body the server announces (the size cap when it announces none)
+// must fit on the disk beside the stored copy.
+bool roomForBody(const DownloadTarget& target) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(target.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    long long needed = length >= 0 ? length : target.maxBytes;
+    long long available = freeBytesIn(dirName(target.response->path));
+    return available < 0 || available >= needed;
 }
 
 // Opens a fresh temporary file next to target; its name starts with "." so no server-chosen name
@@ -92,6 +111,10 @@ size_t write_to_file(char* data, size_t size, size_t count, void* userdata) {
     }
     target->received += static_cast<curl_off_t>(bytes);
     if (!response.file) {
+        if (!roomForBody(*target)) {
+            engine::log("not enough space for %s", response.path.c_str());
+            return 0;
+        }
         response.file = openTempBeside(response.path, target->tempPath);
         if (!response.file) {
             target->openFailed = true;
@@ -288,6 +311,7 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
     if (curl) {
         DownloadTarget target;
         target.response = response;
+        target.curl = curl;
         target.maxBytes = maxBytesFor(path);
         struct curl_slist* headers = nullptr;
         if (!header.empty()) {

@@ -35,7 +35,8 @@ public:
 
     // Fetches url into the writable directory under its last path segment, revalidating a stored
     // copy with If-Modified-Since. ok is true for 200 (the file was replaced by the complete body)
-    // and for 304 (the stored copy is current). Main thread.
+    // and for 304 (the stored copy is current). A body larger than its kind of file may be
+    // (".json", ".pkg", anything else), or than the disk can hold, fails the download. Main thread.
     void download(const std::string& url, Callback callback);
 
     // Sends form as application/x-www-form-urlencoded; ok is true for 200. Main thread.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "Classes/PackageList.h"
 #include "Classes/PackageName.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Scheduler.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
@@ -55,6 +58,25 @@ time_t mtimeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
 }
+
+// A small disk of its own (a tmpfs, which needs root) for the tests of a full disk.
+struct SmallDisk {
+    TempDir dir{false};
+    bool mounted = false;
+    explicit SmallDisk(const std::string& size) {
+        mounted = ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(dir.path().c_str(), MNT_DETACH);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(dir.path()))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
 
 struct Result {
     bool done = false;
@@ -314,6 +336,41 @@ TEST_F(DownloaderThreads, PostAnswersPastTheirSizeFail) {
     ASSERT_TRUE(stepUntil([&] { return r.done && d->getThreadCount() == 0; }));
     EXPECT_FALSE(r.ok);
     EXPECT_LT(r.body.size(), 64u << 20);
+}
+
+// A body must fit on the disk before its first byte is written: the length the server gives, or
+// with none the most its kind may bring.
+TEST_F(DownloaderThreads, BodiesTheDiskCannotHoldAreRefusedBeforeAByte) {
+    SmallDisk disk("1m");
+    if (!disk.mounted) GTEST_SKIP() << "a small tmpfs needs root";
+    engine::FileUtils::getInstance()->setWritablePath(disk.dir.path());
+    writeFile(serverRoot.file("small.png"), "small picture", SERVER_TIME);
+    writeFile(serverRoot.file("big.png"), std::string(2 << 20, 'b'), SERVER_TIME);
+    writeFile(serverRoot.file("items.json"), "{}", SERVER_TIME);
+    writeFile(disk.dir.file("big.png"), "stored copy", STORED_TIME);
+    struct Case {
+        const char* url;
+        const char* name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"/small.png", "small.png", true},
+        {"/big.png", "big.png", false},                       // longer than the disk's free space
+        {"/fault/nolength/items.json", "items.json", false},  // no length: a document's bound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        CapturedLog log;
+        Result r = fetch(server.url(c.url));
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(log.contains(std::string("not enough space for ") + disk.dir.file(c.name)), !c.ok);
+        if (!c.ok) {
+            EXPECT_FALSE(r.wroteFile);
+        }
+    }
+    EXPECT_EQ(readFile(disk.dir.file("big.png")), "stored copy");
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"big.png", "small.png"}));
+    engine::FileUtils::getInstance()->setWritablePath(writable.path());
 }
 
 TEST_F(DownloaderThreads, EmptyComplete200GivesAnEmptyFile) {
