@@ -18,6 +18,7 @@
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
+#include "Classes/UserPuzzlesScene.h"
 #include "Classes/VibrationRule.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -625,7 +626,7 @@ void GameScene::back() {
     _renderPause.leave(true);
     Scene* next = nullptr;
     if (_pkgName == PuzzleFacts::kUserPuzzlesPackage) {
-        next = screenHooks::createUserPuzzlesScene();
+        next = UserPuzzlesScene::createScene();
     } else {
         next = PackageScene::createScene(_pkgName);
     }
