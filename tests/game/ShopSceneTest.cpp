@@ -35,6 +35,7 @@
 #include "platform/WebView.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
 
@@ -373,6 +374,66 @@ TEST(ShopSceneNotched, TheBarTheNotchStripAndTheBackdropKeepToTheTopAndTheListLe
     EXPECT_FLOAT_EQ(252 + 8 + m, shop->getScrollView()->getContainer()->getContentSize().height);
     // The one cell sits as high as on a screen without a notch, below the bar.
     EXPECT_NEAR(h - 125 - m - 37, shop->getCells()[0]->convertToWorldSpace(engine::Vec2(0, 194)).y, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// The catalogue screen over the site's own catalogue, and a page screen's bar, drawn offscreen and
+// saved under build/pictures for a look; a few pixels are checked by hand.
+TEST(ShopScenePixel, TheCatalogueScreenAndThePageScreensBar) {
+    const int fw = 360, fh = 640;
+    testing_support::OffscreenGL gl(fw, fh);
+    PULO_REQUIRE_GL(gl);
+    testing_support::TestServer server(std::string(PULO_BINARY_DIR) + "/site");
+    ASSERT_TRUE(server.isRunning());
+    setenv("PULO_SERVER_URL", server.baseUrl().c_str(), 1);
+    testing_support::TempDir dir;
+    engine::test::Harness harness(engine::Size(fw, fh), engine::Size(720, 1280));
+    MessageQueue::getInstance();
+    MyResources::getInstance();
+    ASSERT_TRUE(harness.runScene(ShopScene::createScene()));
+    ShopScene* shop = harness.findByType<ShopScene>();
+    ASSERT_NE(nullptr, shop);
+    for (int i = 0; i < 1500 && (shop->getCells().empty() || harness.findByType<LoadingOverlay>()); ++i) {
+        harness.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(2u, shop->getCells().size());
+    harness.step(2);
+
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(testing_support::readFrame(rgba, w, h));
+    const std::string pictures = std::string(PULO_BINARY_DIR) + "/pictures/";
+    engine::FileUtils::getInstance()->createDirectory(pictures);
+    EXPECT_TRUE(testing_support::saveFrame(pictures + "shop.png"));
+    // A pixel at design coordinates (from the bottom-left).
+    auto at = [&](float x, float y) {
+        const unsigned char* p =
+            &rgba[(static_cast<size_t>(fh - 1 - static_cast<int>(y / 2)) * fw + static_cast<int>(x / 2)) * 4];
+        return engine::Color3B(p[0], p[1], p[2]);
+    };
+    // Below the two entries the screen's own colour; the banner under the bar; the list's first
+    // title plate where the layout puts it.
+    EXPECT_EQ(engine::Color3B(37, 41, 50), at(4, 20));
+    EXPECT_NE(engine::Color3B(37, 41, 50), at(360, 1280 - 150));
+    const engine::Vec2 plate = shop->getCells()[0]->convertToWorldSpace(engine::Vec2(300, 165));
+    EXPECT_NE(engine::Color3B(37, 41, 50), at(plate.x, plate.y));
+    unsetenv("PULO_SERVER_URL");
+
+    // The page screen: its bar over an empty page.
+    ASSERT_TRUE(harness.runScene(WebViewScene::createScene(server.url("/puzzles?lang=en"), nullptr)));
+    WebViewScene* page = harness.findByType<WebViewScene>();
+    ASSERT_NE(nullptr, page);
+    page->getTitleLabel()->setString("Puzzles by players");
+    harness.step(2);
+    ASSERT_TRUE(testing_support::readFrame(rgba, w, h));
+    EXPECT_TRUE(testing_support::saveFrame(pictures + "webview_bar.png"));
+    EXPECT_EQ(engine::Color3B(28, 33, 39), at(4, 600));
+    EXPECT_NE(engine::Color3B(28, 33, 39), at(360, 1280 - 53));
+    EXPECT_NE(at(4, 1280 - 10), at(4, 600));
 }
 
 }  // namespace
