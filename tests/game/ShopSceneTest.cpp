@@ -35,6 +35,7 @@
 #include "platform/WebView.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
+#include "tests/support/PackageTool.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
@@ -42,10 +43,6 @@
 using platform::RecordingWebViewBackend;
 
 namespace {
-
-std::string quote(const std::string& s) {
-    return "'" + s + "'";
-}
 
 void copyFile(const std::string& from, const std::string& to) {
     std::ifstream in(from, std::ios::binary);
@@ -82,10 +79,8 @@ protected:
         copyFile(fixtures + "icons/quillfen_1.png", served.file("pulo/icons/hid.png"));
         copyFile(fixtures + "banner_en.png", served.file("pulo/banner_en.png"));
         std::ofstream(served.file("pulo/items.json")) << kCatalogue;
-        const std::string build = std::string(PULO_BINARY_DIR) + "/pkgtool build " +
-                                  quote(std::string(PULO_BINARY_DIR) + "/packages/stage/animals") + " " +
-                                  quote(served.file("pulo/pkg_sample.pkg")) + " pkg_sample";
-        ASSERT_EQ(0, std::system(build.c_str()));
+        ASSERT_TRUE(
+            testing_support::sealPackage("animals", served.file("pulo/pkg_sample.pkg"), "pkg_sample"));
         server = std::make_unique<testing_support::TestServer>(served.path());
         ASSERT_TRUE(server->isRunning());
         setenv("PULO_SERVER_URL", server->baseUrl().c_str(), 1);
