@@ -50,7 +50,8 @@ void copyFile(const std::string& from, const std::string& to) {
 }
 
 // Shown: pkg_sample (new), quillfen_1 (needs a wider screen), bad (a page that is no web page,
-// an icon the server does not have). Hidden: hid. Refused: help.
+// an icon the server does not have). Hidden: hid, and shadow, whose icon would take an asset's name.
+// Refused: help.
 const char* const kCatalogue = R"({
   "items": [
     {"id": "pkg_sample", "name": {"en": "Sample", "ko": "S", "ja": "S"},
@@ -64,7 +65,9 @@ const char* const kCatalogue = R"({
      "min_res": 1440, "sale": true},
     {"id": "bad", "name": {"en": "Bad", "ko": "B", "ja": "B"}, "icon": "{{BASE}}/pulo/icons/missing.png",
      "url": "file:///etc/passwd"},
-    {"id": "help", "name": {"en": "Help", "ko": "H", "ja": "H"}, "icon": "{{BASE}}/pulo/icons/help.png"}
+    {"id": "help", "name": {"en": "Help", "ko": "H", "ja": "H"}, "icon": "{{BASE}}/pulo/icons/help.png"},
+    {"id": "shadow", "name": {"en": "Shadow", "ko": "S", "ja": "S"}, "icon": "{{BASE}}/pulo/strings.json",
+     "hide": true}
   ],
   "banner": {"en": "{{BASE}}/pulo/banner_en.png"}
 })";
@@ -159,8 +162,12 @@ TEST_F(ShopSceneThreads, TheCatalogueLoadsWithItsPicturesAndLaysOutTheShownEntri
     EXPECT_FALSE(fu->isFileExist(dir.file("help.png")));
     EXPECT_TRUE(log.contains("Download failed: " + dir.file("missing.png")));
 
-    ASSERT_EQ(4u, shop->getItems().size());
-    EXPECT_EQ("hid", shop->getItems().back().id);
+    ASSERT_EQ(5u, shop->getItems().size());
+    EXPECT_EQ("hid", shop->getItems()[3].id);
+    // A picture may not be stored under the name of one of the app's files.
+    EXPECT_TRUE(log.contains("catalogue picture refused: " + server->url("/pulo/strings.json")));
+    EXPECT_FALSE(fu->isFileExist(dir.file("strings.json")));
+    EXPECT_EQ(std::string::npos, server->requestsJson().find("strings.json"));
     ASSERT_EQ(3u, shop->getCells().size());
     EXPECT_TRUE(labelShows(shop->getCells()[0], "Sample"));
     EXPECT_TRUE(
