@@ -78,6 +78,7 @@ WebViewScene* WebViewScene::create(const std::string& url, Callback callback) {
 
 WebViewScene::~WebViewScene() {
     *_alive = false;
+    if (_titleLabel) _titleLabel->release();
 }
 
 bool WebViewScene::init(const std::string& url, Callback callback) {
