@@ -10,9 +10,11 @@
 #include "Classes/GameScene.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
+#include "Classes/Package.h"
 #include "Classes/Popup.h"
 #include "Classes/PuzzleCode.h"
 #include "Classes/PuzzleFacts.h"
+#include "Classes/ShopScene.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "Classes/UserPuzzlesScene.h"
@@ -144,12 +146,14 @@ TEST_F(WebViewSceneTest, OnlyTheOpenedOriginAndTheMakersSiteMayTalkToTheApp) {
         pageSends(s, "pulo://set_title/" + std::to_string(&c - cases));
         EXPECT_EQ(std::to_string(&c - cases), s->getTitleLabel()->getString()) << c.page;
     }
-    EXPECT_TRUE(log.contains("page message dropped: pulo://download?id=a from http://ads.example.org/banner"));
+    EXPECT_TRUE(
+        log.contains("page message dropped: pulo://download?id=a from http://ads.example.org/banner"));
 }
 
 TEST_F(WebViewSceneTest, ALocalPageIsReadFromTheAssetsAndMayTalkToTheApp) {
     int calls = 0;
-    WebViewScene* s = push(WebViewScene::createScene("solver.html", [&](WebViewScene*, std::string) { ++calls; }));
+    WebViewScene* s =
+        push(WebViewScene::createScene("solver.html", [&](WebViewScene*, std::string) { ++calls; }));
     ASSERT_NE(nullptr, s);
     EXPECT_EQ("loadFile solver.html", backend(s)->calls().at(0));
     pageSends(s, "pulo://done");
@@ -318,6 +322,29 @@ TEST_F(WebViewSceneTest, PlayMessagesOpenTheSharedPuzzle) {
         }
         harness.runScene(engine::Scene::create());
     }
+}
+
+// ---- the title screen's ways in ----
+
+TEST_F(WebViewSceneTest, TheTitleOpensTheSocialPageWhenTheNativeOneCannotAndTheCatalogueFromTheStrip) {
+    std::ofstream(dir.file("items.json")) << "{\"items\": []}";
+    UserData::getInstance()->_pkgs = {"animals", "more"};
+    // Without the Java side's page.
+    ASSERT_TRUE(harness.runScene(TitleScene::createScene()));
+    TitleScene* title = harness.findByType<TitleScene>();
+    harness.tap(engine::Vec2(152, 1280 - 51));
+    harness.stepUntilTransitionDone();
+    WebViewScene* page = harness.findByType<WebViewScene>();
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(0u, page->getUrl().rfind("https://", 0));
+    page->close();
+    harness.stepUntilTransitionDone();
+    EXPECT_EQ(title, harness.findByType<TitleScene>());  // popped back to the same title
+
+    for (const auto& pkg : title->getPackages())
+        if (pkg->_name == "more") title->openPackage(pkg);
+    harness.stepUntilTransitionDone();
+    EXPECT_NE(nullptr, harness.findByType<ShopScene>());
 }
 
 }  // namespace
