@@ -188,6 +188,21 @@ TEST_F(ShopSceneThreads, TheCatalogueLoadsWithItsPicturesAndLaysOutTheShownEntri
                 0.5f);
 }
 
+TEST_F(ShopSceneThreads, TheBackKeyDuringTheLoadLeavesForTheTitleAndTheLateLoadDoesNothing) {
+    ASSERT_TRUE(server->setFault("/pulo/items.json", "delay-1500"));
+    ASSERT_TRUE(harness.runScene(ShopScene::createScene()));
+    ASSERT_TRUE(stepUntil([&] { return harness.findByType<LoadingOverlay>() != nullptr; }));
+    harness.keyTap(engine::EventKeyboard::KeyCode::KEY_BACK);
+    harness.step(30);  // the overlay's closing
+    harness.stepUntilTransitionDone();
+    ASSERT_NE(nullptr, harness.findByType<TitleScene>());
+    EXPECT_EQ(nullptr, harness.findByType<ShopScene>());
+    // The catalogue arrives after the screen has gone: no download of its pictures follows.
+    ASSERT_TRUE(stepUntil([&] { return log.contains("download done(200): " + dir.file("items.json")); }));
+    harness.step(30);
+    EXPECT_EQ(std::string::npos, server->requestsJson().find("/pulo/icons/"));
+}
+
 TEST_F(ShopSceneThreads, WithoutABannerTheStoredOnesGoAndDoneComesOnceAfterEveryDownload) {
     std::ofstream(dir.file("banner_en.png")) << "old";
     std::ofstream(dir.file("banner_ja.png")) << "old";
