@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/AppDelegate.h"
 #include "Classes/AppInit.h"
 #include "desktop/DesktopAds.h"
 #include "desktop/DesktopGameService.h"
@@ -108,10 +109,19 @@ std::string writableDir() {
     return base + "/pulo/";
 }
 
-// Everything both runs share: files, the platform stand-ins, appInit and the launch hook.
-bool startGame(engine::GLView* view, const Options& o) {
+// Everything both runs share: files, the platform stand-ins, appInit and the launch hook. False
+// when the app cannot start; without its assets it says so on stderr and, given a window, in a
+// message box.
+bool startGame(engine::GLView* view, const Options& o, SDL_Window* window = nullptr) {
     auto* files = engine::FileUtils::getInstance();
     files->setAssetRoot(PULO_ASSET_DIR);
+    if (!AppDelegate::checkAssets()) {
+        const std::string message = std::string("The game's files are missing: ") + PULO_ASSET_DIR +
+                                    " is missing or empty. Build the app first (make run).";
+        std::fprintf(stderr, "pulo: %s\n", message.c_str());
+        if (window) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pulo", message.c_str(), window);
+        return false;
+    }
     const std::string writable = writableDir();
     files->createDirectory(writable);
     files->setWritablePath(writable);
@@ -181,7 +191,7 @@ int runWindow(const Options& o) {
     if (!view) return 1;
     desktop::installGameService(writableDir());
     desktop::WebKitWebViews::install(view->sdlWindow());
-    if (!startGame(view, o)) return 1;
+    if (!startGame(view, o, view->sdlWindow())) return 1;
 
     auto* director = engine::Director::getInstance();
     using clock = std::chrono::steady_clock;
