@@ -536,7 +536,8 @@ void TitleScene::onSocialButton() {
     // This button's own record; a monotonic clock so a change of the wall clock cannot block it.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point now = Clock::now();
-    if (_lastSocialTap && std::chrono::duration<double>(now - *_lastSocialTap).count() <= kSocialDebounceSeconds)
+    if (_lastSocialTap &&
+        std::chrono::duration<double>(now - *_lastSocialTap).count() <= kSocialDebounceSeconds)
         return;
     _lastSocialTap = now;
     if (platform::JavaSide::openFacebookPage()) return;

@@ -272,8 +272,9 @@ bool UserData::saveBoard(const std::string& pkg, const std::string& key, const C
 
 bool UserData::saveBoard(const std::string& pkg, const std::string& key, const Board& board) {
     if (!checkBoardName(pkg, key)) return false;
-    return writeSavedBoard(getSavedBoardPath(pkg, key),
-                    [&board](std::vector<unsigned char>& png) { return SavedBoard::encode(board, png); });
+    return writeSavedBoard(getSavedBoardPath(pkg, key), [&board](std::vector<unsigned char>& png) {
+        return SavedBoard::encode(board, png);
+    });
 }
 
 bool UserData::loadSavedBoard(const std::string& pkg, const std::string& key, Cells& board) {
@@ -339,7 +340,7 @@ void UserData::noteWrite(bool ok) {
     if (!engine::Director::getInstance()->getRunningScene()) return;
     _writeFailureTold = true;
     MyResources* res = MyResources::getInstance();
-    if (Popup* popup = Popup::createWithText(res->getString("save_failed"), res->getString("error"),
-                                             PopupButtons::OK))
+    if (Popup* popup =
+            Popup::createWithText(res->getString("save_failed"), res->getString("error"), PopupButtons::OK))
         popup->show(nullptr);
 }

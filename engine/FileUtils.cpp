@@ -244,7 +244,9 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
     // file (or none).
     if (ok) {
         auto slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
         if ((error = failureFor(WriteStep::SYNC_DIRECTORY, folder)) == 0) {
             int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (dir < 0 || ::fsync(dir) != 0) error = errno;

@@ -340,8 +340,9 @@ TEST_F(SavedBoards, AFailedProgressWriteLeavesTheCacheAsTheDiskHasIt) {
     ASSERT_TRUE(user->saveDataForPkg("animals", good));
     ValueMap& cached = user->loadDataForPkg("animals");
     cached["10_cat"] = Value(entry(true, 500, 0));
-    FileUtils::getInstance()->setWriteStepHook(
-        [](FileUtils::WriteStep step, const std::string&) { return step == FileUtils::WriteStep::WRITE ? ENOSPC : 0; });
+    FileUtils::getInstance()->setWriteStepHook([](FileUtils::WriteStep step, const std::string&) {
+        return step == FileUtils::WriteStep::WRITE ? ENOSPC : 0;
+    });
     EXPECT_FALSE(user->saveDataForPkg("animals", cached));
     FileUtils::getInstance()->setWriteStepHook(nullptr);
     EXPECT_EQ(good, user->loadDataForPkg("animals"));
