@@ -1,5 +1,5 @@
-// The desktop app: runs the game in a 405 x 720 window (the 720 x 1280 design, scaled), or
-// offscreen for a screenshot.
+// The desktop app: runs the game in a window of the 9 : 16 design shape sized to the display (at
+// least 405 x 720; --size sets it), or offscreen for a screenshot (405 x 720 unless --size).
 //
 //   pulo [--link pulo://...]                  play in a window
 //   pulo --screenshot FILE [--frames N]       run N frames offscreen and save the last one as PNG
@@ -37,8 +37,9 @@ struct Options {
     std::string link;
     std::string screenshot;
     int frames = 120;
-    int width = 405;
-    int height = 720;
+    // 0: the window's default for the display; a screenshot's 405 x 720.
+    int width = 0;
+    int height = 0;
     struct Click {
         float x, y;
         int frame;
@@ -141,7 +142,11 @@ bool startGame(engine::GLView* view, const Options& o, SDL_Window* window = null
     return engine::Application::getInstance()->applicationDidFinishLaunching();
 }
 
-int runScreenshot(const Options& o) {
+int runScreenshot(Options o) {
+    if (o.width <= 0 || o.height <= 0) {
+        o.width = 405;
+        o.height = 720;
+    }
     engine::OffscreenGLView* view = engine::OffscreenGLView::create("Pulo", o.width, o.height);
     if (!view) {
         std::fprintf(stderr, "pulo: no offscreen GL ES 2 context\n");
