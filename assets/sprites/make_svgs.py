@@ -447,7 +447,14 @@ def tag(w, h, colour, label, size):
             + text(w / 2, h / 2 + size * 0.33, size, WHITE, label))
 
 
-add("pulo", "tag_sample.png", 88, 34, tag(88, 34, "#4f8fc0", "SAMPLE", 17))
+def side_tag(w, h, colour, label, size):
+    """A ribbon down the panel's left edge, read bottom to top: it leaves the result's stars free."""
+    return (rr(0, 3, w, h - 3, 6, "#000000", 'fill-opacity="0.2"') + rr(0, 0, w, h - 3, 6, colour)
+            + text(0, 0, size, WHITE, label,
+                   extra='transform="translate(%g %g) rotate(-90)"' % (w / 2 + size * 0.35, (h - 3) / 2)))
+
+
+add("pulo", "tag_sample.png", 16, 64, side_tag(16, 64, "#4f8fc0", "SAMPLE", 11))
 add("pulo", "dot_black.png", 15, 15, circle(7.5, 7.5, 6.5, "#5b6676"))
 add("pulo", "dot_white.png", 15, 15, circle(7.5, 7.5, 6.5, WHITE))
 
