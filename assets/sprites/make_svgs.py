@@ -350,11 +350,13 @@ add("pulo", "frame_orange.png", 186, 186,
     rr(9, 9, 168, 168, 18, "none", 'stroke="%s" stroke-width="18"' % ORANGE)
     + rr(1, 1, 184, 184, 26, "none", 'stroke="%s" stroke-width="2"' % ORANGE_D),
     (28, 28, 130, 130))
-add("pulo", "effect_light_one.png", 120, 300,
+# A ray turns about its tip (anchor 0.525, 0.014) at the frame's centre; at 80 x 100 its far corners
+# stay within the body panel above the frame (111 points up), so no ray reaches the title band.
+add("pulo", "effect_light_one.png", 80, 100,
     '<defs><linearGradient id="g" x1="0" y1="1" x2="0" y2="0">'
     '<stop offset="0" stop-color="#fff3b0" stop-opacity="0.9"/>'
     '<stop offset="1" stop-color="#fff3b0" stop-opacity="0"/></linearGradient></defs>'
-    '<path d="M63 296 L0 0 H120 Z" fill="url(#g)"/>')
+    '<path d="M42 98.6 L0 0 H80 Z" fill="url(#g)"/>')
 add("pulo", "big_star1.png", 64, 62, star(32, 34, 29, GOLD, GOLD_D, 4))
 add("pulo", "big_star2.png", 84, 80, star(42, 44, 38, GOLD, GOLD_D, 5) + star(42, 44, 18, "#ffe08a", "#ffe08a", 1))
 add("pulo", "share_a.png", 50, 50, group(icon_share(SLATE), 0, 0, 0.5))
