@@ -10,6 +10,7 @@
 #include "Classes/UIHelper.h"
 #include "Classes/UnityAds.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -22,7 +23,19 @@ engine::Size AppDelegate::designSizeFor(float w, float h) {
     }
 }
 
+bool AppDelegate::checkAssets() {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string root = files->getAssetRoot();
+    if (files->isFileExist(root + "strings.json")) return true;
+    engine::log("no game assets in %s: the directory is missing or empty",
+                root.empty() ? "the current directory" : root.c_str());
+    return false;
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
+    checkAssets();
+    // Before anything writes: what a kill left half-written is of no use.
+    engine::FileUtils::getInstance()->removeStaleTemporaryFiles();
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* view = director->getOpenGLView();
     if (!view) {

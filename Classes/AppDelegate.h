@@ -12,4 +12,8 @@ public:
 
     // The design size the launch hook picks for a frame of w x h pixels.
     static engine::Size designSizeFor(float w, float h);
+
+    // False, with one log line naming the directory, when the asset root is missing or holds no
+    // game files (without them every text is its key and no package shows).
+    static bool checkAssets();
 };

@@ -98,6 +98,42 @@ BoardBuilder::Board BoardBuilder::build(const BoardGeometry& geometry, const std
     return out;
 }
 
+namespace {
+
+// A number wider than its column's strip would run into the next column's ("19" beside "19" reads
+// "1919"): its letters are narrowed about the number's centre until it fits. Colours stay, since
+// only the letters' scale and place change.
+void narrowWideNumbers(Label* label, const std::string& text, float stripWidth) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        float minX = 0, maxX = 0;
+        bool any = false;
+        for (size_t i = start; i < end; ++i) {
+            Sprite* letter = label->getLetter(static_cast<int>(i));
+            if (!letter) continue;
+            const Rect box = letter->getBoundingBox();
+            minX = any ? std::min(minX, box.getMinX()) : box.getMinX();
+            maxX = any ? std::max(maxX, box.getMaxX()) : box.getMaxX();
+            any = true;
+        }
+        if (any && maxX - minX > stripWidth) {
+            const float k = stripWidth / (maxX - minX);
+            const float centre = (minX + maxX) / 2;
+            for (size_t i = start; i < end; ++i) {
+                Sprite* letter = label->getLetter(static_cast<int>(i));
+                if (!letter) continue;
+                letter->setScaleX(letter->getScaleX() * k);
+                letter->setPositionX(centre + (letter->getPosition().x - centre) * k);
+            }
+        }
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
 BoardBuilder::RowClue BoardBuilder::rowClue(const BoardGeometry& geometry, const std::string& cellPrefix,
                                             int row, const std::string& text, int firstLetter) {
     RowClue out;
@@ -142,6 +178,7 @@ BoardBuilder::ColumnClue BoardBuilder::columnClue(const BoardGeometry& geometry,
     label->setVerticalAlignment(Label::VAlign::BOTTOM);
     label->setAnchorPoint(Vec2(0.5f, 0));
     label->setPosition(Vec2(m.clueStrip / 2, m.columnClueY));
+    narrowWideNumbers(label, text, m.clueStrip);
 
     float top = 0;
     for (int i = 0; i < label->getStringLength(); ++i)

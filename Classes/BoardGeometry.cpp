@@ -16,6 +16,9 @@ BoardGeometry::Metrics BoardGeometry::metricsFor(int side) {
 
 float BoardGeometry::lineWidthFor(int side, float ratio) {
     if (!(ratio > 0)) return 1;
+    // Below the design height one device pixel is more than a point, and the board would grow
+    // past the frame's right edge.
+    if (ratio < 1) return 1;
     // The 10-cell board's lines are at least two device pixels wide on dense screens.
     if (side == 10) return (std::floor(ratio) + 1) / ratio;
     return 1 / ratio;

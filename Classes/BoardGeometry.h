@@ -46,7 +46,7 @@ public:
     // The table row of a side; -1 everywhere for a side no board has.
     static Metrics metricsFor(int side);
     // One device pixel in points (two or more for side 10); `ratio` is the frame height over the
-    // visible height.
+    // visible height. One point on frames smaller than the design (ratio < 1), for every side.
     static float lineWidthFor(int side, float ratio);
     // Whole device pixels below v.
     static float convertPixelPerfect(float v, float ratio);

@@ -513,18 +513,22 @@ bool GameScene::needsSave() const {
 
 void GameScene::saveBoardInUserData() {
     engine::log("saveBoardInUserData() solved: %s", trueFalse(_solved));
-    if (!needsSave()) return;
-    UserData* ud = UserData::getInstance();
-    ud->saveBoard(_pkgName, _puzzleName, _session.board());
+    if (_solved) return;
+    // Banks the time run so far, so the check below sees it.
     pause(false);
     resume(false);
+    const bool boardChanged = needsSave();
+    if (!boardChanged && !_session.playTimeChangedSinceWrite()) return;
+    UserData* ud = UserData::getInstance();
+    bool written = !boardChanged || ud->saveBoard(_pkgName, _puzzleName, _session.board());
     ValueMap& data = ud->loadDataForPkg(_pkgName);
     PuzzleProgress::Entry entry = PuzzleProgress::entryOf(data, _puzzleName);
     entry.playTime = _session.clock().playTime();
     PuzzleProgress::setEntry(data, _puzzleName, entry);
-    ud->saveDataForPkg(_pkgName, data);
-    ud->setLastPlayedGame(_pkgName, _puzzleName, _title);
-    _session.markWritten();
+    written = ud->saveDataForPkg(_pkgName, data) && written;
+    if (boardChanged) ud->setLastPlayedGame(_pkgName, _puzzleName, _title);
+    // A failed write is tried again at the next save.
+    if (written) _session.markWritten();
 }
 
 void GameScene::loadSavedBoard() {
@@ -607,14 +611,15 @@ void GameScene::clear() {
     }
     const int playTime = _session.clock().playTime();
     UserData* ud = UserData::getInstance();
-    ud->removeSavedBoard(_pkgName, _puzzleName);
-
     ValueMap& data = ud->loadDataForPkg(_pkgName);
     PuzzleProgress::Entry entry = PuzzleProgress::entryOf(data, _puzzleName);
     if (PuzzleProgress::recordClear(entry, playTime)) engine::log("clear(): new best %d msec", playTime);
     PuzzleProgress::setEntry(data, _puzzleName, entry);
-    ud->saveDataForPkg(_pkgName, data);
-    ud->setLastPlayedGame(_pkgName, "", "");
+    // The board goes only once the clear is stored: on a full disk the puzzle stays in progress.
+    if (ud->saveDataForPkg(_pkgName, data)) {
+        ud->removeSavedBoard(_pkgName, _puzzleName);
+        ud->setLastPlayedGame(_pkgName, "", "");
+    }
 
     resumeRendering("result popup");
     if (ResultPopup* popup = ResultPopup::create(_puzzleName, _title, _image, playTime)) {

@@ -73,7 +73,13 @@ public:
     // The board differs from what was last written or loaded (undo to the start and a reset
     // count, although they leave the history index at 0).
     bool changedSinceWrite() const { return _changedSinceWrite; }
-    void markWritten() { _changedSinceWrite = false; }
+    // The banked play time differs from what was last written or loaded: time spent thinking
+    // after the last move is worth a write of its own.
+    bool playTimeChangedSinceWrite() const { return _clock.playTime() != _writtenPlayTime; }
+    void markWritten() {
+        _changedSinceWrite = false;
+        _writtenPlayTime = _clock.playTime();
+    }
 
     int size() const { return _board.side(); }
     const Board& board() const { return _board; }
@@ -97,4 +103,5 @@ private:
     bool _overwriteWithoutToggle = false;
     bool _endsWithX = false;
     bool _changedSinceWrite = false;
+    int _writtenPlayTime = 0;
 };

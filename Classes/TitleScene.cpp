@@ -549,12 +549,13 @@ void TitleScene::onBatteryToggled() {
 }
 
 void TitleScene::onSocialButton() {
-    // Shared by every title scene; a monotonic clock so a change of the wall clock cannot block it.
+    // This button's own record; a monotonic clock so a change of the wall clock cannot block it.
     using Clock = std::chrono::steady_clock;
-    static std::shared_ptr<Clock::time_point> lastTap;
     const Clock::time_point now = Clock::now();
-    if (lastTap && std::chrono::duration<double>(now - *lastTap).count() <= kSocialDebounceSeconds) return;
-    lastTap = std::make_shared<Clock::time_point>(now);
+    if (_lastSocialTap &&
+        std::chrono::duration<double>(now - *_lastSocialTap).count() <= kSocialDebounceSeconds)
+        return;
+    _lastSocialTap = now;
     if (platform::JavaSide::openFacebookPage()) return;
     runScene(WebViewScene::createScene(kSocialPageUrl, [](WebViewScene*, std::string) {}), true);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,8 @@ private:
     std::string _startKey = "start";
     // Completions that outlive this scene check this flag, never the pointer.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    // When the social button last opened the page.
+    std::optional<std::chrono::steady_clock::time_point> _lastSocialTap;
 
     static TitleScene* _currentTitleScene;
     static float _bgSquareTimer;

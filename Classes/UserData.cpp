@@ -8,9 +8,11 @@
 #include "Classes/MyResources.h"
 #include "Classes/PackageList.h"
 #include "Classes/PackageName.h"
+#include "Classes/Popup.h"
 #include "Classes/SavedBoard.h"
 #include "Classes/TimeRecord.h"
 #include "engine/AudioEngine.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
@@ -58,6 +60,7 @@ void UserData::destroyInstance() {
     if (!s_instance) return;
     UserData* old = s_instance;
     s_instance = nullptr;
+    UserDefault::getInstance()->setFlushListener(nullptr);
     old->release();
 }
 
@@ -79,6 +82,7 @@ bool UserData::init() {
     _lastPkg = store->getStringForKey("last_pkg", "");
     _lastImg = store->getStringForKey("last_img", "");
     _lastImgName = store->getStringForKey("last_img_name", "");
+    store->setFlushListener([this](bool ok) { noteWrite(ok); });
     loadPkgs();
     return true;
 }
@@ -217,27 +221,31 @@ void UserData::setAgcUser(const std::string& id, const std::string& name) {
 
 std::string UserData::getSavedBoardPath(const std::string& pkg, const std::string& key) const {
     if (!checkBoardName(pkg, key)) return "";
-    return FileUtils::getInstance()->getWritablePath() + pkg + "." + key + ".png";
+    // "<pkg>.icon.png" and "<pkg>.icon_pressed.png" are the package's icons; "@" is in no key.
+    const bool iconName = key == "icon" || key == "icon_pressed";
+    return FileUtils::getInstance()->getWritablePath() + pkg + "." + key + (iconName ? "@board.png" : ".png");
 }
 
 namespace {
 
 // Written through a temporary file, so a crash or a full disk leaves the last good board in place.
-void writeSavedBoard(const std::string& path,
+bool writeSavedBoard(const std::string& path,
                      const std::function<bool(std::vector<unsigned char>&)>& encode) {
     timeval record;
     start_record(&record);
     std::vector<unsigned char> png;
+    bool written = false;
     if (encode(png)) {
-        if (!FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path)) {
-            engine::log("cannot write the board: %s", path.c_str());
-        }
+        written = FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path);
+        if (!written) engine::log("cannot write the board: %s", path.c_str());
+        UserData::getInstance()->noteWrite(written);
     } else {
         engine::log("cannot encode the board: %s", path.c_str());
     }
     // Pictures of this board shown later must come from the new file.
     engine::TextureCache::getInstance()->removeTextureForKey(path);
     end_record(&record, "saveBoard()");
+    return written;
 }
 
 // False, touching no cell, when there is no file or it is no board picture.
@@ -255,21 +263,22 @@ bool readSavedBoard(const std::string& path, Target& board) {
 
 }  // namespace
 
-void UserData::saveBoard(const std::string& pkg, const std::string& key, const Cells& board, int size) {
-    if (!checkBoardName(pkg, key)) return;
+bool UserData::saveBoard(const std::string& pkg, const std::string& key, const Cells& board, int size) {
+    if (!checkBoardName(pkg, key)) return false;
     if (size < 0 || size > Board::kMaxSide) {
         engine::log("Assert failed: %s", "0 <= size <= 30");
-        return;
+        return false;
     }
-    writeSavedBoard(getSavedBoardPath(pkg, key), [&board, size](std::vector<unsigned char>& png) {
+    return writeSavedBoard(getSavedBoardPath(pkg, key), [&board, size](std::vector<unsigned char>& png) {
         return SavedBoard::encode(board, size, png);
     });
 }
 
-void UserData::saveBoard(const std::string& pkg, const std::string& key, const Board& board) {
-    if (!checkBoardName(pkg, key)) return;
-    writeSavedBoard(getSavedBoardPath(pkg, key),
-                    [&board](std::vector<unsigned char>& png) { return SavedBoard::encode(board, png); });
+bool UserData::saveBoard(const std::string& pkg, const std::string& key, const Board& board) {
+    if (!checkBoardName(pkg, key)) return false;
+    return writeSavedBoard(getSavedBoardPath(pkg, key), [&board](std::vector<unsigned char>& png) {
+        return SavedBoard::encode(board, png);
+    });
 }
 
 bool UserData::loadSavedBoard(const std::string& pkg, const std::string& key, Cells& board) {
@@ -298,21 +307,44 @@ std::string UserData::progressPath(const std::string& pkg) const {
 ValueMap& UserData::loadDataForPkg(const std::string& pkg) {
     if (!PackageName::isValidPackageName(pkg)) {
         engine::log("invalid package name: %s", pkg.c_str());
-        _rejectedPkgData.clear();
-        return _rejectedPkgData;
+        _rejectedPkgData.emplace_back();
+        return _rejectedPkgData.back();
     }
     auto found = _pkgData.find(pkg);
     if (found != _pkgData.end()) return found->second;
     return _pkgData[pkg] = FileUtils::getInstance()->getValueMapFromFile(progressPath(pkg));
 }
 
-void UserData::saveDataForPkg(const std::string& pkg, const ValueMap& data) {
+bool UserData::saveDataForPkg(const std::string& pkg, const ValueMap& data) {
     if (!PackageName::isValidPackageName(pkg)) {
         engine::log("invalid package name: %s", pkg.c_str());
-        return;
+        return false;
     }
     // Atomic (temporary file, then rename): a failed write keeps the last good progress.
-    FileUtils::getInstance()->writeValueMapToFile(data, progressPath(pkg));
+    FileUtils* files = FileUtils::getInstance();
+    const bool written = files->writeValueMapToFile(data, progressPath(pkg));
     ValueMap& cached = _pkgData[pkg];
-    if (&cached != &data) cached = data;
+    if (!written) {
+        // Else the screens would show (and later writes would store) what the disk never got.
+        cached = files->getValueMapFromFile(progressPath(pkg));
+    } else if (&cached != &data) {
+        cached = data;
+    }
+    noteWrite(written);
+    return written;
+}
+
+void UserData::noteWrite(bool ok) {
+    if (ok) {
+        _writeFailureTold = false;
+        return;
+    }
+    if (_writeFailureTold) return;
+    // Before the first screen there is nowhere to tell it; the next failure tries again.
+    if (!engine::Director::getInstance()->getRunningScene()) return;
+    _writeFailureTold = true;
+    MyResources* res = MyResources::getInstance();
+    if (Popup* popup =
+            Popup::createWithText(res->getString("save_failed"), res->getString("error"), PopupButtons::OK))
+        popup->show(nullptr);
 }

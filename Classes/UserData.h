@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,21 +64,29 @@ public:
 
     // Saved boards: "<writable>/<pkg>.<key>.png", the board's picture (SavedBoard). Only the
     // first size x size cells are stored.
-    void saveBoard(const std::string& pkg, const std::string& key, const Cells& board, int size);
-    void saveBoard(const std::string& pkg, const std::string& key, const Board& board);
+    // False when nothing was written (the old file stays).
+    bool saveBoard(const std::string& pkg, const std::string& key, const Cells& board, int size);
+    bool saveBoard(const std::string& pkg, const std::string& key, const Board& board);
     // False, touching no cell, when there is no file or it is not a board picture (not 8-bit
     // RGBA, wider or taller than 30, undecodable). Cells beyond the picture keep their values.
     bool loadSavedBoard(const std::string& pkg, const std::string& key, Cells& board);
     bool loadSavedBoard(const std::string& pkg, const std::string& key, Board& board);
     void removeSavedBoard(const std::string& pkg, const std::string& key);
-    // "" (logged) for a name that may not become a path.
+    // "" (logged) for a name that may not become a path. The keys "icon" and "icon_pressed" get a
+    // name no key can have, apart from the package's extracted icons.
     std::string getSavedBoardPath(const std::string& pkg, const std::string& key) const;
 
     // The package's cached progress dictionary, read from "<writable>/<pkg>.plist" on first use.
-    // Callers may edit it in place and store it with saveDataForPkg.
+    // Callers may edit it in place and store it with saveDataForPkg. A name that may not become a
+    // path gets an empty map of its own (logged), which is never stored.
     engine::ValueMap& loadDataForPkg(const std::string& pkg);
-    // Written atomically; the cache becomes equal to the dictionary.
-    void saveDataForPkg(const std::string& pkg, const engine::ValueMap& data);
+    // Written atomically; the cache becomes equal to the dictionary. False when the write failed:
+    // the cache is then read back from the file, so memory tells what the disk holds.
+    bool saveDataForPkg(const std::string& pkg, const engine::ValueMap& data);
+
+    // Every write of the player's data (progress, boards, settings flushes) reports here. The
+    // first failure after a success tells the player with one popup; later ones only log.
+    void noteWrite(bool ok);
 
     // Settings.
     std::string _lang;
@@ -118,6 +127,8 @@ private:
     bool setFlag(bool& field, const char* key, bool on);
     std::string progressPath(const std::string& pkg) const;
 
-    // Handed out for a package name that may not become a path; never read from or written to a file.
-    engine::ValueMap _rejectedPkgData;
+    // Handed out, one each call, for a package name that may not become a path; never read from or
+    // written to a file. A deque keeps earlier references valid.
+    std::deque<engine::ValueMap> _rejectedPkgData;
+    bool _writeFailureTold = false;
 };

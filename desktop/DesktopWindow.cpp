@@ -1,5 +1,6 @@
 #include "desktop/DesktopWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/Application.h"
@@ -30,10 +31,22 @@ int WindowGLContext::getHeight() const {
     return h;
 }
 
+SDL_Point DesktopGLView::defaultWindowSize(int usableHeight) {
+    const int height = std::max(720, static_cast<int>(usableHeight * 0.85));
+    return SDL_Point{height * 9 / 16, height};
+}
+
 DesktopGLView* DesktopGLView::createWindow(const std::string& title, int width, int height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "pulo: no display to open a window on (%s)\n", SDL_GetError());
         return nullptr;
+    }
+    if (width <= 0 || height <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable.h = 0;
+        const SDL_Point size = defaultWindowSize(usable.h);
+        width = size.x;
+        height = size.y;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

@@ -29,8 +29,12 @@ private:
 // the background.
 class DesktopGLView : public engine::GLView {
 public:
-    // Null (with a message) when there is no display or no GL ES 2 context.
+    // Null (with a message) when there is no display or no GL ES 2 context. A width or height of
+    // 0 or less takes defaultWindowSize of the display's usable height.
     static DesktopGLView* createWindow(const std::string& title, int width, int height);
+    // About 85 % of the usable height at the 9 : 16 design shape, never below 405 x 720 (also
+    // when the height is unknown, 0).
+    static SDL_Point defaultWindowSize(int usableHeight);
     ~DesktopGLView() override;
 
     void pollEvents() override;

@@ -1,5 +1,5 @@
-// The desktop app: runs the game in a 405 x 720 window (the 720 x 1280 design, scaled), or
-// offscreen for a screenshot.
+// The desktop app: runs the game in a window of the 9 : 16 design shape sized to the display (at
+// least 405 x 720; --size sets it), or offscreen for a screenshot (405 x 720 unless --size).
 //
 //   pulo [--link pulo://...]                  play in a window
 //   pulo --screenshot FILE [--frames N]       run N frames offscreen and save the last one as PNG
@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/AppDelegate.h"
 #include "Classes/AppInit.h"
 #include "desktop/DesktopAds.h"
 #include "desktop/DesktopGameService.h"
@@ -36,8 +37,9 @@ struct Options {
     std::string link;
     std::string screenshot;
     int frames = 120;
-    int width = 405;
-    int height = 720;
+    // 0: the window's default for the display; a screenshot's 405 x 720.
+    int width = 0;
+    int height = 0;
     struct Click {
         float x, y;
         int frame;
@@ -108,10 +110,19 @@ std::string writableDir() {
     return base + "/pulo/";
 }
 
-// Everything both runs share: files, the platform stand-ins, appInit and the launch hook.
-bool startGame(engine::GLView* view, const Options& o) {
+// Everything both runs share: files, the platform stand-ins, appInit and the launch hook. False
+// when the app cannot start; without its assets it says so on stderr and, given a window, in a
+// message box.
+bool startGame(engine::GLView* view, const Options& o, SDL_Window* window = nullptr) {
     auto* files = engine::FileUtils::getInstance();
     files->setAssetRoot(PULO_ASSET_DIR);
+    if (!AppDelegate::checkAssets()) {
+        const std::string message = std::string("The game's files are missing: ") + PULO_ASSET_DIR +
+                                    " is missing or empty. Build the app first (make run).";
+        std::fprintf(stderr, "pulo: %s\n", message.c_str());
+        if (window) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pulo", message.c_str(), window);
+        return false;
+    }
     const std::string writable = writableDir();
     files->createDirectory(writable);
     files->setWritablePath(writable);
@@ -131,7 +142,11 @@ bool startGame(engine::GLView* view, const Options& o) {
     return engine::Application::getInstance()->applicationDidFinishLaunching();
 }
 
-int runScreenshot(const Options& o) {
+int runScreenshot(Options o) {
+    if (o.width <= 0 || o.height <= 0) {
+        o.width = 405;
+        o.height = 720;
+    }
     engine::OffscreenGLView* view = engine::OffscreenGLView::create("Pulo", o.width, o.height);
     if (!view) {
         std::fprintf(stderr, "pulo: no offscreen GL ES 2 context\n");
@@ -181,7 +196,7 @@ int runWindow(const Options& o) {
     if (!view) return 1;
     desktop::installGameService(writableDir());
     desktop::WebKitWebViews::install(view->sdlWindow());
-    if (!startGame(view, o)) return 1;
+    if (!startGame(view, o, view->sdlWindow())) return 1;
 
     auto* director = engine::Director::getInstance();
     using clock = std::chrono::steady_clock;

@@ -1,5 +1,6 @@
 #include "engine/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,9 @@
 namespace engine {
 
 namespace {
+
+// Between a state file's name and mkstemp's six letters.
+constexpr const char* kTemporaryMark = ".tmp-";
 
 std::mutex gInstanceMutex;
 std::unique_ptr<FileUtils> gInstance;
@@ -188,21 +192,34 @@ bool FileUtils::writeDataToFile(const Data& data, const std::string& path) const
 
 bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string& path) const {
     if (path.empty() || path.back() == '/') return false;
-    std::string tmpl = path + ".tmp-XXXXXX";
+    std::string tmpl = path + kTemporaryMark + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    int fd;
+    {
+        // Registered under the lock, so a sweep never sees the file before it is ours.
+        std::lock_guard<std::mutex> lock(_mutex);
+        fd = ::mkstemp(name.data());
+        if (fd >= 0) _openTemporaries.insert(name.data());
+    }
     if (fd < 0) {
         log("cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
+    const std::string temporary = name.data();
     const char* p = static_cast<const char*>(data);
     size_t left = size;
     bool ok = true;
-    while (left > 0) {
+    int error = 0;
+    while (ok && left > 0) {
+        if ((error = failureFor(WriteStep::WRITE, temporary)) != 0) {
+            ok = false;
+            break;
+        }
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            error = errno;
             ok = false;
             break;
         }
@@ -210,15 +227,75 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
         left -= size_t(n);
     }
     // mkstemp makes the file private; state files are ordinary files.
-    if (ok) ok = ::fchmod(fd, 0644) == 0;
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
+    if (ok && ::fchmod(fd, 0644) != 0) error = errno, ok = false;
+    if (ok && (error = failureFor(WriteStep::SYNC_FILE, temporary)) != 0) ok = false;
+    if (ok && ::fsync(fd) != 0) error = errno, ok = false;
+    if (::close(fd) != 0 && ok) error = errno, ok = false;
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno, ok = false;
     if (!ok) {
-        log("cannot write %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(name.data());
+        log("cannot write %s: %s", path.c_str(), std::strerror(error));
+        ::unlink(temporary.c_str());
+    }
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _openTemporaries.erase(temporary);
+    }
+    // The rename lives in the folder's entries; without this a power loss can bring back the old
+    // file (or none).
+    if (ok) {
+        auto slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
+        if ((error = failureFor(WriteStep::SYNC_DIRECTORY, folder)) == 0) {
+            int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0 || ::fsync(dir) != 0) error = errno;
+            if (dir >= 0) ::close(dir);
+        }
+        if (error != 0) {
+            log("cannot sync the folder of %s: %s", path.c_str(), std::strerror(error));
+            ok = false;
+        }
     }
     return ok;
+}
+
+int FileUtils::failureFor(WriteStep step, const std::string& path) const {
+    WriteStepHook hook;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        hook = _writeStepHook;
+    }
+    return hook ? hook(step, path) : 0;
+}
+
+void FileUtils::setWriteStepHook(WriteStepHook hook) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _writeStepHook = std::move(hook);
+}
+
+int FileUtils::removeStaleTemporaryFiles() const {
+    const std::string folder = getWritablePath();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const auto mark = name.rfind(kTemporaryMark);
+        // mkstemp's six letters follow the mark.
+        if (mark == std::string::npos || mark == 0 || name.size() != mark + std::strlen(kTemporaryMark) + 6)
+            continue;
+        const std::string full = folder + name;
+        if (!isRegularFile(full)) continue;
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_openTemporaries.count(full)) continue;
+        if (::unlink(full.c_str()) == 0) {
+            ++removed;
+            log("removed a stale temporary file: %s", full.c_str());
+        }
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 int FileUtils::removeFile(const std::string& path) const { return std::remove(path.c_str()); }

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,11 +55,25 @@ public:
     std::string getStringFromFile(const std::string& filename) const;
     Data getDataFromFile(const std::string& filename) const;
 
-    // Written to a temporary file in the same folder and renamed over the path, so readers see
-    // the old or the new content, never a part. The path is used as given.
+    // Written to a temporary file ("<path>.tmp-XXXXXX") in the same folder, synced, renamed over
+    // the path, and the folder synced, so readers see the old or the new content, never a part,
+    // and a power loss keeps one of them. False (logged) when any step failed. The path is used
+    // as given.
     bool writeStringToFile(const std::string& data, const std::string& path) const;
     bool writeDataToFile(const Data& data, const std::string& path) const;
     bool writeDataToFile(const void* data, size_t size, const std::string& path) const;
+
+    // Removes the temporary files that writes killed half-way left in the writable directory;
+    // the ones a write of this process has open stay. Returns how many went.
+    int removeStaleTemporaryFiles() const;
+
+    // The steps of a write that can fail on a full or failing disk.
+    enum class WriteStep { WRITE, SYNC_FILE, SYNC_DIRECTORY };
+    // Asked before each step with the file (the temporary one) or, for SYNC_DIRECTORY, the
+    // folder; a non-zero result fails the step with that errno. Lets tests fill the disk and see
+    // which syncs ran; none by default.
+    using WriteStepHook = std::function<int(WriteStep step, const std::string& path)>;
+    void setWriteStepHook(WriteStepHook hook);
 
     // 0 on success, like the C library's remove.
     int removeFile(const std::string& path) const;
@@ -73,12 +89,16 @@ private:
     FileUtils();
     std::string resolveSearchPath(const std::string& entry) const;
     void normaliseSearchPathsLocked();
+    int failureFor(WriteStep step, const std::string& path) const;
 
     mutable std::mutex _mutex;
     std::string _assetRoot;
     std::string _writablePath;
     std::vector<std::string> _searchPaths;
     std::vector<std::string> _requestedSearchPaths;
+    WriteStepHook _writeStepHook;
+    // Temporary files of writes in progress, which the stale-file sweep must leave alone.
+    mutable std::set<std::string> _openTemporaries;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/UserDefault.h"
 
 #include <memory>
+#include <utility>
 
 #include "engine/FileUtils.h"
 
@@ -113,9 +114,21 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 }
 
 bool UserDefault::flush() {
+    bool ok;
+    std::function<void(bool)> listener;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        ++_flushCount;
+        ok = FileUtils::getInstance()->writeValueMapToFile(_values, _path);
+        listener = _flushListener;
+    }
+    if (listener) listener(ok);
+    return ok;
+}
+
+void UserDefault::setFlushListener(std::function<void(bool ok)> listener) {
     std::lock_guard<std::mutex> lock(_mutex);
-    ++_flushCount;
-    return FileUtils::getInstance()->writeValueMapToFile(_values, _path);
+    _flushListener = std::move(listener);
 }
 
 int UserDefault::getFlushCount() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -36,8 +37,10 @@ public:
     void deleteValueForKey(const std::string& key);
 
     // Writes every value to the file. False (logged) when it could not be written; the values
-    // stay in memory either way.
+    // stay in memory either way, and the next flush writes them all again.
     bool flush();
+    // Told the outcome of every flush, on the flushing thread, outside the store's lock.
+    void setFlushListener(std::function<void(bool ok)> listener);
     // Number of flush() calls since the instance was made.
     int getFlushCount() const;
 
@@ -56,6 +59,7 @@ private:
     std::string _path;
     ValueMap _values;
     int _flushCount = 0;
+    std::function<void(bool)> _flushListener;
 };
 
 }  // namespace engine

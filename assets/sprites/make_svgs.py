@@ -350,11 +350,13 @@ add("pulo", "frame_orange.png", 186, 186,
     rr(9, 9, 168, 168, 18, "none", 'stroke="%s" stroke-width="18"' % ORANGE)
     + rr(1, 1, 184, 184, 26, "none", 'stroke="%s" stroke-width="2"' % ORANGE_D),
     (28, 28, 130, 130))
-add("pulo", "effect_light_one.png", 120, 300,
+# A ray turns about its tip (anchor 0.525, 0.014) at the frame's centre; at 80 x 100 its far corners
+# stay within the body panel above the frame (111 points up), so no ray reaches the title band.
+add("pulo", "effect_light_one.png", 80, 100,
     '<defs><linearGradient id="g" x1="0" y1="1" x2="0" y2="0">'
     '<stop offset="0" stop-color="#fff3b0" stop-opacity="0.9"/>'
     '<stop offset="1" stop-color="#fff3b0" stop-opacity="0"/></linearGradient></defs>'
-    '<path d="M63 296 L0 0 H120 Z" fill="url(#g)"/>')
+    '<path d="M42 98.6 L0 0 H80 Z" fill="url(#g)"/>')
 add("pulo", "big_star1.png", 64, 62, star(32, 34, 29, GOLD, GOLD_D, 4))
 add("pulo", "big_star2.png", 84, 80, star(42, 44, 38, GOLD, GOLD_D, 5) + star(42, 44, 18, "#ffe08a", "#ffe08a", 1))
 add("pulo", "share_a.png", 50, 50, group(icon_share(SLATE), 0, 0, 0.5))
@@ -447,7 +449,14 @@ def tag(w, h, colour, label, size):
             + text(w / 2, h / 2 + size * 0.33, size, WHITE, label))
 
 
-add("pulo", "tag_sample.png", 88, 34, tag(88, 34, "#4f8fc0", "SAMPLE", 17))
+def side_tag(w, h, colour, label, size):
+    """A ribbon down the panel's left edge, read bottom to top: it leaves the result's stars free."""
+    return (rr(0, 3, w, h - 3, 6, "#000000", 'fill-opacity="0.2"') + rr(0, 0, w, h - 3, 6, colour)
+            + text(0, 0, size, WHITE, label,
+                   extra='transform="translate(%g %g) rotate(-90)"' % (w / 2 + size * 0.35, (h - 3) / 2)))
+
+
+add("pulo", "tag_sample.png", 16, 64, side_tag(16, 64, "#4f8fc0", "SAMPLE", 11))
 add("pulo", "dot_black.png", 15, 15, circle(7.5, 7.5, 6.5, "#5b6676"))
 add("pulo", "dot_white.png", 15, 15, circle(7.5, 7.5, 6.5, WHITE))
 

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "engine/FileUtils.h"
 #include "tests/support/TempDir.h"
@@ -22,6 +25,7 @@ protected:
         files->writeStringToFile("sub", assets.file("sub/both.txt"));
         files->writeStringToFile("only", assets.file("only.txt"));
     }
+    void TearDown() override { files->setWriteStepHook(nullptr); }
 
     testing_support::TempDir writable;
     testing_support::TempDir assets{false};
@@ -119,6 +123,65 @@ TEST_F(FileUtilsTest, AWriteReplacesTheFileWholeAndLeavesNoTemporary) {
         EXPECT_EQ(files->getStringFromFile(writable.file("locked/f")), "kept");
     }
     ::chmod(writable.file("locked").c_str(), 0755);
+}
+
+using Step = FileUtils::WriteStep;
+
+TEST_F(FileUtilsTest, AWriteSyncsTheFileAndThenItsFolder) {
+    std::vector<std::pair<Step, std::string>> steps;
+    files->setWriteStepHook([&steps](Step step, const std::string& path) {
+        if (step != Step::WRITE) steps.emplace_back(step, path);
+        return 0;
+    });
+    const std::string path = writable.file("state.plist");
+    ASSERT_TRUE(files->writeStringToFile("content", path));
+    ASSERT_EQ(2u, steps.size());
+    EXPECT_EQ(Step::SYNC_FILE, steps[0].first);
+    EXPECT_EQ(0u, steps[0].second.rfind(path + ".tmp-", 0)) << steps[0].second;
+    EXPECT_EQ(Step::SYNC_DIRECTORY, steps[1].first);
+    EXPECT_EQ(writable.path().substr(0, writable.path().size() - 1), steps[1].second);
+}
+
+// A full disk or a failing sync at each step: the write says so, the old content stays (or,
+// when only the folder sync failed, the new one is in place) and no temporary is left.
+TEST_F(FileUtilsTest, AFailedStepFailsTheWriteAndLeavesNoTemporary) {
+    const struct {
+        Step step;
+        const char* after;
+    } cases[] = {{Step::WRITE, "old"}, {Step::SYNC_FILE, "old"}, {Step::SYNC_DIRECTORY, "new"}};
+    for (const auto& c : cases) {
+        const std::string path = writable.file("state.plist");
+        files->setWriteStepHook(nullptr);
+        ASSERT_TRUE(files->writeStringToFile("old", path));
+        files->setWriteStepHook([&c](Step step, const std::string&) { return step == c.step ? ENOSPC : 0; });
+        EXPECT_FALSE(files->writeStringToFile("new", path)) << int(c.step);
+        EXPECT_EQ(c.after, files->getStringFromFile(path)) << int(c.step);
+        for (const auto& e : std::filesystem::directory_iterator(writable.path()))
+            EXPECT_EQ(std::string::npos, e.path().filename().string().find(".tmp-")) << int(c.step);
+    }
+}
+
+TEST_F(FileUtilsTest, StaleTemporariesGoButAWriteInProgressKeepsItsOwn) {
+    const std::string stale = writable.file("a.plist.tmp-Ab12Cd");
+    const std::string other = writable.file("notes.tmp-1");  // not mkstemp's shape
+    ASSERT_TRUE(files->writeStringToFile("x", stale));
+    ASSERT_TRUE(files->writeStringToFile("y", other));
+    // The sweep runs while a write has its temporary file open.
+    int removedDuringWrite = -1;
+    bool ownSurvived = false;
+    files->setWriteStepHook([&](Step step, const std::string& temporary) {
+        if (step == Step::SYNC_FILE) {
+            removedDuringWrite = files->removeStaleTemporaryFiles();
+            ownSurvived = files->isFileExist(temporary);
+        }
+        return 0;
+    });
+    ASSERT_TRUE(files->writeStringToFile("kept", writable.file("b.plist")));
+    EXPECT_EQ(1, removedDuringWrite);
+    EXPECT_TRUE(ownSurvived);
+    EXPECT_FALSE(files->isFileExist(stale));
+    EXPECT_TRUE(files->isFileExist(other));
+    EXPECT_EQ("kept", files->getStringFromFile(writable.file("b.plist")));
 }
 
 }  // namespace

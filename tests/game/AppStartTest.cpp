@@ -9,6 +9,7 @@
 #include "Classes/Popup.h"
 #include "tests/game/ShippedPuzzle.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/RenderMode.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -224,4 +225,31 @@ TEST(FrameNatives, LifecycleForwardsOnLinuxTakeNullEnvAndOpaqueHandles) {
     EXPECT_EQ(calls[0].activity, "0x1234");
     EXPECT_EQ(calls[1].requestCode, 7);
     EXPECT_EQ(calls[1].resultCode, 8);
+}
+
+TEST(AppDelegate, LaunchRemovesTheTemporariesAKillLeft) {
+    testing_support::TempDir dir;
+    auto* files = engine::FileUtils::getInstance();
+    ASSERT_TRUE(files->writeStringToFile("half", dir.file("animals.plist.tmp-q1W2e3")));
+    ASSERT_TRUE(files->writeStringToFile("<plist/>", dir.file("animals.plist")));
+    Harness h(Size(1080, 1920), Size::ZERO);
+    AppDelegate app;
+    EXPECT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_FALSE(files->isFileExist(dir.file("animals.plist.tmp-q1W2e3")));
+    EXPECT_TRUE(files->isFileExist(dir.file("animals.plist")));
+}
+
+TEST(AppDelegate, AMissingOrEmptyAssetDirectoryIsNamedOnce) {
+    testing_support::TempDir dir;
+    testing_support::TempDir empty{false};
+    auto* files = engine::FileUtils::getInstance();
+    EXPECT_TRUE(AppDelegate::checkAssets());
+    for (const std::string& root : {empty.path(), empty.file("missing/")}) {
+        files->setAssetRoot(root);
+        CapturedLog log;
+        EXPECT_FALSE(AppDelegate::checkAssets()) << root;
+        const std::string line = "no game assets in " + root + ": the directory is missing or empty";
+        EXPECT_TRUE(log.contains(line)) << root;
+        EXPECT_EQ(1u, log.lines().size()) << root;
+    }
 }

@@ -17,9 +17,10 @@
 
 namespace {
 
-// The 720 x 1280 design on a 360 x 640 screen: one grid line is one pixel.
-const int kWidth = 360;
-const int kHeight = 640;
+// The 720 x 1280 design on a 720 x 1280 screen: one grid line is one pixel.
+const int kWidth = 720;
+const int kHeight = 1280;
+constexpr float kPixelsPerPoint = kWidth / 720.f;
 
 struct Px {
     int r, g, b;
@@ -27,7 +28,8 @@ struct Px {
 
 // A pixel at design coordinates (from the bottom-left).
 Px at(const std::vector<unsigned char>& rgba, float x, float y) {
-    const int px = static_cast<int>(x / 2), py = kHeight - 1 - static_cast<int>(y / 2);
+    const int px = static_cast<int>(x * kPixelsPerPoint),
+              py = kHeight - 1 - static_cast<int>(y * kPixelsPerPoint);
     const unsigned char* p = &rgba[(static_cast<size_t>(py) * kWidth + px) * 4];
     return {p[0], p[1], p[2]};
 }
@@ -45,7 +47,7 @@ TEST(GameScenePixel, APaintedFifteenBoardMatchesTheReference) {
     ASSERT_TRUE(harness.runScene(scene));
     GameScene* game = harness.findByType<GameScene>();
     ASSERT_NE(nullptr, game);
-    EXPECT_FLOAT_EQ(2.f, game->getGeometry().lineWidth());
+    EXPECT_FLOAT_EQ(1.f, game->getGeometry().lineWidth());
 
     // The owl's top row solved, some of its face filled, two marks and a few crosses.
     for (int c : {1, 2, 12, 13}) game->fillRect(c, 0, GameScene::CursorType::FILL, true);

@@ -7,6 +7,7 @@
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/PackageScene.h"
+#include "Classes/UserData.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -60,4 +61,47 @@ TEST(PackagePanelTag, SamplePuzzlesCarryTheTagAndNoPlayCircle) {
         EXPECT_EQ(!sample, circle->isVisible());
     }
     EXPECT_GE(samples, 1) << "the shipped animals package has a sample puzzle";
+}
+
+// On a cleared sample panel the tag stays clear of the three stars of the result.
+TEST(PackagePanelTag, TheTagLeavesTheStarsOfAClearedSamplePanelInSight) {
+    testing_support::TempDir dir;
+    engine::test::Harness harness;
+    MyResources::getInstance();
+    {
+        auto probe = std::make_shared<Package>("animals", true);
+        engine::ValueMap data;
+        for (const Package::Puzzle& p : probe->_puzzles)
+            data[p.name] = engine::Value(engine::ValueMap{{"cleared", engine::Value(true)},
+                                                          {"cleared_play_time", engine::Value(1000)},
+                                                          {"play_time", engine::Value(0)}});
+        ASSERT_TRUE(UserData::getInstance()->saveDataForPkg("animals", data));
+    }
+    auto pkg = std::make_shared<Package>("animals", true);
+    ASSERT_TRUE(harness.runScene(PackageScene::createScene(pkg)));
+    auto worldBox = [](engine::Node* n) {
+        const engine::Rect b = n->getBoundingBox();
+        const engine::Vec2 o = n->getParent()->convertToWorldSpace(b.origin);
+        const engine::Vec2 e = n->getParent()->convertToWorldSpace(engine::Vec2(b.getMaxX(), b.getMaxY()));
+        return engine::Rect(o.x, o.y, e.x - o.x, e.y - o.y);
+    };
+    int checked = 0;
+    for (size_t i = 0; i < pkg->_puzzles.size() && i < 12; ++i) {
+        if (pkg->_puzzles[i].name.find("_s_") == std::string::npos) continue;
+        SCOPED_TRACE(pkg->_puzzles[i].name);
+        ASSERT_TRUE(pkg->_puzzles[i].cleared);
+        engine::Node* panel = harness.findByName("panel" + std::to_string(i));
+        ASSERT_NE(nullptr, panel);
+        engine::Sprite* tag = nullptr;
+        engine::Sprite* stars = nullptr;
+        for (auto* s : harness.findAllByType<engine::Sprite>(panel)) {
+            if (showsFrame(s, "tag_sample.png")) tag = s;
+            if (showsFrame(s, "star3.png")) stars = s;
+        }
+        ASSERT_NE(nullptr, tag);
+        ASSERT_NE(nullptr, stars);
+        EXPECT_FALSE(worldBox(tag).intersectsRect(worldBox(stars)));
+        ++checked;
+    }
+    EXPECT_GE(checked, 1);
 }

@@ -3,7 +3,9 @@
 // back, and the game pad and keyboard.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,14 +194,47 @@ TEST_F(PlayScreenTest, AMoveSavesBoardPlayTimeAndLastPlayed) {
     EXPECT_EQ("10_cat", engine::UserDefault::getInstance()->getStringForKey("last_img", ""));
 }
 
-TEST_F(PlayScreenTest, LeavingWithoutAMoveWritesNothing) {
+// Time spent thinking after the last move (or without one) is written on the way out; the board
+// only when it changed.
+TEST_F(PlayScreenTest, LeavingWithoutAMoveWritesThePlayTimeOnly) {
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"back button", [this] { game->menuBackCallback(nullptr); }},
+        {"back key", [this] { harness.keyTap(Key::KEY_BACK); }},
+        {"background or window close", [] { AppDelegate().applicationDidEnterBackground(); }},
+    };
+    for (const auto& w : ways) {
+        storeEntry(false, 0, 4000);
+        ASSERT_NE(nullptr, openCat()) << w.way;
+        advanceMs(3000);
+        w.leave();
+        EXPECT_EQ(Board(), stored()) << w.way;
+        EXPECT_EQ(7000, entry()["play_time"].asInt()) << w.way;
+        ValueMap onDisk = engine::FileUtils::getInstance()->getValueMapFromFile(dir.file("animals.plist"));
+        EXPECT_EQ(7000, onDisk["10_cat"].asValueMap()["play_time"].asInt()) << w.way;
+        EXPECT_EQ("", ud()->_lastImg) << w.way;
+        engine::Director::getInstance()->startAnimation();
+        harness.stepUntilTransitionDone();
+    }
+}
+
+TEST_F(PlayScreenTest, LeavingAtOnceWritesNothing) {
     storeEntry(false, 0, 4000);
     ASSERT_NE(nullptr, openCat());
-    advanceMs(3000);
+    int writes = 0;
+    engine::FileUtils::getInstance()->setWriteStepHook(
+        [&](engine::FileUtils::WriteStep step, const std::string& path) {
+            const bool progressOrBoard = path.rfind(dir.file("animals.plist"), 0) == 0 ||
+                                         path.rfind(dir.file("animals.10_cat"), 0) == 0;
+            if (step == engine::FileUtils::WriteStep::WRITE && progressOrBoard) ++writes;
+            return 0;
+        });
     game->menuBackCallback(nullptr);
-    EXPECT_EQ(Board(), stored());
+    engine::FileUtils::getInstance()->setWriteStepHook(nullptr);
+    EXPECT_EQ(0, writes);
     EXPECT_EQ(4000, entry()["play_time"].asInt());
-    EXPECT_EQ("", ud()->_lastImg);
 }
 
 TEST_F(PlayScreenTest, LeavingAfterUndoToTheStartSavesTheUndoneBoard) {
@@ -278,6 +313,50 @@ TEST_F(PlayScreenTest, FirstClearKeepsTheTimeAndShowsTheResult) {
     game->saveBoardInHistory();
     EXPECT_EQ(Board(), stored());
     EXPECT_EQ(42000, game->getPlayTime());
+}
+
+// The popups that say progress could not be saved.
+static int saveFailedPopups(engine::test::Harness& harness) {
+    const std::string text = MyResources::getInstance()->getString("save_failed");
+    int count = 0;
+    for (Popup* popup : harness.findAllByType<Popup>())
+        for (engine::Label* label : harness.findAllByType<engine::Label>(popup))
+            if (label->getString() == text) ++count;
+    return count;
+}
+
+TEST_F(PlayScreenTest, AClearOnAFullDiskKeepsTheBoardInProgressAndSaysSoOnce) {
+    ASSERT_NE(nullptr, openCat());
+    move(0, 0, CursorType::X);
+    advanceMs(42000);
+    move(0, 1, CursorType::X);
+    const Board before = stored();
+    ASSERT_EQ(3, before.cell(0, 1));
+    // The disk is full for everything from now on.
+    engine::FileUtils::getInstance()->setWriteStepHook(
+        [](engine::FileUtils::WriteStep step, const std::string&) {
+            return step == engine::FileUtils::WriteStep::WRITE ? ENOSPC : 0;
+        });
+    solveByMove();
+    harness.step(30);
+    EXPECT_TRUE(game->isCleared());
+    EXPECT_EQ(before, stored()) << "the board in progress stays";
+    ValueMap onDisk = engine::FileUtils::getInstance()->getValueMapFromFile(dir.file("animals.plist"));
+    const ValueMap diskEntry = onDisk["10_cat"].asValueMap();
+    EXPECT_FALSE(diskEntry.count("cleared") && diskEntry.at("cleared").asBool());
+    ValueMap memory = entry();
+    EXPECT_EQ(diskEntry.size(), memory.size());
+    for (const auto& kv : diskEntry) EXPECT_EQ(kv.second.asString(), memory[kv.first].asString()) << kv.first;
+    EXPECT_EQ("10_cat", ud()->_lastImg) << "still the puzzle to continue";
+    EXPECT_NE(nullptr, harness.findByType<ResultPopup>());
+    EXPECT_EQ(1, saveFailedPopups(harness));
+
+    // More failures while the first is told add no popup.
+    ud()->setSfx(!ud()->_sfx);
+    ud()->saveDataForPkg("animals", ud()->loadDataForPkg("animals"));
+    harness.step(30);
+    EXPECT_EQ(1, saveFailedPopups(harness));
+    engine::FileUtils::getInstance()->setWriteStepHook(nullptr);
 }
 
 TEST_F(PlayScreenTest, TheBestTimeIsKeptOnlyWhenBetter) {

@@ -289,3 +289,30 @@ TEST_F(ResultPopupTest, HoldButtonReportsPressAndReleaseAsTheTouchComesAndGoes) 
 }
 
 }  // namespace
+
+// Whichever way they have turned, the rays stay on the popup's body panel: over neither the
+// title band nor the blurred screen.
+TEST_F(ResultPopupTest, TheRaysStayInsideTheBodyPanelAtEveryAngle) {
+    ResultPopup* p = showPopup(10, 30000);
+    ASSERT_NE(p, nullptr);
+    harness.step(30);
+    Node* content = p->getRay(0)->getParent()->getParent();  // ray -> frame -> the popup's content node
+    Node* body = content->getParent();
+    const engine::Vec2 low = body->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 high =
+        body->convertToWorldSpace(engine::Vec2(body->getContentSize().width, body->getContentSize().height));
+    for (int i = 0; i < 6; ++i) {
+        Node* ray = p->getRay(i);
+        const engine::Size s = ray->getContentSize();
+        for (int angle = 0; angle < 360; angle += 5) {
+            ray->setRotation(static_cast<float>(angle));
+            for (const engine::Vec2& corner : {engine::Vec2(0, 0), engine::Vec2(s.width, 0),
+                                               engine::Vec2(0, s.height), engine::Vec2(s.width, s.height)}) {
+                const engine::Vec2 w = ray->convertToWorldSpace(corner);
+                EXPECT_TRUE(w.x >= low.x - 0.5f && w.x <= high.x + 0.5f && w.y >= low.y - 0.5f &&
+                            w.y <= high.y + 0.5f)
+                    << "ray " << i << " at " << angle << ": " << w.x << "," << w.y;
+            }
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -332,4 +333,49 @@ TEST_F(SavedBoards, APackageNameThatIsNoFileNameReadsAndWritesNothing) {
     EXPECT_TRUE(user->_pkgData.empty());
     EXPECT_TRUE(log.contains("invalid package name: ../animals"));
     EXPECT_FALSE(FileUtils::getInstance()->isFileExist(dir.file("../animals.plist")));
+}
+
+TEST_F(SavedBoards, AFailedProgressWriteLeavesTheCacheAsTheDiskHasIt) {
+    ValueMap good{{"10_cat", Value(entry(false, 0, 10))}};
+    ASSERT_TRUE(user->saveDataForPkg("animals", good));
+    ValueMap& cached = user->loadDataForPkg("animals");
+    cached["10_cat"] = Value(entry(true, 500, 0));
+    FileUtils::getInstance()->setWriteStepHook([](FileUtils::WriteStep step, const std::string&) {
+        return step == FileUtils::WriteStep::WRITE ? ENOSPC : 0;
+    });
+    EXPECT_FALSE(user->saveDataForPkg("animals", cached));
+    FileUtils::getInstance()->setWriteStepHook(nullptr);
+    EXPECT_EQ(good, user->loadDataForPkg("animals"));
+    EXPECT_EQ(good, FileUtils::getInstance()->getValueMapFromFile(dir.file("animals.plist")));
+}
+
+TEST_F(SavedBoards, EveryCallWithABadPackageNameGetsAnEmptyMapOfItsOwn) {
+    ValueMap& first = user->loadDataForPkg("../animals");
+    first["x"] = Value(1);
+    ValueMap& second = user->loadDataForPkg("a/b");
+    EXPECT_NE(&first, &second);
+    EXPECT_TRUE(second.empty());
+    EXPECT_EQ(1, first["x"].asInt()) << "a later call leaves an earlier caller's map alone";
+}
+
+// "icon" and "icon_pressed" are puzzle keys like any other, but "<pkg>.icon.png" is the package's
+// extracted icon: neither file may replace the other.
+TEST_F(SavedBoards, TheIconKeysHaveBoardFilesApartFromThePackageIcons) {
+    for (const std::string key : {"icon", "icon_pressed"}) {
+        const std::string icon = dir.file("animals." + key + ".png");
+        ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("the icon", icon));
+        const std::string path = user->getSavedBoardPath("animals", key);
+        EXPECT_NE(icon, path);
+        EXPECT_EQ(0u, path.rfind(dir.path(), 0)) << path;
+        UserData::Cells cells = {};
+        cells[1][1] = 2;
+        ASSERT_TRUE(user->saveBoard("animals", key, cells, 10));
+        EXPECT_EQ("the icon", FileUtils::getInstance()->getStringFromFile(icon)) << key;
+        ASSERT_TRUE(user->loadSavedBoard("animals", key, board)) << key;
+        EXPECT_EQ(2, board[1][1]);
+        user->removeSavedBoard("animals", key);
+        EXPECT_TRUE(FileUtils::getInstance()->isFileExist(icon)) << key;
+    }
+    // No other key reaches those names.
+    EXPECT_EQ(dir.file("animals.icon.x.png"), user->getSavedBoardPath("animals", "icon.x"));
 }

@@ -21,6 +21,7 @@
 #include "engine/UserDefault.h"
 #include "engine/ScrollView.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 
@@ -230,3 +231,22 @@ TEST(TitleSceneThreads, ClosuresQueuedFromAnyThreadRunInOrderInTheNextTitleUpdat
 }
 
 }  // namespace
+
+// Each title screen's social button keeps its own record of the last accepted tap: a new title
+// screen's button answers at once, and each still ignores a second tap within 2 s.
+TEST_F(TitleSceneTest, EachSocialButtonIgnoresOnlyItsOwnQuickRepeats) {
+    testing_support::FakeJava java;
+    java.addUtils("openFacebookPage", "()Z", platform::JavaValue(true));
+    TitleScene* first = open();
+    ASSERT_NE(nullptr, first);
+    settle();
+    const Vec2 button(152, harness.director()->getVisibleSize().height - 51);
+    harness.tap(button);
+    harness.tap(button);
+    EXPECT_EQ(1u, java.callsOf("openFacebookPage").size());
+    ASSERT_NE(first, open());
+    settle();
+    harness.tap(button);
+    harness.tap(button);
+    EXPECT_EQ(2u, java.callsOf("openFacebookPage").size());
+}

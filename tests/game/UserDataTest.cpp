@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "Classes/MyResources.h"
+#include "Classes/Popup.h"
 #include "Classes/UserData.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/Harness.h"
 #include "tests/support/RecordingAudio.h"
 #include "tests/support/TempDir.h"
 
@@ -258,6 +263,39 @@ TEST_F(UserDataSettings, SetLangReloadsTheStringTableOnlyOnAChange) {
 namespace {
 
 // setBgm with the shipped tracks; the audio engine decodes music on its worker thread.
+// A flush that fails on a full disk: the player hears of it once, the values stay in memory and
+// the next flush that succeeds writes them too.
+TEST_F(UserDataSettings, AFailedSettingsFlushIsToldOnceAndWrittenByTheNextFlush) {
+    engine::test::Harness harness;
+    ASSERT_TRUE(harness.runScene(engine::Scene::create()));
+    UserData* u = UserData::getInstance();
+    auto popups = [&harness] {
+        const std::string text = MyResources::getInstance()->getString("save_failed");
+        int n = 0;
+        for (Popup* p : harness.findAllByType<Popup>())
+            for (engine::Label* l : harness.findAllByType<engine::Label>(p)) n += l->getString() == text;
+        return n;
+    };
+    auto* files = engine::FileUtils::getInstance();
+    files->setWriteStepHook([](engine::FileUtils::WriteStep step, const std::string&) {
+        return step == engine::FileUtils::WriteStep::WRITE ? ENOSPC : 0;
+    });
+    u->setSfx(false);
+    harness.step(30);
+    EXPECT_EQ(1, popups());
+    u->setHint(false);
+    harness.step(30);
+    EXPECT_EQ(1, popups()) << "told once";
+    EXPECT_FALSE(files->isFileExist(store()->getFilePath()));
+    files->setWriteStepHook(nullptr);
+    u->setBgm(false);
+    u->setPadMode(true);
+    store()->reload();
+    EXPECT_FALSE(store()->getBoolForKey("sfx", true));
+    EXPECT_FALSE(store()->getBoolForKey("hint", true));
+    EXPECT_TRUE(store()->getBoolForKey("pad_mode", false));
+}
+
 class UserDataMusicThreads : public UserDataSettings {
 protected:
     void SetUp() override {

@@ -488,6 +488,7 @@ const char* const kKeys[] = {
     "pad_delay", "vibration_in_touch", "vibration_intensity", "overwrite_without_toggle",
     "ends_with_x", "small_keypad", "battery_saving", "normal", "slow", "fast", "medium", "strong",
     "loading", "shop", "device_not_compatible", "free", "downloaded", "downloaded_desc",
+    "save_failed",
 };
 const char* const kLocales[] = {"en", "ko", "ja"};
 
@@ -559,11 +560,11 @@ protected:
 };
 
 TEST_F(AssetStrings, EveryKeyHasATextInEveryLocale) {
-    EXPECT_EQ(std::size(kKeys), 76u);
+    EXPECT_EQ(std::size(kKeys), 77u);
     for (const char* locale : kLocales) {
         ASSERT_TRUE(_doc.HasMember(locale) && _doc[locale].IsObject()) << locale;
         const rapidjson::Value& table = _doc[locale];
-        EXPECT_EQ(table.MemberCount(), 76u) << locale;
+        EXPECT_EQ(table.MemberCount(), std::size(kKeys)) << locale;
         for (const char* key : kKeys) {
             ASSERT_TRUE(table.HasMember(key) && table[key].IsString()) << locale << "/" << key;
             std::string s = table[key].GetString();

@@ -80,6 +80,8 @@ TEST(BoardGeometry, LineWidth) {
     EXPECT_FLOAT_EQ(BoardGeometry::lineWidthFor(30, 2), 0.5f);
     EXPECT_FLOAT_EQ(BoardGeometry::lineWidthFor(10, 1), 2);
     EXPECT_FLOAT_EQ(BoardGeometry::lineWidthFor(20, 0), 1);
+    for (int side : {10, 15, 20, 25, 30})
+        EXPECT_FLOAT_EQ(BoardGeometry::lineWidthFor(side, 0.5625f), 1) << side;
     EXPECT_FLOAT_EQ(BoardGeometry::convertPixelPerfect(10.4f, 1.5f), 10);
     BoardGeometry g(15, 1 / 1.5f);
     EXPECT_FLOAT_EQ(g.pitch(), 38 + 1 / 1.5f);
