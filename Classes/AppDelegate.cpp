@@ -1,6 +1,7 @@
 #include "Classes/AppDelegate.h"
 
 #include "Classes/AppHooks.h"
+#include "Classes/Downloader.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/GooglePlayAds.h"
@@ -36,6 +37,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     checkAssets();
     // Before anything writes: what a kill left half-written is of no use.
     engine::FileUtils::getInstance()->removeStaleTemporaryFiles();
+    Downloader::removeStaleTemporaryFiles();
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* view = director->getOpenGLView();
     if (!view) {

@@ -1,6 +1,7 @@
 #include "Classes/Downloader.h"
 
 #include <curl/curl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -82,11 +83,14 @@ bool roomForBody(const DownloadTarget& target) {
     return available < 0 || available >= needed;
 }
 
+// Temporary files are "<prefix><name>.XXXXXX" (mkstemp's six letters).
+constexpr const char* kTemporaryPrefix = ".download-";
+
 // Opens a fresh temporary file next to target; its name starts with "." so no server-chosen name
 // can ever be the same.
 FILE* openTempBeside(const std::string& target, std::string& tempPath) {
     std::string name = target.substr(dirName(target).size());
-    std::string tmpl = dirName(target) + ".download-" + name + ".XXXXXX";
+    std::string tmpl = dirName(target) + kTemporaryPrefix + name + ".XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     int fd = ::mkstemp(buf.data());
@@ -485,4 +489,26 @@ void Downloader::messageLoop(float) {
             engine::log("download callback failed: %s", e.what());
         }
     }
+}
+
+int Downloader::removeStaleTemporaryFiles() {
+    const std::string folder = engine::FileUtils::getInstance()->getWritablePath();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    const size_t prefix = std::strlen(kTemporaryPrefix);
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const size_t dot = name.rfind('.');
+        if (name.compare(0, prefix, kTemporaryPrefix) != 0 || dot <= prefix || name.size() != dot + 7) continue;
+        const std::string full = folder + name;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(full.c_str()) == 0) {
+            ++removed;
+            engine::log("removed a stale download: %s", full.c_str());
+        }
+    }
+    ::closedir(dir);
+    return removed;
 }

@@ -33,6 +33,10 @@ public:
     // build setting.
     static std::string getServerUrl();
 
+    // Removes the temporary files of downloads a kill cut short from the writable directory. Only
+    // at launch, before any request can have one open. Returns how many went.
+    static int removeStaleTemporaryFiles();
+
     // Fetches url into the writable directory under its last path segment, revalidating a stored
     // copy with If-Modified-Since. ok is true for 200 (the file was replaced by the complete body)
     // and for 304 (the stored copy is current). A body larger than its kind of file may be

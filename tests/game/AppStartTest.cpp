@@ -231,12 +231,16 @@ TEST(AppDelegate, LaunchRemovesTheTemporariesAKillLeft) {
     testing_support::TempDir dir;
     auto* files = engine::FileUtils::getInstance();
     ASSERT_TRUE(files->writeStringToFile("half", dir.file("animals.plist.tmp-q1W2e3")));
+    ASSERT_TRUE(files->writeStringToFile("half", dir.file(".download-items.json.Zx9Yw8")));
     ASSERT_TRUE(files->writeStringToFile("<plist/>", dir.file("animals.plist")));
+    ASSERT_TRUE(files->writeStringToFile("{}", dir.file("items.json")));
     Harness h(Size(1080, 1920), Size::ZERO);
     AppDelegate app;
     EXPECT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_FALSE(files->isFileExist(dir.file("animals.plist.tmp-q1W2e3")));
+    EXPECT_FALSE(files->isFileExist(dir.file(".download-items.json.Zx9Yw8")));
     EXPECT_TRUE(files->isFileExist(dir.file("animals.plist")));
+    EXPECT_TRUE(files->isFileExist(dir.file("items.json")));
 }
 
 TEST(AppDelegate, AMissingOrEmptyAssetDirectoryIsNamedOnce) {
