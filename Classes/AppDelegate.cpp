@@ -6,6 +6,7 @@
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
 #include "Classes/TitleScene.h"
+#include "Classes/UserData.h"
 #include "Classes/UIHelper.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -39,7 +40,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     appHooks::createAdServices();
     GoogleAnalytics::getInstance();
     // The queue first runs one frame after the first scene has become the running scene.
-    MessageQueue::getInstance()->runOnMainThread([] { appHooks::handleUrlScheme(); });
+    MessageQueue::getInstance()->runOnMainThread([] { UserData::getInstance()->handleUrlScheme(""); });
     return true;
 }
 
@@ -74,5 +75,5 @@ void AppDelegate::applicationWillEnterForeground() {
         }
     }
     // A link that opened the app while it was in the background is handled on return.
-    MessageQueue::getInstance()->runOnMainThread([] { appHooks::handleUrlScheme(); });
+    MessageQueue::getInstance()->runOnMainThread([] { UserData::getInstance()->handleUrlScheme(""); });
 }

@@ -8,6 +8,7 @@
 #include "Classes/BoardBuilder.h"
 #include "Classes/GamePadBuilder.h"
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/GooglePlayGame.h"
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/MyResources.h"
 #include "Classes/PackageScene.h"
@@ -592,9 +593,11 @@ void GameScene::clear() {
 
     ValueMap& data = ud->loadDataForPkg(_pkgName);
     PuzzleProgress::Entry entry = PuzzleProgress::entryOf(data, _puzzleName);
-    if (PuzzleProgress::recordClear(entry, playTime)) engine::log("clear(): new best %d msec", playTime);
+    const bool newBest = PuzzleProgress::recordClear(entry, playTime);
+    if (newBest) engine::log("clear(): new best %d msec", playTime);
     PuzzleProgress::setEntry(data, _puzzleName, entry);
     ud->saveDataForPkg(_pkgName, data);
+    if (newBest) GooglePlayGame::getInstance()->save(_pkgName);
     ud->setLastPlayedGame(_pkgName, "", "");
 
     resumeRendering("result popup");

@@ -16,12 +16,6 @@ void openPuzzleMaker(int size) { engine::log("make %d: the puzzle maker is not b
 bool showHelpOverlay(std::function<void(bool ok)> /*onHidden*/) { return false; }
 void showSettings() {}
 
-void tryAutomaticSignIn() {}
-bool isSignedIn() { return false; }
-void signIn() {}
-void signOut() {}
-void showAchievements() {}
-
 void touchAdSettings() {}
 
 bool rewardedGate(int /*boardSide*/, engine::Node* /*screen*/, std::function<void()> /*open*/) {

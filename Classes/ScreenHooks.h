@@ -26,14 +26,6 @@ bool showHelpOverlay(std::function<void(bool ok)> onHidden);
 // -> SettingsPopup::create(SettingsPopup::Mode::GENERAL)->show(nullptr).
 void showSettings();
 
-// Game service: -> GooglePlayGame::getInstance() tryToSignIn(), _gpg && _gpg->IsAuthorized(),
-// signIn(), signOut(), showAchievements().
-void tryAutomaticSignIn();
-bool isSignedIn();
-void signIn();
-void signOut();
-void showAchievements();
-
 // -> AdProbs::getInstance() (its first call starts the ad-settings download).
 void touchAdSettings();
 
