@@ -45,8 +45,8 @@ CloudSaveDocument::Parsed CloudSaveDocument::parse(const std::vector<uint8_t>& d
     if (packages == doc.MemberEnd() || !packages->value.IsObject()) return parsed;
     for (auto& m : packages->value.GetObject()) {
         if (!m.value.IsString()) continue;
-        auto bytes = engine::base64DecodeLenient(
-            std::string_view(m.value.GetString(), m.value.GetStringLength()));
+        auto bytes =
+            engine::base64DecodeLenient(std::string_view(m.value.GetString(), m.value.GetStringLength()));
         if (!bytes || bytes->empty()) continue;
         parsed.clearedCount += ProgressBytes::countCleared(*bytes);
         parsed.packages[std::string(m.name.GetString(), m.name.GetStringLength())] = std::move(*bytes);

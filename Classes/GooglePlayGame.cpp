@@ -28,10 +28,14 @@ std::mutex s_instanceMutex;
 const char* const kGpgCancelled = "gpg_cancelled";
 const char* const kGettingSnapshots = "gpg_getting_snapshots";
 
-const char* trueFalse(bool b) { return b ? "true" : "false"; }
+const char* trueFalse(bool b) {
+    return b ? "true" : "false";
+}
 
 gpg::SnapshotMetadataChange saveChange() {
-    return gpg::SnapshotMetadataChange::Builder().SetDescription(GooglePlayGame::kSnapshotDescription).Create();
+    return gpg::SnapshotMetadataChange::Builder()
+        .SetDescription(GooglePlayGame::kSnapshotDescription)
+        .Create();
 }
 
 void setGettingSnapshots(bool on) {
@@ -98,7 +102,9 @@ void GooglePlayGame::destroyInstance() {
 
 // ---- sign-in
 
-bool GooglePlayGame::isSignedIn() const { return _gpg && _gpg->IsAuthorized(); }
+bool GooglePlayGame::isSignedIn() const {
+    return _gpg && _gpg->IsAuthorized();
+}
 
 void GooglePlayGame::tryToSignIn() {
     engine::log("GooglePlayGame::tryToSignIn %s", _signInTried ? "already tried" : "");
@@ -154,9 +160,10 @@ void GooglePlayGame::onAuthActionFinished(gpg::AuthOperation op, gpg::AuthStatus
         if (_gpg) {
             engine::log("gpg->Players().FetchSelf()...");
             const bool firstRun = _autoSignInFirstRun;
-            _gpg->Players().FetchSelf([this, firstRun](const gpg::PlayerManager::FetchSelfResponse& response) {
-                onFetchSelf(response, firstRun);
-            });
+            _gpg->Players().FetchSelf(
+                [this, firstRun](const gpg::PlayerManager::FetchSelfResponse& response) {
+                    onFetchSelf(response, firstRun);
+                });
             if (UserDefault::getInstance()->getBoolForKey(kGettingSnapshots, false)) {
                 // The load of an earlier sign-in never finished: skip one, so a load that keeps
                 // failing cannot block every sign-in.
@@ -167,12 +174,13 @@ void GooglePlayGame::onAuthActionFinished(gpg::AuthOperation op, gpg::AuthStatus
                 setGettingSnapshots(true);
                 engine::log("getSnapshot: %s", "success");
                 engine::log("GooglePlayGame::onAuthActionFinished: load snapshots...");
-                _gpg->Snapshots().Open(kSnapshotName, SnapshotConflictPolicy::MANUAL,
-                                       [this](const gpg::SnapshotManager::OpenResponse& response) {
-                                           onOpen(response);
-                                           setGettingSnapshots(false);
-                                           engine::log("GooglePlayGame::onAuthActionFinished: snapshots loaded");
-                                       });
+                _gpg->Snapshots().Open(
+                    kSnapshotName, SnapshotConflictPolicy::MANUAL,
+                    [this](const gpg::SnapshotManager::OpenResponse& response) {
+                        onOpen(response);
+                        setGettingSnapshots(false);
+                        engine::log("GooglePlayGame::onAuthActionFinished: snapshots loaded");
+                    });
             }
         }
         _autoSignInStarted = false;
@@ -218,7 +226,8 @@ void GooglePlayGame::onFetchSelf(const gpg::PlayerManager::FetchSelfResponse& re
         // The display name is personal: neither logged nor sent to analytics.
         engine::log("player id: %s", id.c_str());
         params["id"] = id;
-        TitleScene::runOnTitleScene([id, name](TitleScene*) { UserData::getInstance()->setGpgUser(id, name); });
+        TitleScene::runOnTitleScene(
+            [id, name](TitleScene*) { UserData::getInstance()->setGpgUser(id, name); });
     }
     params[firstRun ? "firstRun" : "manual"] = "true";
     TitleScene::runOnTitleScene([params](TitleScene*) {
@@ -351,7 +360,8 @@ bool GooglePlayGame::mergeAndCommit(const gpg::SnapshotMetadata& opened, const s
         engine::log("%s: nothing gathered, nothing written", logPrefix);
         return false;
     }
-    const gpg::SnapshotManager::CommitResponse commit = snapshots.CommitBlocking(opened, saveChange(), document);
+    const gpg::SnapshotManager::CommitResponse commit =
+        snapshots.CommitBlocking(opened, saveChange(), document);
     if (gpg::IsSuccess(commit.status))
         engine::log("%s success!", logPrefix);
     else
@@ -362,7 +372,8 @@ bool GooglePlayGame::mergeAndCommit(const gpg::SnapshotMetadata& opened, const s
 std::vector<uint8_t> GooglePlayGame::genSaveData(const std::set<std::string>& pkgKeys) {
     auto installed = std::make_shared<SaveMap>();
     auto held = std::make_shared<SaveMap>();
-    if (!runOnMainThreadAndWait([this, pkgKeys, installed, held] { gatherStep(pkgKeys, installed.get(), held.get()); }))
+    if (!runOnMainThreadAndWait(
+            [this, pkgKeys, installed, held] { gatherStep(pkgKeys, installed.get(), held.get()); }))
         return {};
     return CloudSaveDocument::write(*installed, *held);
 }
@@ -399,10 +410,12 @@ void GooglePlayGame::hold(const std::string& key, const std::vector<uint8_t>& by
         it->second = ProgressBytes::combine(it->second, bytes);
 }
 
-bool GooglePlayGame::applySaveData(const std::vector<uint8_t>& data, bool* requireRemoteUpdate, bool* localUpdated) {
+bool GooglePlayGame::applySaveData(const std::vector<uint8_t>& data, bool* requireRemoteUpdate,
+                                   bool* localUpdated) {
     engine::log("GooglePlayGame::applySaveData");
     CloudSaveDocument::Parsed doc = CloudSaveDocument::parse(data);
-    if (doc.recovered || doc.status == CloudSaveDocument::Status::NOT_OBJECT) engine::log("snapshot: !doc.IsObject()");
+    if (doc.recovered || doc.status == CloudSaveDocument::Status::NOT_OBJECT)
+        engine::log("snapshot: !doc.IsObject()");
     if (doc.status == CloudSaveDocument::Status::NOT_OBJECT) return false;
     if (doc.recovered) engine::log("snapshot is recovered!");
     if (doc.status == CloudSaveDocument::Status::BAD_VERSION) {
@@ -417,9 +430,11 @@ bool GooglePlayGame::applySaveData(const std::vector<uint8_t>& data, bool* requi
         };
         auto packages = std::make_shared<SaveMap>(std::move(doc.packages));
         auto result = std::make_shared<Result>();
-        if (!runOnMainThreadAndWait([this, packages, result] { mergeStep(*packages, &result->remote, &result->local); }))
+        if (!runOnMainThreadAndWait(
+                [this, packages, result] { mergeStep(*packages, &result->remote, &result->local); }))
             return false;
-        engine::log("requireRemoteUpdate: %s / localUpdated: %s", trueFalse(result->remote), trueFalse(result->local));
+        engine::log("requireRemoteUpdate: %s / localUpdated: %s", trueFalse(result->remote),
+                    trueFalse(result->local));
         if (requireRemoteUpdate) *requireRemoteUpdate = result->remote;
         if (localUpdated) *localUpdated = result->local;
         return true;
@@ -498,9 +513,11 @@ bool GooglePlayGame::resolve(const gpg::SnapshotManager::OpenResponse& response,
     const bool localUpdated = localBase || localRemote;
 
     const gpg::SnapshotMetadataChange change = saveChange();
-    auto resolvedBase = snapshots.ResolveConflictBlocking(response.conflict_original, change, response.conflict_id);
+    auto resolvedBase =
+        snapshots.ResolveConflictBlocking(response.conflict_original, change, response.conflict_id);
     engine::log("resolve base: %s", gpg::DebugString(resolvedBase.status).c_str());
-    auto resolvedRemote = snapshots.ResolveConflictBlocking(response.conflict_unmerged, change, response.conflict_id);
+    auto resolvedRemote =
+        snapshots.ResolveConflictBlocking(response.conflict_unmerged, change, response.conflict_id);
     engine::log("resolve remote: %s", gpg::DebugString(resolvedRemote.status).c_str());
 
     const gpg::SnapshotManager::OpenResponse reopened =

@@ -65,7 +65,8 @@ private:
     void signedOut();
     void onFetchSelf(const gpg::PlayerManager::FetchSelfResponse& response, bool firstRun);
     void startSave(std::set<std::string> pkgKeys);
-    void onSaveOpened(const gpg::SnapshotManager::OpenResponse& response, const std::set<std::string>& pkgKeys);
+    void onSaveOpened(const gpg::SnapshotManager::OpenResponse& response,
+                      const std::set<std::string>& pkgKeys);
     void finishSave();
     // Reads what the opened snapshot holds, merges it, then commits the merged document: nothing
     // of the cloud is written over unread. False when nothing was committed.
@@ -74,7 +75,8 @@ private:
     // Main thread.
     void mergeStep(const std::map<std::string, std::vector<uint8_t>>& packages, bool* requireRemoteUpdate,
                    bool* localUpdated);
-    void gatherStep(const std::set<std::string>& pkgKeys, std::map<std::string, std::vector<uint8_t>>* installed,
+    void gatherStep(const std::set<std::string>& pkgKeys,
+                    std::map<std::string, std::vector<uint8_t>>* installed,
                     std::map<std::string, std::vector<uint8_t>>* held);
     void hold(const std::string& key, const std::vector<uint8_t>& bytes);
 

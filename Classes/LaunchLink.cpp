@@ -111,14 +111,16 @@ LaunchLink::Recovery LaunchLink::parseRecovery(const std::string& url) {
     }
     const size_t q = url.find('?');
     r.user = decodePercentEncoding(at < s ? url.substr(s) : url.substr(s, at - s));
-    const std::string path = (q == std::string::npos || q < at) ? url.substr(at + 1) : url.substr(at + 1, q - at - 1);
+    const std::string path =
+        (q == std::string::npos || q < at) ? url.substr(at + 1) : url.substr(at + 1, q - at - 1);
 
     std::vector<std::pair<std::string, std::string>> query;
     if (q != std::string::npos && q + 1 < url.size()) {
         for (const std::string& item : split(url.substr(q + 1), '&')) {
             const size_t eq = item.find('=');
-            query.emplace_back(decodePercentEncoding(item.substr(0, eq)),
-                               eq == std::string::npos ? std::string() : decodePercentEncoding(item.substr(eq + 1)));
+            query.emplace_back(
+                decodePercentEncoding(item.substr(0, eq)),
+                eq == std::string::npos ? std::string() : decodePercentEncoding(item.substr(eq + 1)));
         }
     }
 
