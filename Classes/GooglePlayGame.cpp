@@ -68,8 +68,11 @@ struct MainThreadWait {
 
 // Ends the wait when the last copy of the posted closure goes, whether or not it ran.
 struct WaitGuard {
-    std::shared_ptr<MainThreadWait> wait;
+    explicit WaitGuard(std::shared_ptr<MainThreadWait> w) : wait(std::move(w)) {}
+    WaitGuard(const WaitGuard&) = delete;
+    WaitGuard& operator=(const WaitGuard&) = delete;
     ~WaitGuard() { wait->finish(false); }
+    const std::shared_ptr<MainThreadWait> wait;
 };
 
 }  // namespace
@@ -77,7 +80,7 @@ struct WaitGuard {
 bool runOnMainThreadAndWait(std::function<void()> fn) {
     auto wait = std::make_shared<MainThreadWait>();
     {
-        auto guard = std::make_shared<WaitGuard>(WaitGuard{wait});
+        auto guard = std::make_shared<WaitGuard>(wait);
         MessageQueue::getInstance()->runOnMainThread([guard, fn = std::move(fn)] {
             fn();
             guard->wait->finish(true);

@@ -202,7 +202,10 @@ void TitleScene::buildMenus(float w, float h) {
     _gpgMedalButton =
         spriteItem("gpg_medal.png", "gpg_medal_pressed.png", [this](Ref* s) { menuShowAchievements(s); });
     add(_gpgMedalButton, Vec2(w - 239, h - 53));
-    if (_gpgMedalButton) _gpgMedalButton->setVisible(GooglePlayGame::getInstance()->isSignedIn());
+    if (_gpgMedalButton) {
+        _gpgMedalButton->setName("gpg_medal");
+        _gpgMedalButton->setVisible(GooglePlayGame::getInstance()->isSignedIn());
+    }
     add(spriteItem("gpg_pad.png", "gpg_pad_pressed.png", [this](Ref* s) { menuGooglePlayGame(s); }),
         Vec2(w - 155, h - 53));
     add(spriteItem("button_setting.png", "button_setting_pressed.png",
