@@ -26,6 +26,8 @@
 #include "tests/support/BoardTouches.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ProgressArray.h"
+#include "tests/support/ServiceFrames.h"
 #include "tests/support/TempDir.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -34,11 +36,8 @@ using gpg::DesktopService;
 
 namespace {
 
-Bytes arrayOf(const std::vector<int32_t>& values) {
-    Bytes b;
-    for (int32_t v : values)
-        for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
-    return b;
+Bytes arrayOf(const std::vector<int32_t>& times) {
+    return testing_support::progressArray(times);
 }
 
 class CloudSaveDesktopThreads : public ::testing::Test {
@@ -81,14 +80,7 @@ protected:
         h.step();
         ASSERT_TRUE(h.runScene(TitleScene::createScene()));
     }
-    void step() {
-        h.step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    bool pump(const std::function<bool()>& done, int frames = 5000) {
-        for (int i = 0; i < frames && !done(); ++i) step();
-        return done();
-    }
+    bool pump(const std::function<bool()>& done) { return testing_support::pumpUntil(h, done); }
     // Lets the service finish what it started (it may need the main thread meanwhile).
     void settle() {
         if (!service) return;
@@ -119,15 +111,26 @@ protected:
         for (size_t i = 0; i < entries.size(); ++i) PuzzleProgress::setEntry(data, keys()[i], entries[i]);
         UserData::getInstance()->saveDataForPkg("animals", data);
     }
+    // A device of the player outside the app, signed in, with the snapshot opened.
+    struct Device {
+        std::shared_ptr<DesktopService> service;
+        std::unique_ptr<gpg::GameServices> client;
+        gpg::SnapshotManager::OpenResponse opened;
+    };
+    Device openOn(const std::string& device) {
+        Device d;
+        d.service = DesktopService::create(config(device));
+        d.client = d.service->connect(gpg::ClientSetup());
+        d.client->StartAuthorizationUI();
+        d.service->waitIdle();
+        d.opened = d.client->Snapshots().OpenBlocking("pulo", gpg::SnapshotConflictPolicy::MANUAL);
+        EXPECT_EQ(d.opened.status, gpg::SnapshotOpenStatus::VALID);
+        return d;
+    }
     // What the cloud holds, read by another device of the player.
     CloudSaveDocument::Parsed cloudDocument() {
-        auto reader = DesktopService::create(config("reader"));
-        auto client = reader->connect(gpg::ClientSetup());
-        client->StartAuthorizationUI();
-        reader->waitIdle();
-        auto open = client->Snapshots().OpenBlocking("pulo", gpg::SnapshotConflictPolicy::MANUAL);
-        EXPECT_EQ(open.status, gpg::SnapshotOpenStatus::VALID);
-        return CloudSaveDocument::parse(client->Snapshots().ReadBlocking(open.data).data);
+        Device reader = openOn("reader");
+        return CloudSaveDocument::parse(reader.client->Snapshots().ReadBlocking(reader.opened.data).data);
     }
 
     testing_support::CapturedLog log;
@@ -176,12 +179,7 @@ TEST_F(CloudSaveDesktopThreads, TwoRunsCommittingOverOneBaseResolveWithEachPuzzl
     settle();
 
     // The tablet opens that version; the phone then commits a better first time over it.
-    auto tabletService = DesktopService::create(config("tablet"));
-    auto tablet = tabletService->connect(gpg::ClientSetup());
-    tablet->StartAuthorizationUI();
-    tabletService->waitIdle();
-    auto base = tablet->Snapshots().OpenBlocking("pulo", gpg::SnapshotConflictPolicy::MANUAL);
-    ASSERT_EQ(base.status, gpg::SnapshotOpenStatus::VALID);
+    Device tablet = openOn("tablet");
     setLocal({{true, 4000, 0}, {true, 9000, 0}});
     GooglePlayGame::getInstance()->save("animals");
     ASSERT_TRUE(pump([&] { return count("save success!") == 2; }));
@@ -189,9 +187,8 @@ TEST_F(CloudSaveDesktopThreads, TwoRunsCommittingOverOneBaseResolveWithEachPuzzl
     // The tablet's commit over the old base stays on the tablet as the unmerged version.
     const Bytes tabletDoc = CloudSaveDocument::write({{"animals", arrayOf({6000, 3000, 0, 2000})}}, {});
     auto change = gpg::SnapshotMetadataChange::Builder().SetDescription("pulo savedata").Create();
-    tablet->Snapshots().CommitBlocking(base.data, change, tabletDoc);
-    tablet.reset();
-    tabletService.reset();
+    tablet.client->Snapshots().CommitBlocking(tablet.opened.data, change, tabletDoc);
+    tablet = Device();
 
     // The tablet's next run signs in (remembered) and meets the conflict at its load.
     startRun("tablet");

@@ -27,6 +27,8 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakePlugins.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ProgressArray.h"
+#include "tests/support/ServiceFrames.h"
 #include "tests/support/TempDir.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -37,11 +39,8 @@ using testing_support::FakeAnalytics;
 
 namespace {
 
-Bytes arrayOf(const std::vector<int32_t>& values) {
-    Bytes b;
-    for (int32_t v : values)
-        for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
-    return b;
+Bytes arrayOf(const std::vector<int32_t>& times) {
+    return testing_support::progressArray(times);
 }
 std::vector<int32_t> firstTimes(const Bytes& b, size_t n) {
     std::vector<int32_t> out;
@@ -89,13 +88,11 @@ protected:
         ASSERT_TRUE(h.runScene(TitleScene::createScene()));
     }
     void step() {
-        h.step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testing_support::pumpUntil(
+            h, [] { return false; }, 1);
     }
-    // Frames until done (the service threads may wait on the main thread meanwhile).
     bool pump(const std::function<bool()>& done, int frames = 3000) {
-        for (int i = 0; i < frames && !done(); ++i) step();
-        return done();
+        return testing_support::pumpUntil(h, done, frames);
     }
     bool loaded() { return log.contains("GooglePlayGame::onAuthActionFinished: snapshots loaded"); }
     bool medalVisible() {
@@ -183,6 +180,10 @@ TEST_F(GpgSignInThreads, AutomaticSignInRecordsThePlayerAndLoadsOnce) {
     EXPECT_EQ(calls("open")[0].policy, gpg::SnapshotConflictPolicy::MANUAL);
     EXPECT_TRUE(log.contains("snapshot: !doc.IsObject()")) << "a snapshot never written applies nothing";
     EXPECT_TRUE(calls("commit").empty());
+
+    // The medal lists the achievements of the signed-in player.
+    h.findByType<TitleScene>()->menuShowAchievements(nullptr);
+    EXPECT_EQ(service().showAllUICount(), 1);
 
     // Entering the title screen again makes no second attempt.
     ASSERT_TRUE(h.runScene(TitleScene::createScene()));

@@ -18,6 +18,7 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ProgressArray.h"
 #include "tests/support/TempDir.h"
 
 using Entry = PuzzleProgress::Entry;
@@ -26,10 +27,7 @@ using Key = engine::EventKeyboard::KeyCode;
 namespace {
 
 std::string modifiedBase64(const std::vector<int32_t>& times) {
-    std::vector<uint8_t> b;
-    for (int32_t v : times)
-        for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
-    std::string text = engine::base64Encode(b);
+    std::string text = engine::base64Encode(testing_support::progressArray(times));
     for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c == '=' ? '.' : c;
     return text;
 }

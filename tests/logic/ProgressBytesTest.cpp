@@ -4,6 +4,7 @@
 #include "Classes/CloudSaveDocument.h"
 #include "Classes/ProgressBytes.h"
 #include "engine/Base64.h"
+#include "tests/support/ProgressArray.h"
 
 using P = ProgressBytes::Puzzle;
 using Bytes = std::vector<uint8_t>;
@@ -12,9 +13,7 @@ namespace {
 
 // Times of whole entries; 0 = not cleared.
 Bytes arrayOf(const std::vector<int32_t>& values, size_t extra = 0) {
-    Bytes b;
-    for (int32_t v : values)
-        for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+    Bytes b = testing_support::progressArray(values);
     b.resize(b.size() + extra, 0xee);
     return b;
 }
