@@ -256,7 +256,9 @@ std::vector<ProgressBytes::Puzzle> progressOf(const std::vector<Package::Puzzle>
 
 }  // namespace
 
-std::vector<uint8_t> Package::convertToByteArray() const { return ProgressBytes::fromPuzzles(progressOf(_puzzles)); }
+std::vector<uint8_t> Package::convertToByteArray() const {
+    return ProgressBytes::fromPuzzles(progressOf(_puzzles));
+}
 
 void Package::mergeByteArray(std::vector<uint8_t>& bytes, bool* requireRemoteUpdate, bool* localUpdated) {
     std::vector<ProgressBytes::Puzzle> progress = progressOf(_puzzles);

@@ -21,8 +21,8 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/TextureCache.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "platform/JavaSide.h"
 
@@ -329,14 +329,18 @@ void UserData::saveDataForPkg(const std::string& pkg, const ValueMap& data) {
 
 // ---- launch links
 
-std::string get_url_scheme() { return platform::JavaSide::getUrlScheme(); }
+std::string get_url_scheme() {
+    return platform::JavaSide::getUrlScheme();
+}
 
-void set_url_scheme(const char* url) { platform::JavaSide::setUrlScheme(url ? url : ""); }
+void set_url_scheme(const char* url) {
+    platform::JavaSide::setUrlScheme(url ? url : "");
+}
 
 void showUrlSchemeError(const std::string& message) {
     MyResources* res = MyResources::getInstance();
-    if (Popup* popup = Popup::createWithText(message + "\n\n" + res->getString("error_desc"), res->getString("error"),
-                                             PopupButtons::OK))
+    if (Popup* popup = Popup::createWithText(message + "\n\n" + res->getString("error_desc"),
+                                             res->getString("error"), PopupButtons::OK))
         popup->show(nullptr);
 }
 
@@ -344,7 +348,8 @@ namespace {
 
 void showTextPopup(const std::string& textKey, const std::string& titleKey) {
     MyResources* res = MyResources::getInstance();
-    if (Popup* popup = Popup::createWithText(res->getString(textKey), res->getString(titleKey), PopupButtons::OK))
+    if (Popup* popup =
+            Popup::createWithText(res->getString(textKey), res->getString(titleKey), PopupButtons::OK))
         popup->show(nullptr);
 }
 
@@ -364,8 +369,11 @@ void UserData::handleUrlScheme(std::string url) {
         engine::log("handle url: %s", LaunchLink::forLog(url).c_str());
     }
     switch (LaunchLink::classify(url)) {
-        case LaunchLink::Kind::NO_SCHEME: showUrlSchemeError("err_no_scheme"); return;
-        case LaunchLink::Kind::HELLO: return;
+        case LaunchLink::Kind::NO_SCHEME:
+            showUrlSchemeError("err_no_scheme");
+            return;
+        case LaunchLink::Kind::HELLO:
+            return;
         case LaunchLink::Kind::PLAY: {
             engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
             if (!scene || scene->getChildren().empty()) return;
@@ -382,7 +390,8 @@ void UserData::handleUrlScheme(std::string url) {
             changeSceneToGameSceneByUrl(action);
             return;
         }
-        case LaunchLink::Kind::ACCOUNT: break;
+        case LaunchLink::Kind::ACCOUNT:
+            break;
     }
     if (_gpgName.empty()) {
         if (UserDefault::getInstance()->getBoolForKey("gpg_cancelled", false)) {

@@ -2,9 +2,9 @@
 
 #include "Classes/AppActivityNatives.h"
 #include "Classes/AppDelegate.h"
-#include "Classes/GooglePlayGame.h"
 #include "Classes/AppInit.h"
 #include "Classes/GameScene.h"
+#include "Classes/GooglePlayGame.h"
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
 #include "tests/game/ShippedPuzzle.h"
@@ -136,7 +136,8 @@ TEST(AppInit, CreatesTheGameServiceClientInTheFirstFrame) {
     EXPECT_EQ(service.jniOnLoadCount(), 1);
     EXPECT_TRUE(log.contains("google play game init"));
     char expected[64];
-    std::snprintf(expected, sizeof expected, "GameServices g=%p", static_cast<void*>(GooglePlayGame::getInstance()->_gpg.get()));
+    std::snprintf(expected, sizeof expected, "GameServices g=%p",
+                  static_cast<void*>(GooglePlayGame::getInstance()->_gpg.get()));
     EXPECT_TRUE(log.contains(expected));
     EXPECT_NE(h.director()->getRunningScene(), nullptr);
 }
@@ -164,10 +165,10 @@ TEST(AppInitThreads, AuthCallbacksLogOnTheServiceThreadAndHopToMain) {
     service.fireAuthActionFinished(gpg::AuthOperation::SIGN_IN, gpg::AuthStatus::ERROR_NOT_AUTHORIZED);
     service.waitIdle();
     h.step();  // the main-thread halves run in this pass
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Sign in/out started",
-                                                     "Sign in/out finished with a result of -3",
-                                                     "GooglePlayGame::onAuthActionStarted: Signing In...",
-                                                     "GooglePlayGame::onAuthActionFinished: ERROR_NOT_AUTHORIZED"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Sign in/out started", "Sign in/out finished with a result of -3",
+                                        "GooglePlayGame::onAuthActionStarted: Signing In...",
+                                        "GooglePlayGame::onAuthActionFinished: ERROR_NOT_AUTHORIZED"}));
     EXPECT_EQ(service.mainThreadViolations(), 0);
     service.shutdown();
 }
