@@ -430,4 +430,19 @@ TEST_F(GpgCloudSaveThreads, OverlappingSavesCommitInOrderWithTheLatestProgress) 
     EXPECT_EQ(service().maxSteps().at(GooglePlayGame::getAchievements().at("foods")), 1u);
 }
 
+TEST_F(GpgCloudSaveThreads, AServiceThreadReadsWhatTheMainThreadStepWroteOnlyAfterIt) {
+    // The step's data lives as long as either side holds it; the poster reads it once the step ran.
+    auto data = std::make_shared<std::vector<int>>();
+    std::atomic<bool> returned{false};
+    bool ran = false;
+    std::thread poster([&] {
+        ran = runOnMainThreadAndWait([data] { data->assign({1, 2, 3}); });
+        returned = true;
+    });
+    EXPECT_TRUE(pump([&] { return returned.load(); }));
+    poster.join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(*data, (std::vector<int>{1, 2, 3}));
+}
+
 }  // namespace
