@@ -1,6 +1,5 @@
 #include "Classes/AppDelegate.h"
 
-#include "Classes/AppHooks.h"
 #include "Classes/Downloader.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
@@ -10,6 +9,7 @@
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UnityAds.h"
+#include "Classes/UserData.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
@@ -57,7 +57,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     UnityAds::getInstance();
     GoogleAnalytics::getInstance();
     // The queue first runs one frame after the first scene has become the running scene.
-    MessageQueue::getInstance()->runOnMainThread([] { appHooks::handleUrlScheme(); });
+    MessageQueue::getInstance()->runOnMainThread([] { UserData::getInstance()->handleUrlScheme(""); });
     return true;
 }
 
@@ -92,5 +92,5 @@ void AppDelegate::applicationWillEnterForeground() {
         }
     }
     // A link that opened the app while it was in the background is handled on return.
-    MessageQueue::getInstance()->runOnMainThread([] { appHooks::handleUrlScheme(); });
+    MessageQueue::getInstance()->runOnMainThread([] { UserData::getInstance()->handleUrlScheme(""); });
 }

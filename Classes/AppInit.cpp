@@ -1,7 +1,7 @@
 #include "Classes/AppInit.h"
 
 #include "Classes/AppDelegate.h"
-#include "Classes/AppHooks.h"
+#include "Classes/GooglePlayGame.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/RenderMode.h"
@@ -31,12 +31,12 @@ void performInMainThread(std::function<void()> fn) {
 // Service thread: only logs and hands copies to the main thread.
 void authActionStartedLambda(gpg::AuthOperation op) {
     engine::log("Sign in/out started");
-    performInMainThread([op] { appHooks::authActionStarted(op); });
+    performInMainThread([op] { GooglePlayGame::getInstance()->onAuthActionStarted(op); });
 }
 
 void authActionFinishedLambda(gpg::AuthOperation op, gpg::AuthStatus status) {
     engine::log("Sign in/out finished with a result of %d", static_cast<int>(status));
-    performInMainThread([op, status] { appHooks::authActionFinished(op, status); });
+    performInMainThread([op, status] { GooglePlayGame::getInstance()->onAuthActionFinished(op, status); });
 }
 
 void initGameServicesLambda() {
@@ -52,7 +52,7 @@ void initGameServicesLambda() {
                                                     .EnableSnapshots()
                                                     .Create(config);
     engine::log("GameServices g=%p", static_cast<void*>(client.get()));
-    appHooks::storeGameServices(std::move(client));
+    GooglePlayGame::getInstance()->_gpg = std::move(client);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Classes/GamePadBuilder.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/GooglePlayAds.h"
+#include "Classes/GooglePlayGame.h"
 #include "Classes/HintPicker.h"
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/MyResources.h"
@@ -613,13 +614,15 @@ void GameScene::clear() {
     UserData* ud = UserData::getInstance();
     ValueMap& data = ud->loadDataForPkg(_pkgName);
     PuzzleProgress::Entry entry = PuzzleProgress::entryOf(data, _puzzleName);
-    if (PuzzleProgress::recordClear(entry, playTime)) engine::log("clear(): new best %d msec", playTime);
+    const bool newBest = PuzzleProgress::recordClear(entry, playTime);
+    if (newBest) engine::log("clear(): new best %d msec", playTime);
     PuzzleProgress::setEntry(data, _puzzleName, entry);
     // The board goes only once the clear is stored: on a full disk the puzzle stays in progress.
     if (ud->saveDataForPkg(_pkgName, data)) {
         ud->removeSavedBoard(_pkgName, _puzzleName);
         ud->setLastPlayedGame(_pkgName, "", "");
     }
+    if (newBest) GooglePlayGame::getInstance()->save(_pkgName);
 
     resumeRendering("result popup");
     if (ResultPopup* popup = ResultPopup::create(_puzzleName, _title, _image, playTime)) {

@@ -10,6 +10,7 @@
 #include "Classes/MyResources.h"
 #include "Classes/PackageName.h"
 #include "Classes/PackagePassword.h"
+#include "Classes/ProgressBytes.h"
 #include "Classes/PuzzleProgress.h"
 #include "Classes/TimeRecord.h"
 #include "Classes/UserData.h"
@@ -237,4 +238,55 @@ void Package::unloadAllImagesExcept(std::string key) {
 
 std::string Package::getIconPath(bool pressed) const {
     return FileUtils::getInstance()->getWritablePath() + _name + (pressed ? ".icon_pressed.png" : ".icon.png");
+}
+
+void swap_byte_order(uint32_t* value) {
+    const uint32_t v = *value;
+    *value = (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
+}
+
+namespace {
+
+std::vector<ProgressBytes::Puzzle> progressOf(const std::vector<Package::Puzzle>& puzzles) {
+    std::vector<ProgressBytes::Puzzle> out;
+    out.reserve(puzzles.size());
+    for (const Package::Puzzle& p : puzzles) out.push_back({p.cleared, p.clearedPlayTime});
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Package::convertToByteArray() const {
+    return ProgressBytes::fromPuzzles(progressOf(_puzzles));
+}
+
+void Package::mergeByteArray(std::vector<uint8_t>& bytes, bool* requireRemoteUpdate, bool* localUpdated) {
+    std::vector<ProgressBytes::Puzzle> progress = progressOf(_puzzles);
+    const ProgressBytes::Merge m = ProgressBytes::merge(bytes, progress);
+    if (m.lengthMismatch) engine::log("incorrect image count!!!");
+    UserData* ud = UserData::getInstance();
+    engine::ValueMap& data = ud->loadDataForPkg(_name);
+    for (const ProgressBytes::Taken& t : m.taken) {
+        Puzzle& p = _puzzles[t.index];
+        p.cleared = true;
+        p.clearedPlayTime = t.time;
+        PuzzleProgress::Entry entry;
+        if (t.newEntry) {
+            // A fresh entry: an unfinished attempt's time belongs to no solve.
+            data[p.name] = engine::Value(engine::ValueMap());
+            p.playTime = 0;
+        } else {
+            entry = PuzzleProgress::entryOf(data, p.name);
+        }
+        entry.cleared = true;
+        entry.clearedPlayTime = t.time;
+        PuzzleProgress::setEntry(data, p.name, entry);
+    }
+    if (m.requireRemoteUpdate) bytes = convertToByteArray();
+    if (m.localUpdated) ud->saveDataForPkg(_name, data);
+    if (requireRemoteUpdate) *requireRemoteUpdate = m.requireRemoteUpdate;
+    if (localUpdated) *localUpdated = m.localUpdated;
+    _clearedCount = 0;
+    for (const Puzzle& p : _puzzles)
+        if (p.cleared) ++_clearedCount;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,9 @@ namespace engine {
 class Image;
 class ZipFile;
 }  // namespace engine
+
+// Reverses the four bytes of the value in place.
+void swap_byte_order(uint32_t* value);
 
 // One puzzle package: a zip archive "<name>.pkg" whose entries are encrypted with the package
 // password. Opening it makes sure a local copy exists in the writable directory (copied from the
@@ -44,6 +48,13 @@ public:
     void unloadAllImages();
     void unloadAllImagesExcept(std::string key);
     std::string getIconPath(bool pressed) const;
+
+    // The puzzles' progress as the byte array of ProgressBytes, in the index order.
+    std::vector<uint8_t> convertToByteArray() const;
+    // Merges a received array: a better or new remote time is taken into the puzzles and the
+    // progress dictionary (saved when it changed). When the array lacks local progress or has the
+    // wrong length it is replaced by the merged progress. Recounts _clearedCount.
+    void mergeByteArray(std::vector<uint8_t>& bytes, bool* requireRemoteUpdate, bool* localUpdated);
     bool isLoaded() const { return _state != static_cast<int>(LoadState::NOT_LOADED); }
     LoadState getState() const { return static_cast<LoadState>(_state); }
 

@@ -7,10 +7,4 @@ namespace screenHooks {
 
 void openPuzzleMaker(int size) { engine::log("make %d: the puzzle maker is not built yet", size); }
 
-void tryAutomaticSignIn() {}
-bool isSignedIn() { return false; }
-void signIn() {}
-void signOut() {}
-void showAchievements() {}
-
 }  // namespace screenHooks

@@ -16,12 +16,5 @@ namespace screenHooks {
 // scene (a "cannot_show_puzzle" popup when null). Until the maker exists it is logged and ignored.
 void openPuzzleMaker(int size);
 
-// Game service: -> GooglePlayGame::getInstance() tryToSignIn(), _gpg && _gpg->IsAuthorized(),
-// signIn(), signOut(), showAchievements().
-void tryAutomaticSignIn();
-bool isSignedIn();
-void signIn();
-void signOut();
-void showAchievements();
 
 }  // namespace screenHooks

@@ -8,6 +8,7 @@
 #include "Classes/Downloader.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/GooglePlayGame.h"
 #include "Classes/HelpOverlay.h"
 #include "Classes/LoadingOverlay.h"
 #include "Classes/MyResources.h"
@@ -207,7 +208,10 @@ void TitleScene::buildMenus(float w, float h) {
     _gpgMedalButton =
         spriteItem("gpg_medal.png", "gpg_medal_pressed.png", [this](Ref* s) { menuShowAchievements(s); });
     add(_gpgMedalButton, Vec2(w - 239, h - 53));
-    if (_gpgMedalButton) _gpgMedalButton->setVisible(screenHooks::isSignedIn());
+    if (_gpgMedalButton) {
+        _gpgMedalButton->setName("gpg_medal");
+        _gpgMedalButton->setVisible(GooglePlayGame::getInstance()->isSignedIn());
+    }
     add(spriteItem("gpg_pad.png", "gpg_pad_pressed.png", [this](Ref* s) { menuGooglePlayGame(s); }),
         Vec2(w - 155, h - 53));
     add(spriteItem("button_setting.png", "button_setting_pressed.png",
@@ -430,7 +434,7 @@ void TitleScene::buildStrip(float w, float h) {
 void TitleScene::onEnter() {
     LayerColor::onEnter();
     _currentTitleScene = this;
-    screenHooks::tryAutomaticSignIn();
+    GooglePlayGame::getInstance()->tryToSignIn();
 }
 
 void TitleScene::onEnterTransitionDidFinish() {
@@ -508,19 +512,19 @@ void TitleScene::menuShowHelpCallback(Ref*) {
 }
 
 void TitleScene::menuShowAchievements(Ref*) {
-    screenHooks::showAchievements();
+    GooglePlayGame::getInstance()->showAchievements();
 }
 
 void TitleScene::menuGooglePlayGame(Ref*) {
-    if (!screenHooks::isSignedIn()) {
-        screenHooks::signIn();
+    if (!GooglePlayGame::getInstance()->isSignedIn()) {
+        GooglePlayGame::getInstance()->signIn();
         return;
     }
     MyResources* res = MyResources::getInstance();
     showPopup(
         Popup::createWithText(res->getString("gpg_signout"), res->getString("gpg"), PopupButtons::OK_CANCEL),
         [](bool ok) {
-            if (ok) screenHooks::signOut();
+            if (ok) GooglePlayGame::getInstance()->signOut();
         });
 }
 

@@ -5,18 +5,26 @@
 #include <functional>
 #include <optional>
 
+#include "Classes/GameScene.h"
+#include "Classes/LaunchLink.h"
+#include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
+#include "Classes/Package.h"
 #include "Classes/PackageList.h"
 #include "Classes/PackageName.h"
 #include "Classes/Popup.h"
+#include "Classes/PuzzleCode.h"
 #include "Classes/SavedBoard.h"
 #include "Classes/TimeRecord.h"
+#include "Classes/UserPuzzlesScene.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
+#include "platform/JavaSide.h"
 
 using engine::FileUtils;
 using engine::UserDefault;
@@ -210,6 +218,10 @@ void UserData::makeBoardSizeparam(std::map<std::string, std::string>* params) co
 void UserData::setGpgUser(const std::string& id, const std::string& name) {
     _gpgId = id;
     _gpgName = name;
+    if (name.empty() || _pendingLink.empty()) return;
+    std::string link;
+    link.swap(_pendingLink);
+    MessageQueue::getInstance()->runOnMainThread([link] { UserData::getInstance()->handleUrlScheme(link); });
 }
 
 void UserData::setAgcUser(const std::string& id, const std::string& name) {
@@ -347,4 +359,104 @@ void UserData::noteWrite(bool ok) {
     if (Popup* popup =
             Popup::createWithText(res->getString("save_failed"), res->getString("error"), PopupButtons::OK))
         popup->show(nullptr);
+}
+
+// ---- launch links
+
+std::string get_url_scheme() {
+    return platform::JavaSide::getUrlScheme();
+}
+
+void set_url_scheme(const char* url) {
+    platform::JavaSide::setUrlScheme(url ? url : "");
+}
+
+void showUrlSchemeError(const std::string& message) {
+    MyResources* res = MyResources::getInstance();
+    if (Popup* popup = Popup::createWithText(message + "\n\n" + res->getString("error_desc"),
+                                             res->getString("error"), PopupButtons::OK))
+        popup->show(nullptr);
+}
+
+namespace {
+
+void showTextPopup(const std::string& textKey, const std::string& titleKey) {
+    MyResources* res = MyResources::getInstance();
+    if (Popup* popup =
+            Popup::createWithText(res->getString(textKey), res->getString(titleKey), PopupButtons::OK))
+        popup->show(nullptr);
+}
+
+}  // namespace
+
+void UserData::declinePendingLink() {
+    if (_pendingLink.empty()) return;
+    _pendingLink.clear();
+    showUrlSchemeError("err_no_user");
+}
+
+void UserData::handleUrlScheme(std::string url) {
+    if (url.empty()) {
+        url = get_url_scheme();
+        if (url.empty()) return;
+        set_url_scheme("");
+        engine::log("handle url: %s", LaunchLink::forLog(url).c_str());
+    }
+    switch (LaunchLink::classify(url)) {
+        case LaunchLink::Kind::NO_SCHEME:
+            showUrlSchemeError("err_no_scheme");
+            return;
+        case LaunchLink::Kind::HELLO:
+            return;
+        case LaunchLink::Kind::PLAY: {
+            engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+            if (!scene || scene->getChildren().empty()) return;
+            if (dynamic_cast<GameScene*>(scene->getChildren().front())) {
+                engine::log("pulo://play ignored");
+                return;
+            }
+            const std::string action = LaunchLink::actionText(url);
+            // The code names the board's saved file: the code alphabet only.
+            if (!PuzzleCode::isInAlphabet(LaunchLink::playCode(action))) {
+                showTextPopup("cannot_show_puzzle", "error");
+                return;
+            }
+            changeSceneToGameSceneByUrl(action);
+            return;
+        }
+        case LaunchLink::Kind::ACCOUNT:
+            break;
+    }
+    if (_gpgName.empty()) {
+        if (UserDefault::getInstance()->getBoolForKey("gpg_cancelled", false)) {
+            showUrlSchemeError("err_no_user");
+            return;
+        }
+        // Only the newest link waits; setGpgUser hands it back.
+        _pendingLink = url;
+        return;
+    }
+    LaunchLink::Recovery link = LaunchLink::parseRecovery(url);
+    if (link.error == "err_no_user") {
+        showUrlSchemeError(link.error);
+        return;
+    }
+    if (link.user != _gpgName) {
+        showUrlSchemeError("err_auth_user\n(" + link.user + "/" + _gpgName + ")");
+        if (!_agcName.empty()) showUrlSchemeError("err_auth_user\n(" + link.user + "/" + _agcName + ")");
+        return;
+    }
+    if (!link.error.empty()) {
+        showUrlSchemeError(link.error);
+        return;
+    }
+    {
+        Package pkg(link.pkg, true);
+        if (!pkg.isLoaded()) {
+            showUrlSchemeError("err_load_pkg");
+            return;
+        }
+        pkg.mergeByteArray(link.data, nullptr, nullptr);
+    }
+    showTextPopup("success_desc", "success");
 }

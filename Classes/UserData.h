@@ -15,6 +15,12 @@
 //
 // The fields are read directly by the other classes; every field that has a key in the store is
 // written only through its setter.
+// The Java side's pending launch link: "" when none (or when the method is missing).
+std::string get_url_scheme();
+void set_url_scheme(const char* url);
+// The error popup of a launch link: the code, a blank line and the "error_desc" text.
+void showUrlSchemeError(const std::string& message);
+
 class UserData : public engine::Ref {
 public:
     enum class PadDelay : int { NORMAL = 0, SLOW = 1, FAST = 2 };
@@ -56,6 +62,7 @@ public:
 
     // Memory only.
     void setCurrentPlayingGame(const std::string& pkg, const std::string& img);
+    // A recovery link that waited for the player is handled (next frame) once a name is known.
     void setGpgUser(const std::string& id, const std::string& name);
     void setAgcUser(const std::string& id, const std::string& name);
     // The ad-click events' "boardSize": the first two characters of the puzzle being played (its
@@ -116,6 +123,14 @@ public:
     std::vector<std::string> _pkgs;
     std::map<std::string, engine::ValueMap> _pkgData;
     std::map<std::string, std::string> _pkgUrls;
+
+    // Launch links: an empty url fetches (and clears) the pending one of the Java side. A "play"
+    // link opens the shared puzzle; a recovery link merges a package's progress for the
+    // signed-in player, waiting (the newest one only) until a player is known.
+    void handleUrlScheme(std::string url);
+    // The player declined sign-in: a waiting recovery link is answered with its error once.
+    void declinePendingLink();
+    std::string _pendingLink;
 
     // Drops the instance; the next getInstance builds a new one from the store. For tests.
     static void destroyInstance();

@@ -2,9 +2,9 @@
 
 #include "Classes/AppActivityNatives.h"
 #include "Classes/AppDelegate.h"
-#include "Classes/AppHooks.h"
 #include "Classes/AppInit.h"
 #include "Classes/GameScene.h"
+#include "Classes/GooglePlayGame.h"
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
 #include "tests/game/ShippedPuzzle.h"
@@ -128,8 +128,8 @@ TEST(AppInit, CreatesTheGameServiceClientInTheFirstFrame) {
     EXPECT_EQ(service.createCount(), 0);
     h.step();
     EXPECT_EQ(service.createCount(), 1);
-    ASSERT_NE(appHooks::gameServices(), nullptr);
-    EXPECT_EQ(appHooks::gameServices(), service.currentClient());
+    ASSERT_NE(GooglePlayGame::getInstance()->_gpg.get(), nullptr);
+    EXPECT_EQ(GooglePlayGame::getInstance()->_gpg.get(), service.currentClient());
     ASSERT_EQ(service.builds().size(), 1u);
     auto b = service.builds()[0];
     EXPECT_TRUE(b.logging && b.onStarted && b.onFinished && b.snapshots);
@@ -137,7 +137,8 @@ TEST(AppInit, CreatesTheGameServiceClientInTheFirstFrame) {
     EXPECT_EQ(service.jniOnLoadCount(), 1);
     EXPECT_TRUE(log.contains("google play game init"));
     char expected[64];
-    std::snprintf(expected, sizeof expected, "GameServices g=%p", static_cast<void*>(appHooks::gameServices()));
+    std::snprintf(expected, sizeof expected, "GameServices g=%p",
+                  static_cast<void*>(GooglePlayGame::getInstance()->_gpg.get()));
     EXPECT_TRUE(log.contains(expected));
     EXPECT_NE(h.director()->getRunningScene(), nullptr);
 }
@@ -148,7 +149,7 @@ TEST(AppInit, NoClientIsLoggedAndStored) {
     CapturedLog log;
     appInit(nullptr, nullptr);
     h.step();
-    EXPECT_EQ(appHooks::gameServices(), nullptr);
+    EXPECT_EQ(GooglePlayGame::getInstance()->_gpg.get(), nullptr);
     char expected[64];
     std::snprintf(expected, sizeof expected, "GameServices g=%p", static_cast<void*>(nullptr));
     EXPECT_TRUE(log.contains(expected));
@@ -165,8 +166,10 @@ TEST(AppInitThreads, AuthCallbacksLogOnTheServiceThreadAndHopToMain) {
     service.fireAuthActionFinished(gpg::AuthOperation::SIGN_IN, gpg::AuthStatus::ERROR_NOT_AUTHORIZED);
     service.waitIdle();
     h.step();  // the main-thread halves run in this pass
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Sign in/out started",
-                                                     "Sign in/out finished with a result of -3"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Sign in/out started", "Sign in/out finished with a result of -3",
+                                        "GooglePlayGame::onAuthActionStarted: Signing In...",
+                                        "GooglePlayGame::onAuthActionFinished: ERROR_NOT_AUTHORIZED"}));
     EXPECT_EQ(service.mainThreadViolations(), 0);
     service.shutdown();
 }

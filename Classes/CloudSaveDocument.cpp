@@ -1,0 +1,77 @@
+#include "Classes/CloudSaveDocument.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Classes/ProgressBytes.h"
+#include "engine/Base64.h"
+
+std::string CloudSaveDocument::repairNul(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\0') {
+            const size_t quote = text.find('"', i);
+            if (quote == std::string::npos) break;
+            i = quote;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+CloudSaveDocument::Parsed CloudSaveDocument::parse(const std::vector<uint8_t>& data) {
+    Parsed parsed;
+    const std::string text(data.begin(), data.end());
+    rapidjson::Document doc;
+    doc.Parse(text.c_str());  // stops at the first NUL
+    if (doc.HasParseError() || !doc.IsObject()) {
+        const std::string repaired = repairNul(text);
+        doc.Parse(repaired.c_str());
+        if (doc.HasParseError() || !doc.IsObject()) return parsed;
+        parsed.recovered = true;
+    }
+    auto version = doc.FindMember("version");
+    if (version != doc.MemberEnd() && version->value.IsInt()) parsed.version = version->value.GetInt();
+    if (parsed.version != kVersion) {
+        parsed.status = Status::BAD_VERSION;
+        return parsed;
+    }
+    parsed.status = Status::OK;
+    auto packages = doc.FindMember("packages");
+    if (packages == doc.MemberEnd() || !packages->value.IsObject()) return parsed;
+    for (auto& m : packages->value.GetObject()) {
+        if (!m.value.IsString()) continue;
+        auto bytes =
+            engine::base64DecodeLenient(std::string_view(m.value.GetString(), m.value.GetStringLength()));
+        if (!bytes || bytes->empty()) continue;
+        parsed.clearedCount += ProgressBytes::countCleared(*bytes);
+        parsed.packages[std::string(m.name.GetString(), m.name.GetStringLength())] = std::move(*bytes);
+    }
+    return parsed;
+}
+
+std::vector<uint8_t> CloudSaveDocument::write(const std::map<std::string, std::vector<uint8_t>>& installed,
+                                              const std::map<std::string, std::vector<uint8_t>>& held) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("version");
+    writer.Int(kVersion);
+    writer.Key("packages");
+    writer.StartObject();
+    auto entry = [&writer](const std::string& key, const std::vector<uint8_t>& bytes) {
+        const std::string text = engine::base64Encode(bytes);
+        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()), true);
+        writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()), true);
+    };
+    for (const auto& [key, bytes] : installed) entry(key, bytes);
+    for (const auto& [key, bytes] : held)
+        if (!installed.count(key)) entry(key, bytes);
+    writer.EndObject();
+    writer.EndObject();
+    return std::vector<uint8_t>(buffer.GetString(), buffer.GetString() + buffer.GetSize());
+}
