@@ -86,11 +86,12 @@ endforeach()
 add_custom_target(shipped_packages ALL DEPENDS ${_pkg_outputs})
 add_dependencies(assets_all shipped_packages)
 
-# Every shipped puzzle has one solution that a line-by-line solver finds.
+# Every shipped puzzle has one solution, as the game's solver script decides under Node.
+find_program(PULO_NODE NAMES nodejs node REQUIRED)
 add_test(NAME puzzles_solvable
-  COMMAND Python3::Interpreter ${_checker} ${PULO_PUZZLE_DIR})
+  COMMAND Python3::Interpreter ${_checker} --node ${PULO_NODE} ${PULO_PUZZLE_DIR})
 add_test(NAME puzzlecheck_selftest
-  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/packages/test_puzzlecheck.py)
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/packages/test_puzzlecheck.py ${PULO_NODE})
 set_tests_properties(puzzles_solvable puzzlecheck_selftest PROPERTIES LABELS "packages")
 if(TARGET pkgtool)
   # Opens what the build made; it builds nothing itself.

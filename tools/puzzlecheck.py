@@ -4,17 +4,21 @@
 A package folder holds "index.json" (titles per locale, puzzle keys in order) and one text grid per
 puzzle, "<key>.txt": one line per row, '#' for a filled cell and '.' for an empty one. Every puzzle
 must be square with a board side of 10, 15, 20, 25 or 30 (the first two characters of its key),
-and a line-by-line solver must determine every cell from the clues alone, which also proves the
-solution unique.
+and have exactly one solution for its clues. The clues and that decision come from the game's own
+solver script (assets/solver.js, run by Node through tools/solvecheck.js), the one the puzzle
+maker uses, so the build and the game agree on both.
 
-    puzzlecheck.py [-v] FOLDER...   a package folder, or a folder of package folders
+    puzzlecheck.py [-v] [--node PATH] FOLDER...   a package folder, or a folder of package folders
 
+Node is PATH, else $PULO_NODE, else "nodejs" or "node" on the PATH.
 Exit status 0 when everything passes, 1 otherwise.
 """
 
 import json
 import os
 import re
+import shutil
+import subprocess
 import sys
 
 SIDES = (10, 15, 20, 25, 30)
@@ -22,7 +26,14 @@ LOCALES = ("en", "ko", "ja")
 PKG_NAME_KEY = "__pkg_name__"
 KEY_RE = re.compile(r"^(10|15|20|25|30)_[A-Za-z0-9_.-]+$")
 
-UNKNOWN, EMPTY, FILLED = -1, 0, 1
+SOLVECHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "solvecheck.js")
+
+
+def find_node(given=None):
+    for cand in (given, os.environ.get("PULO_NODE"), shutil.which("nodejs"), shutil.which("node")):
+        if cand:
+            return cand
+    raise OSError("no Node found (install nodejs or pass --node)")
 
 
 def read_grid(path):
@@ -39,150 +50,63 @@ def read_grid(path):
     return grid
 
 
-def line_clue(cells):
-    """Run lengths of filled cells in order; an empty line gives [0]."""
-    runs, k = [], 0
-    for c in cells:
-        if c:
-            k += 1
-        elif k:
-            runs.append(k)
-            k = 0
-    if k:
-        runs.append(k)
-    return runs or [0]
+def decide(paths, node=None):
+    """The solver's answer for each grid file, in order (dicts as solvecheck.js prints them)."""
+    if not paths:
+        return []
+    proc = subprocess.run([find_node(node), SOLVECHECK] + list(paths), capture_output=True, text=True)
+    answers = [json.loads(line) for line in proc.stdout.splitlines() if line.strip()]
+    if len(answers) != len(paths):
+        raise OSError("solvecheck.js failed (status %d): %s" % (proc.returncode, proc.stderr.strip()))
+    return answers
 
 
-def clues(grid):
-    rows = [line_clue(r) for r in grid]
-    cols = [line_clue([r[c] for r in grid]) for c in range(len(grid[0]) if grid else 0)]
-    return rows, cols
+def partial_board(answer, side):
+    cells = answer.get("cells") or ""
+    if len(cells) != side * side:
+        return ""
+    chars = {"1": "#", "0": "."}
+    return "\n".join("".join(chars.get(ch, "?") for ch in cells[r * side:(r + 1) * side])
+                     for r in range(side))
 
 
-def solve_line(clue, cells):
-    """Intersection of every placement of the clue's blocks that agrees with the known cells.
-
-    Returns the new cells (known ones kept, forced ones set), or None when no placement fits.
-    """
-    n = len(cells)
-    blocks = [b for b in clue if b > 0]
-    k = len(blocks)
-    # fits[i][j]: cells i.. can hold blocks j.. (cell i starts free of the previous block).
-    fits = [[False] * (k + 1) for _ in range(n + 2)]
-    # A run of cells that may be empty, from i to the end.
-    tail_empty = [True] * (n + 2)
-    for i in range(n - 1, -1, -1):
-        tail_empty[i] = tail_empty[i + 1] and cells[i] != FILLED
-    # can_fill[i]: how many cells from i on could be filled without a break.
-    can_fill = [0] * (n + 1)
-    for i in range(n - 1, -1, -1):
-        can_fill[i] = can_fill[i + 1] + 1 if cells[i] != EMPTY else 0
-
-    def block_here(i, j):
-        """Block j fits at i and the cell after it (if any) can be empty."""
-        b = blocks[j]
-        if i + b > n or can_fill[i] < b:
-            return False
-        return i + b == n or cells[i + b] != FILLED
-
-    for i in range(n, -1, -1):
-        fits[i][k] = tail_empty[i]
-        for j in range(k - 1, -1, -1):
-            ok = False
-            if i < n and cells[i] != FILLED and fits[i + 1][j]:
-                ok = True
-            if not ok and block_here(i, j):
-                end = i + blocks[j]
-                ok = fits[end + 1][j + 1] if end < n else (j + 1 == k)
-            fits[i][j] = ok
-    if not fits[0][0]:
-        return None
-
-    can0 = [False] * n
-    can1 = [False] * n
-    reach = [[False] * (k + 1) for _ in range(n + 1)]
-    reach[0][0] = True
-    for i in range(n + 1):
-        for j in range(k + 1):
-            if not reach[i][j] or not fits[i][j]:
-                continue
-            if j == k:
-                for t in range(i, n):
-                    can0[t] = True
-                continue
-            if i < n and cells[i] != FILLED and fits[i + 1][j]:
-                can0[i] = True
-                reach[i + 1][j] = True
-            if block_here(i, j):
-                end = i + blocks[j]
-                if end < n:
-                    if fits[end + 1][j + 1]:
-                        for t in range(i, end):
-                            can1[t] = True
-                        can0[end] = True
-                        reach[end + 1][j + 1] = True
-                elif j + 1 == k:
-                    for t in range(i, end):
-                        can1[t] = True
-                    reach[n][k] = True
-    out = list(cells)
-    for t in range(n):
-        if can0[t] and not can1[t]:
-            out[t] = EMPTY
-        elif can1[t] and not can0[t]:
-            out[t] = FILLED
-    return out
-
-
-def solve(row_clues, col_clues):
-    """Line-by-line solving to a fixpoint. Returns (cells, ok); ok is False on a contradiction."""
-    h, w = len(row_clues), len(col_clues)
-    board = [[UNKNOWN] * w for _ in range(h)]
-    dirty_rows, dirty_cols = set(range(h)), set(range(w))
-    while dirty_rows or dirty_cols:
-        for r in sorted(dirty_rows):
-            new = solve_line(row_clues[r], board[r])
-            if new is None:
-                return board, False
-            for c in range(w):
-                if new[c] != board[r][c]:
-                    board[r][c] = new[c]
-                    dirty_cols.add(c)
-        dirty_rows = set()
-        for c in sorted(dirty_cols):
-            col = [board[r][c] for r in range(h)]
-            new = solve_line(col_clues[c], col)
-            if new is None:
-                return board, False
-            for r in range(h):
-                if new[r] != col[r]:
-                    board[r][c] = new[r]
-                    dirty_rows.add(r)
-        dirty_cols = set()
-    return board, True
-
-
-def check_grid(grid):
-    """None when the grid is line-solvable, else the solver's partial board as text."""
-    rows, cols = clues(grid)
-    board, ok = solve(rows, cols)
-    if ok and all(c != UNKNOWN for r in board for c in r):
-        return None
-    return "\n".join("".join("#" if c == FILLED else "." if c == EMPTY else "?" for c in r)
-                     for r in board)
-
-
-def check_package(folder, verbose=False):
-    """List of error texts for one package folder."""
+def check_decisions(pending, node=None, verbose=False):
+    """Error texts for the (package, key, side, path) grids that are not uniquely solvable."""
     errors = []
+    for (name, key, side, _), answer in zip(pending, decide([p[3] for p in pending], node)):
+        decision = answer.get("decision")
+        if decision == "unique":
+            if verbose:
+                print("ok %s/%s (%d ms)" % (name, key, answer.get("ms", 0)))
+            continue
+        if "error" in answer:
+            errors.append("%s: %s: %s" % (name, key, answer["error"]))
+            continue
+        where = ""
+        if answer.get("x", -1) >= 0:
+            where = ", see column %d, row %d" % (answer["x"], answer["y"])
+        errors.append("%s: %s has no unique solution (%s%s):\n%s"
+                      % (name, key, decision, where, partial_board(answer, side)))
+    return errors
+
+
+def check_package(folder, verbose=False, node=None):
+    """List of error texts for one package folder."""
+    errors, pending = check_sources(folder)
+    return errors + check_decisions(pending, node, verbose)
+
+
+def check_sources(folder):
+    """Error texts for the package's files, and the grids to decide as (package, key, side, path)."""
+    errors, pending = [], []
     name = os.path.basename(os.path.normpath(folder))
     try:
         with open(os.path.join(folder, "index.json"), encoding="utf-8") as f:
             index = json.load(f)
     except (OSError, ValueError) as e:
-        return ["%s: index.json: %s" % (name, e)]
+        return ["%s: index.json: %s" % (name, e)], []
     if not isinstance(index, dict):
-        return ["%s: index.json is not an object" % name]
+        return ["%s: index.json is not an object" % name], []
     keys = None
     for loc in LOCALES:
         member = index.get(loc)
@@ -225,12 +149,8 @@ def check_package(folder, verbose=False):
         if not any(c for r in grid for c in r):
             errors.append("%s: %s is blank" % (name, key))
             continue
-        partial = check_grid(grid)
-        if partial is not None:
-            errors.append("%s: %s is not solvable line by line:\n%s" % (name, key, partial))
-        elif verbose:
-            print("ok %s/%s" % (name, key))
-    return errors
+        pending.append((name, key, side, path))
+    return errors, pending
 
 
 def package_folders(path):
@@ -241,17 +161,33 @@ def package_folders(path):
 
 
 def main(argv):
-    verbose = "-v" in argv
-    paths = [a for a in argv if a != "-v"]
-    if not paths:
+    args = list(argv)
+    verbose = "-v" in args
+    if verbose:
+        args.remove("-v")
+    node = None
+    if "--node" in args:
+        i = args.index("--node")
+        if i + 1 >= len(args):
+            print(__doc__.strip(), file=sys.stderr)
+            return 2
+        node = args[i + 1]
+        del args[i:i + 2]
+    if not args:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    errors, count = [], 0
-    for p in paths:
+    errors, pending, count = [], [], 0
+    for p in args:
         for folder in package_folders(p):
-            errs = check_package(folder, verbose)
+            errs, grids = check_sources(folder)
             errors += errs
+            pending += grids
             count += 1
+    # One run of the solver for every grid of every package.
+    try:
+        errors += check_decisions(pending, node, verbose)
+    except OSError as e:
+        errors.append(str(e))
     for e in errors:
         print(e)
     print("%d package(s), %d problem(s)" % (count, len(errors)))
