@@ -74,8 +74,6 @@ engine::Scene* createUserPuzzlesScene() { return UserPuzzlesScene::createScene()
 engine::Scene* createShopScene() { return nullptr; }
 engine::Scene* createWebViewScene(const std::string& url) { return WebViewScene::createScene(url, nullptr); }
 
-void openPuzzleMaker(int size) { engine::log("make %d: the puzzle maker is not built yet", size); }
-
 bool showHelpOverlay(std::function<void(bool ok)> /*onHidden*/) { return false; }
 void showSettings() {}
 

@@ -41,9 +41,6 @@ engine::Scene* createGameScene(const std::string& pkg, const std::string& key,
 engine::Scene* createUserPuzzlesScene();
 engine::Scene* createShopScene();
 engine::Scene* createWebViewScene(const std::string& url);
-// The user-puzzles page's "make" message: -> DrawScene::createScene(size) replacing the running
-// scene (a "cannot_show_puzzle" popup when null). Until the maker exists it is logged and ignored.
-void openPuzzleMaker(int size);
 
 // -> a HelpOverlay created, its onHidden set, show(nullptr); false when it cannot be created.
 bool showHelpOverlay(std::function<void(bool ok)> onHidden);

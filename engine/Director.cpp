@@ -359,6 +359,10 @@ void Director::startAnimation() {
     _hasLastTime = false;
 }
 
+void Director::releaseDrawing() {
+    if (_drawingHolds > 0) --_drawingHolds;
+}
+
 void Director::mainLoop() {
     auto now = std::chrono::steady_clock::now();
     float dt = static_cast<float>(_animationInterval);
@@ -390,7 +394,7 @@ void Director::mainLoop(float dt) {
     }
     if (_view) _view->pollEvents();
     if (!_paused) _scheduler->update(dt);
-    set_render_mode(renderPaused);
+    set_render_mode(isRenderPauseEffective());
     if (g_render_mode != 0) {
         // Skipped frame: no drawing, but a pending switch still happens so a transition never
         // freezes.
@@ -403,6 +407,7 @@ void Director::mainLoop(float dt) {
     if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
     _renderer->render();
+    _drawnFrameRequested = false;
     ++_totalFrames;
     if (_view) _view->swapBuffers();
     pool->clear();

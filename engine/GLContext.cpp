@@ -198,6 +198,8 @@ void GLContext::handleContextRecreated() {
     GLProgramCache::getInstance()->reloadDefaultGLPrograms();
     // Textures upload again on their next use: their objects belong to an older generation.
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(Director::EVENT_COME_TO_FOREGROUND);
+    // The new surface holds nothing yet: draw it once even while rendering pauses.
+    Director::getInstance()->requestDrawnFrame();
 }
 
 }  // namespace engine
