@@ -209,7 +209,8 @@ void DrawScene::rebuildColumnLabel(int column, bool overLimit) {
 void DrawScene::colorLabel(Label* label, const LineClues::Clue& clue, const LineClues::Ranges& ranges,
                            int lineIndex, bool overLimit) {
     for (size_t i = 0; i < clue.size() && i < ranges.size(); ++i) {
-        const Color3B color = overLimit ? MakerClues::overLimitColor() : MakerClues::color(clue[i], lineIndex);
+        const Color3B color =
+            overLimit ? MakerClues::overLimitColor() : MakerClues::color(clue[i], lineIndex);
         for (int letter = ranges[i].first; letter < ranges[i].second; ++letter)
             if (Sprite* sprite = label->getLetter(letter)) sprite->setColor(color);
     }
@@ -265,14 +266,16 @@ void DrawScene::drawChanges(const PlaySession::Changes& changes) {
             if (const char* suffix = overlaySuffix(cell.value)) {
                 sprite = Sprite::createWithSpriteFrameName(_cellPrefix + suffix);
                 if (sprite) {
-                    sprite->setPosition(_cellNodes[_geometry.cellNodeIndex(cell.column, cell.row)]->getPosition());
+                    sprite->setPosition(
+                        _cellNodes[_geometry.cellNodeIndex(cell.column, cell.row)]->getPosition());
                     _gridLayer->addChild(sprite, 1);
                 }
             }
         }
         // Each changed line once.
         if (std::find(rows.begin(), rows.end(), cell.row) == rows.end()) rows.push_back(cell.row);
-        if (std::find(columns.begin(), columns.end(), cell.column) == columns.end()) columns.push_back(cell.column);
+        if (std::find(columns.begin(), columns.end(), cell.column) == columns.end())
+            columns.push_back(cell.column);
     }
     updateLines(rows, columns);
 }
@@ -328,11 +331,13 @@ Node* DrawScene::makeGamePad() {
             [this](Ref*) { handleFillButton(CursorType::FILL, KeyEvent::PRESS); },
             [this](Ref*) { handleFillButton(CursorType::FILL, KeyEvent::RELEASE); }, Vec2(113, 99)))
         items.push_back(check);
-    if (MenuItem* undo = GamePadBuilder::button("button_undo.png", "button_undo_pressed.png",
-                                                [this](Ref* s) { undoButtonLambda(s); }, Vec2(-3, 221)))
+    if (MenuItem* undo = GamePadBuilder::button(
+            "button_undo.png", "button_undo_pressed.png", [this](Ref* s) { undoButtonLambda(s); },
+            Vec2(-3, 221)))
         items.push_back(undo);
-    if (MenuItem* redo = GamePadBuilder::button("button_redo.png", "button_redo_pressed.png",
-                                                [this](Ref* s) { redoButtonLambda(s); }, Vec2(229, 221)))
+    if (MenuItem* redo = GamePadBuilder::button(
+            "button_redo.png", "button_redo_pressed.png", [this](Ref* s) { redoButtonLambda(s); },
+            Vec2(229, 221)))
         items.push_back(redo);
     Menu* menu = Menu::createWithArray(items);
     menu->setPosition(Vec2::ZERO);
@@ -468,6 +473,13 @@ void DrawScene::onEnter() {
 void DrawScene::onEnterTransitionDidFinish() {
     LayerColor::onEnterTransitionDidFinish();
     if (_leaving) return;
+    if (_backWhenShown) {
+        _backWhenShown = false;
+        Action* delayed =
+            Sequence::create(DelayTime::create(kBackAfterUpload), CallFunc::create([this] { back(); }));
+        delayed->setTag(kDelayedBackTag);
+        runAction(delayed);
+    }
     showBanner();
     // Entered again after the upload page: whatever was counted before belongs to the last stay.
     _renderPause.reset();
@@ -531,8 +543,8 @@ void DrawScene::back() {
 void DrawScene::showPopup(const char* textKey, const char* titleKey) {
     MyResources* res = MyResources::getInstance();
     const int stay = _renderPause.resumeForStay("popup");
-    Popup* popup = Popup::createWithImageAndText("badge_notice.png", res->getString(textKey), res->getString(titleKey),
-                                                 PopupButtons::OK);
+    Popup* popup = Popup::createWithImageAndText("badge_notice.png", res->getString(textKey),
+                                                 res->getString(titleKey), PopupButtons::OK);
     if (!popup) {
         engine::log("DrawScene: no %s popup", textKey);
         _renderPause.pauseForStay(stay, "popup");
@@ -687,8 +699,8 @@ void DrawScene::finishCheck(const MakerUpload::Verdict& verdict) {
 void DrawScene::openUploadPage() {
     UserData* ud = UserData::getInstance();
     const std::string& name = !ud->_gpgName.empty() ? ud->_gpgName : ud->_agcName;
-    const std::string address = MakerUpload::uploadAddress(getAppUrl(), PuzzleCode::encode(_session.board()), name,
-                                                           MyResources::getInstance()->getLocaleCode());
+    const std::string address = MakerUpload::uploadAddress(getAppUrl(), PuzzleCode::encode(_session.board()),
+                                                           name, MyResources::getInstance()->getLocaleCode());
     std::shared_ptr<bool> alive = _alive;
     Scene* page = WebViewScene::createScene(address, [this, alive](WebViewScene* scene, std::string message) {
         if (*alive) uploadPageCallback(scene, message);
@@ -701,9 +713,7 @@ void DrawScene::uploadPageCallback(WebViewScene* page, const std::string& messag
     if (message.compare(0, 7, "success") == 0) {
         // Off the page outright, whatever its history; the delay counts once the maker shows.
         if (page) page->leave();
-        Action* delayed = Sequence::create(DelayTime::create(kBackAfterUpload), CallFunc::create([this] { back(); }));
-        delayed->setTag(kDelayedBackTag);
-        runAction(delayed);
+        _backWhenShown = true;
     } else if (message.compare(0, 6, "cancel") == 0) {
         if (page) page->leave();
     }

@@ -204,6 +204,8 @@ private:
     std::string _waitingRequest;
     int _checkToken = 0;
     bool _leaving = false;
+    // An upload has succeeded: go back a while after the maker shows again.
+    bool _backWhenShown = false;
     // Reports posted from the web view's threads find out here whether the maker still exists.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
