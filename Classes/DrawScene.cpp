@@ -349,14 +349,8 @@ Node* DrawScene::makeGamePad() {
     _cursor = _prevCursor = BoardGeometry::Cell{};
     _moveCursor(-1, -1, true);
 
-    auto* keys = EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) {
-        keyPressedLambda(static_cast<int>(code));
-    };
-    keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) {
-        keyReleasedLambda(static_cast<int>(code));
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, panel);
+    GamePadBuilder::addKeyListener(
+        panel, [this](int code) { keyPressedLambda(code); }, [this](int code) { keyReleasedLambda(code); });
     return panel;
 }
 

@@ -892,14 +892,8 @@ Node* GameScene::makeGamePad() {
     _moveCursor(-1, -1, true);
     _boardTouchListener->setEnabled(false);
 
-    auto* keys = EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) {
-        keyPressedLambda(static_cast<int>(code));
-    };
-    keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) {
-        keyReleasedLambda(static_cast<int>(code));
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, panel);
+    GamePadBuilder::addKeyListener(
+        panel, [this](int code) { keyPressedLambda(code); }, [this](int code) { keyReleasedLambda(code); });
     return panel;
 }
 
