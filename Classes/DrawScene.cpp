@@ -61,6 +61,14 @@ const char* overlaySuffix(int value) {
 
 }  // namespace
 
+std::string DrawScene::solverPagePath() {
+    // The app's own page from its assets, never through the search paths: downloads stand ahead
+    // of the assets there, and a file of the same name must not become a page that runs.
+    std::string root = FileUtils::getInstance()->getAssetRoot();
+    if (!root.empty() && root.back() != '/') root += '/';
+    return root + "solver.html";
+}
+
 Scene* DrawScene::createScene(int size) {
     DrawScene* layer = create(size);
     if (!layer) return nullptr;
@@ -627,7 +635,7 @@ void DrawScene::startSolverPage() {
     });
     _solverWebView->setJavascriptInterfaceScheme("pulo");
     addChild(_solverWebView);
-    _solverWebView->loadFile(FileUtils::getInstance()->fullPathForFilename("solver.html"));
+    _solverWebView->loadFile(solverPagePath());
 }
 
 void DrawScene::dropSolverPage() {

@@ -49,6 +49,9 @@ public:
     // Between a finished upload and going back to the user-puzzles page.
     static constexpr float kBackAfterUpload = 0.3f;
 
+    // The full path of the solver page in the app's assets.
+    static std::string solverPagePath();
+
     // Null when the maker cannot be built.
     static engine::Scene* createScene(int size);
     static DrawScene* create(int size);

@@ -389,13 +389,23 @@ TEST_F(DrawSceneTest, LinesOverTheLimitStopTheUploadWithAPopup) {
 }
 
 TEST_F(DrawSceneTest, TheSolverPageIsLoadedOnceAndAnswersPlaceBadges) {
+    // A downloaded file of the same name, where the search paths look first, is not the page.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), files->getWritablePath());
+    files->setSearchPaths(paths);
+    ASSERT_TRUE(
+        files->writeStringToFile("<script>location.href='pulo://x'</script>", dir.file("solver.html")));
+    ASSERT_EQ(dir.file("solver.html"), files->fullPathForFilename("solver.html"));
     ASSERT_NE(nullptr, open(10));
     drawElevenCells();
     maker->menuUploadCallback(nullptr);
     ASSERT_NE(nullptr, solver());
-    EXPECT_EQ((std::vector<std::string>{
-                  "loadFile " + engine::FileUtils::getInstance()->fullPathForFilename("solver.html")}),
-              solverCalls("loadFile"));
+    const std::string page = solverCalls("loadFile").at(0).substr(9);
+    EXPECT_EQ(DrawScene::solverPagePath(), page);
+    EXPECT_NE(dir.file("solver.html"), page);
+    EXPECT_TRUE(files->isFileExist(page));
+    EXPECT_EQ(1u, solverCalls("loadFile").size());
     EXPECT_EQ("pulo", solver()->scheme());
     EXPECT_EQ(0.f, maker->getSolverWebView()->getContentSize().width);
     EXPECT_TRUE(solverCalls("evaluateJS").empty());  // not before the page has loaded
