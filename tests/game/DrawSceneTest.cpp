@@ -448,6 +448,28 @@ TEST_F(DrawSceneTest, TheSolverPageIsLoadedOnceAndAnswersPlaceBadges) {
     EXPECT_EQ(2u, solverCalls("evaluateJS").size());
 }
 
+TEST_F(DrawSceneTest, BadgesAndTheDrawingStayWhenTheMakerIsEnteredAgain) {
+    ASSERT_NE(nullptr, open(10));
+    drawElevenCells();
+    maker->menuUploadCallback(nullptr);
+    harness.step();
+    std::string reply = answer('1', '0');
+    reply[9 + 4] = '?';
+    solverSays(reply);
+    harness.step(30);
+    closePopups();
+    ASSERT_NE(nullptr, maker->getHintMark(4, 0));
+    harness.director()->pushScene(engine::TransitionSlideInR::create(0.2f, engine::Scene::create()));
+    harness.stepUntilTransitionDone();
+    harness.director()->popScene();
+    harness.step(3);
+    EXPECT_EQ(maker, harness.findByType<DrawScene>());
+    EXPECT_NE(nullptr, maker->getHintMark(4, 0));
+    EXPECT_EQ("10", maker->getRowHintLabel(0)->getString());
+    EXPECT_EQ(2u, maker->getHistory().size());
+    EXPECT_EQ(1, maker->getRenderPauseCount());
+}
+
 TEST_F(DrawSceneTest, BadgeScaleFollowsTheBoardSize) {
     for (const auto& c : {std::pair<int, float>{30, 0.5f}, {25, 0.75f}, {20, 1.f}}) {
         ASSERT_NE(nullptr, open(c.first));
@@ -611,6 +633,12 @@ TEST_F(DrawSceneTest, TheMakersRenderPauseCountsItsCallersAndLeavingLowersIt) {
     EXPECT_EQ(3, framesUntilPaused());
     ASSERT_TRUE(harness.runScene(engine::Scene::create()));
     EXPECT_FALSE(harness.director()->renderPaused);
+
+    // Leaving within the two frames cancels the pending raise.
+    ASSERT_NE(nullptr, open(10));
+    harness.step();
+    maker->back();
+    EXPECT_EQ(-1, framesUntilPaused(30));
 
     UserData::getInstance()->setBatterySaving(false);
     ASSERT_NE(nullptr, open(10));
