@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/DrawScene.h"
@@ -617,6 +618,38 @@ TEST_F(DrawSceneTest, LeavingDuringTheDelayAfterSuccessGoesBackOnce) {
     harness.step(60);
     EXPECT_EQ(list, harness.findByType<UserPuzzlesScene>());
     EXPECT_FALSE(harness.director()->isInTransition());
+}
+
+// The solver page's reports come on the web view's own threads; the maker reads them on its own.
+using DrawSceneThreads = DrawSceneTest;
+
+TEST_F(DrawSceneThreads, ReportsFromOtherThreadsAreHandledOnTheMainThreadOnce) {
+    platform::WebView::setBackendFactory(
+        [](platform::WebView* view) { return std::make_unique<QuietBackend>(view); });
+    ASSERT_NE(nullptr, open(10));
+    drawElevenCells();
+    maker->menuUploadCallback(nullptr);
+    platform::WebView* view = maker->getSolverWebView();
+    std::thread loader([view] {
+        view->notifyDidFinishLoading("solver.html");
+        view->notifyDidFinishLoading("solver.html");
+    });
+    loader.join();
+    EXPECT_TRUE(solverCalls("evaluateJS").empty());  // not on the reporting thread
+    harness.step();
+    EXPECT_EQ(1u, solverCalls("evaluateJS").size());
+    std::string reply = answer('1', '0');
+    reply[9 + 2] = '?';
+    std::thread first([view, reply] { view->notifyJSCallback(reply); });
+    std::thread second([view, reply] { view->notifyJSCallback(reply); });
+    first.join();
+    second.join();
+    EXPECT_EQ(nullptr, maker->getHintMark(2, 0));
+    harness.step();
+    EXPECT_NE(nullptr, maker->getHintMark(2, 0));
+    harness.step(30);
+    EXPECT_EQ(1u, harness.findAllByType<Popup>().size() - (overlayShown() ? 1 : 0));
+    EXPECT_TRUE(popupSays("solve_error"));
 }
 
 // ---- render pause ----
