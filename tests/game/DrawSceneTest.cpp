@@ -445,6 +445,8 @@ TEST_F(DrawSceneTest, TheSolverPageIsLoadedOnceAndAnswersPlaceBadges) {
     EXPECT_EQ(nullptr, maker->getHintMark(8, 8));
     EXPECT_EQ(1u, solverCalls("loadFile").size());
     EXPECT_EQ(2u, solverCalls("evaluateJS").size());
+    harness.step(2);
+    EXPECT_TRUE(overlayShown());  // the kept overlay, shown again
     maker->menuUploadCallback(nullptr);  // while one is pending
     EXPECT_EQ(2u, solverCalls("evaluateJS").size());
 }
