@@ -98,7 +98,6 @@ bool WebViewScene::init(const std::string& url, Callback callback) {
     NavigationBar nb = NavigationBar::create(MyResources::getInstance()->getString("loading"),
                                              [this](Ref* s) { menuBackCallback(s); });
     _titleLabel = nb.title;
-    if (_titleLabel) _titleLabel->retain();
     if (nb.bar) addChild(nb.bar, 3);
 
     _webView = platform::WebView::create();
