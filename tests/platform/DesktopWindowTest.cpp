@@ -9,6 +9,9 @@
 #include "desktop/DesktopWindow.h"
 #include "engine/Director.h"
 
+// Outside the anonymous namespace, so the pointer is kept as it stands.
+desktop::DesktopGLView* g_keptWindow = nullptr;
+
 namespace {
 
 TEST(DesktopWindow, ExposeRestoreAndShowDrawAFrameOverThePause) {
@@ -22,11 +25,8 @@ TEST(DesktopWindow, ExposeRestoreAndShowDrawAFrameOverThePause) {
         Uint8 event;
         bool draws;
     } cases[] = {
-        {SDL_WINDOWEVENT_EXPOSED, true},
-        {SDL_WINDOWEVENT_RESTORED, true},
-        {SDL_WINDOWEVENT_SHOWN, true},
-        {SDL_WINDOWEVENT_MOVED, false},
-        {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_EXPOSED, true}, {SDL_WINDOWEVENT_RESTORED, true},      {SDL_WINDOWEVENT_SHOWN, true},
+        {SDL_WINDOWEVENT_MOVED, false},  {SDL_WINDOWEVENT_FOCUS_GAINED, false},
     };
     for (const auto& c : cases) {
         director->renderPaused = true;
@@ -41,9 +41,10 @@ TEST(DesktopWindow, ExposeRestoreAndShowDrawAFrameOverThePause) {
         EXPECT_EQ(c.draws, !director->isRenderPauseEffective()) << static_cast<int>(c.event);
     }
     director->renderPaused = false;
-    view->release();
     engine::Director::destroyInstance();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The window and SDL stay up to the process's end: closing them unloads the GL libraries SDL
+    // opened, and what those keep for the process would no longer be known as theirs.
+    g_keptWindow = view;
 }
 
 }  // namespace
