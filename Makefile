@@ -1,4 +1,5 @@
-# The two commands: `make run` builds and starts the desktop app; `make test` builds and runs every
+# The two commands: `make run` builds and starts the desktop app (with the loopback stand-in of
+# the maker's site unless PULO_SERVER_URL is set); `make test` builds and runs every
 # suite, then again under AddressSanitizer + UndefinedBehaviorSanitizer, then the suites that cross
 # threads under ThreadSanitizer. Both install what is missing first.
 NPROC := $(shell nproc)
@@ -18,7 +19,7 @@ build: deps
 	cmake --build build/debug -j $(NPROC)
 
 run: build
-	./build/debug/pulo
+	./scripts/run-desktop build/debug
 
 test-debug: build
 	ctest --test-dir build/debug --output-on-failure -j $(NPROC)

@@ -1,7 +1,11 @@
 #include "Classes/AppDelegate.h"
 
 #include "Classes/AppHooks.h"
+#include "Classes/GameScene.h"
+#include "Classes/GoogleAnalytics.h"
 #include "Classes/MessageQueue.h"
+#include "Classes/MyResources.h"
+#include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -30,9 +34,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60);
 
     MessageQueue::getInstance();
-    appHooks::loadResources();
-    director->runWithScene(appHooks::createFirstScene());
-    appHooks::createServices();
+    MyResources::getInstance();
+    director->runWithScene(TitleScene::createScene());
+    appHooks::createAdServices();
+    GoogleAnalytics::getInstance();
     // The queue first runs one frame after the first scene has become the running scene.
     MessageQueue::getInstance()->runOnMainThread([] { appHooks::handleUrlScheme(); });
     return true;
@@ -47,7 +52,10 @@ void AppDelegate::applicationDidEnterBackground() {
         return;
     }
     for (engine::Node* child : scene->getChildren()) {
-        if (child && appHooks::pauseIfGameScene(child)) break;
+        if (auto* game = dynamic_cast<GameScene*>(child)) {
+            game->pause(true);
+            break;
+        }
     }
 }
 
@@ -59,7 +67,10 @@ void AppDelegate::applicationWillEnterForeground() {
         ENGINE_ASSERT(scene != nullptr, "running scene is null");
     } else {
         for (engine::Node* child : scene->getChildren()) {
-            if (child && appHooks::resumeIfGameScene(child)) break;
+            if (auto* game = dynamic_cast<GameScene*>(child)) {
+                game->resume(true);
+                break;
+            }
         }
     }
     // A link that opened the app while it was in the background is handled on return.

@@ -1,12 +1,5 @@
 #include "Classes/AppHooks.h"
 
-#include "Classes/GameScene.h"
-#include "Classes/GoogleAnalytics.h"
-#include "Classes/MyResources.h"
-#include "Classes/TitleScene.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-
 namespace appHooks {
 
 namespace {
@@ -26,26 +19,8 @@ void authActionStarted(gpg::AuthOperation /*op*/) {}
 
 void authActionFinished(gpg::AuthOperation /*op*/, gpg::AuthStatus /*status*/) {}
 
-void loadResources() { MyResources::getInstance(); }
-
-engine::Scene* createFirstScene() { return TitleScene::createScene(); }
-
-void createServices() { GoogleAnalytics::getInstance(); }
+void createAdServices() {}
 
 void handleUrlScheme() {}
-
-bool pauseIfGameScene(engine::Node* child) {
-    auto* game = dynamic_cast<GameScene*>(child);
-    if (!game) return false;
-    game->pause(true);
-    return true;
-}
-
-bool resumeIfGameScene(engine::Node* child) {
-    auto* game = dynamic_cast<GameScene*>(child);
-    if (!game) return false;
-    game->resume(true);
-    return true;
-}
 
 }  // namespace appHooks

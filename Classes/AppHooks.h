@@ -4,11 +4,6 @@
 
 #include "platform/gpg/Gpg.h"
 
-namespace engine {
-class Node;
-class Scene;
-}  // namespace engine
-
 // The start-up's calls into screens and services that are built later. Each has exactly one call
 // site in AppInit.cpp / AppDelegate.cpp; the owner of the named class fills its body in.
 namespace appHooks {
@@ -21,16 +16,9 @@ gpg::GameServices* gameServices();
 void authActionStarted(gpg::AuthOperation op);
 void authActionFinished(gpg::AuthOperation op, gpg::AuthStatus status);
 
-// -> MyResources::getInstance() (sprite sheet, nine-slice table, strings; creates UserData).
-void loadResources();
-// -> TitleScene::createScene().
-engine::Scene* createFirstScene();
-// -> GooglePlayAds::getInstance(), UnityAds::getInstance(); then GoogleAnalytics::getInstance().
-void createServices();
+// -> GooglePlayAds::getInstance(), UnityAds::getInstance() (before the analytics service).
+void createAdServices();
 // -> UserData::getInstance()->handleUrlScheme("") (reads and handles a pending launch link).
 void handleUrlScheme();
-// -> when child is a GameScene: pause(true) / resume(true), returning true.
-bool pauseIfGameScene(engine::Node* child);
-bool resumeIfGameScene(engine::Node* child);
 
 }  // namespace appHooks

@@ -16,6 +16,9 @@ public:
     static constexpr int kMaxSide = 30;
     static constexpr int kSnapshotSize = kMaxSide * kMaxSide;
 
+    // Sides a puzzle's board can have: 10, 15, 20, 25, 30.
+    static bool isValidSide(int side) { return side >= 10 && side <= kMaxSide && side % 5 == 0; }
+
     // Byte row * 30 + column holds a cell; bytes outside the used side are zero.
     using SnapshotBytes = std::array<int8_t, kSnapshotSize>;
     using Snapshot = std::shared_ptr<const SnapshotBytes>;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "Classes/Downloader.h"
+#include "Classes/PackageName.h"
 #include "engine/Log.h"
 
 namespace {
@@ -74,7 +74,7 @@ public:
     // False when the name was refused.
     bool add(const std::string& url) {
         if (url.empty()) return true;
-        std::string name = Downloader::lastPathSegment(url);
+        std::string name = PackageName::lastPathSegment(url);
         if (!Catalogue::isPictureNameAllowed(name, _options.isAssetName)) {
             engine::log("catalogue picture refused: %s", url.c_str());
             return false;
@@ -114,7 +114,7 @@ const std::vector<std::string>& Catalogue::bannerFileNames() {
 
 bool Catalogue::isPictureNameAllowed(const std::string& name,
                                      const std::function<bool(const std::string&)>& isAssetName) {
-    if (!Downloader::isSafeFileName(name)) return false;
+    if (!PackageName::isSafeFileName(name)) return false;
     if (endsWith(name, ".pkg") || endsWith(name, ".plist")) return false;
     if (name == "items.json" || name == "ads.json" || name == "pulo_share.png") return false;
     // Saved boards ("<package>.<puzzle>.png") and extracted icons ("<package>.icon.png").
@@ -148,7 +148,7 @@ Catalogue::Parsed Catalogue::parseItems(const std::optional<std::string>& text, 
                 applyOverrides(member(element, "android"), item);
                 if (isLanguage(options.locale)) applyOverrides(member(element, options.locale.c_str()), item);
 
-                item.icon = downloads.add(iconUrl) ? Downloader::lastPathSegment(iconUrl)
+                item.icon = downloads.add(iconUrl) ? PackageName::lastPathSegment(iconUrl)
                                                    : std::string("img_missing.png");
 
                 auto info = std::make_shared<ItemInfo>();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "Classes/PackageName.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -21,7 +23,8 @@
 
 namespace {
 
-constexpr long TIMEOUT_SECONDS = 10;
+// Read by the worker threads.
+std::atomic<long> s_timeoutMs{10000};
 constexpr const char* USER_AGENT = "android";
 constexpr const char* LOOP_KEY = "Downloader::messageLoop";
 // A post's body is reserved up to this size from the server's Content-Length; beyond it the
@@ -141,10 +144,22 @@ size_t recv_header(char* data, size_t size, size_t count, void* userdata) {
     return bytes;
 }
 
+}  // namespace
+
+void Downloader::setTimeout(std::chrono::milliseconds timeout) {
+    s_timeoutMs = static_cast<long>(timeout.count());
+}
+
+std::chrono::milliseconds Downloader::getTimeout() {
+    return std::chrono::milliseconds(s_timeoutMs.load());
+}
+
+namespace {
+
 // Settings every request shares.
 void setCommonOptions(CURL* curl, const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, TIMEOUT_SECONDS);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, s_timeoutMs.load());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
     curl_easy_setopt(curl, CURLOPT_USERAGENT, USER_AGENT);
     // Addresses come from downloaded files too: only the web's schemes, never file:// and the like.
@@ -190,21 +205,6 @@ std::string Downloader::getServerUrl() {
     return url;
 }
 
-bool Downloader::isSafeFileName(const std::string& name) {
-    if (name.empty() || name[0] == '.') return false;
-    for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '.' || c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-std::string Downloader::lastPathSegment(const std::string& url) {
-    auto slash = url.find_last_of('/');
-    return slash == std::string::npos ? url : url.substr(slash + 1);
-}
-
 int Downloader::getThreadCount() {
     std::lock_guard<std::mutex> lock(_mutex);
     return _threadCount;
@@ -212,9 +212,9 @@ int Downloader::getThreadCount() {
 
 void Downloader::download(const std::string& url, Callback callback) {
     std::string writable = engine::FileUtils::getInstance()->getWritablePath();
-    std::string name = lastPathSegment(url);
+    std::string name = PackageName::lastPathSegment(url);
     std::string path = writable + name;
-    if (!isSafeFileName(name)) {
+    if (!PackageName::isSafeFileName(name)) {
         // An empty name would be the directory itself; anything else could reach outside it or
         // onto a file the game keeps for itself.
         engine::log("download refused, bad file name: %s", url.c_str());

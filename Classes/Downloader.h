@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -38,12 +39,10 @@ public:
     // Sends form as application/x-www-form-urlencoded; ok is true for 200. Main thread.
     void post(const std::string& url, const std::map<std::string, std::string>& form, Callback callback);
 
-    // True when name may be used as a file name in the writable directory: [A-Za-z0-9._-] only,
-    // not empty and not starting with "." (which also keeps out "." and "..").
-    static bool isSafeFileName(const std::string& name);
-
-    // The part of url after its last "/" (the whole url when it has none).
-    static std::string lastPathSegment(const std::string& url);
+    // The time-out of every transfer from the next request on (10 s unless set); tests shorten it
+    // so that a stalled server costs them little.
+    static void setTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds getTimeout();
 
     // Requests started and not yet finished on their worker (any thread).
     int getThreadCount();

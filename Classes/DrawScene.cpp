@@ -630,9 +630,10 @@ void DrawScene::startSolverPage() {
         [onMain, this](platform::WebView*, const std::string&) { onMain([this] { solverLoadedLambda(); }); });
     _solverWebView->setOnDidFailLoading(
         [onMain, this](platform::WebView*, const std::string&) { onMain([this] { solverFailedLambda(); }); });
-    _solverWebView->setOnJSCallback([onMain, this](platform::WebView*, const std::string& url) {
-        onMain([this, url] { solverAnswerLambda(url); });
-    });
+    _solverWebView->setOnJSCallback(
+        [onMain, this](platform::WebView*, const std::string& url, const std::string&) {
+            onMain([this, url] { solverAnswerLambda(url); });
+        });
     _solverWebView->setJavascriptInterfaceScheme("pulo");
     addChild(_solverWebView);
     _solverWebView->loadFile(solverPagePath());

@@ -11,6 +11,8 @@
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/MyResources.h"
 #include "Classes/PackageScene.h"
+#include "Classes/PuzzleFacts.h"
+#include "Classes/PuzzleProgress.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/TitleScene.h"
@@ -40,8 +42,6 @@ using namespace engine;
 
 namespace {
 
-const Color3B kRedCellColor(204, 0, 0);
-
 int64_t monotonicMicros() {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
@@ -52,21 +52,7 @@ PlayClock::Now& playClockSource() {
     return *source;
 }
 
-// The progress entry of a puzzle in its package's dictionary, or null.
-ValueMap* progressEntry(ValueMap& data, const std::string& key) {
-    auto it = data.find(key);
-    if (it == data.end() || it->second.getType() != Value::Type::MAP) return nullptr;
-    return &it->second.asValueMap();
-}
-
-int intOf(const ValueMap& map, const char* key, int fallback) {
-    auto it = map.find(key);
-    return it == map.end() ? fallback : it->second.asInt();
-}
-
-const char* trueFalse(bool b) {
-    return b ? "true" : "false";
-}
+const char* trueFalse(bool b) { return b ? "true" : "false"; }
 
 const char* overlaySuffix(int value) {
     switch (value) {
@@ -203,11 +189,8 @@ void GameScene::makeNavigationBar() {
     bar->addChild(menu);
 
     // The title stays hidden until the puzzle has been cleared once.
-    bool cleared = false;
-    if (ValueMap* entry = progressEntry(UserData::getInstance()->loadDataForPkg(_pkgName), _puzzleName)) {
-        auto it = entry->find("cleared");
-        cleared = it != entry->end() && it->second.asBool();
-    }
+    const bool cleared =
+        PuzzleProgress::entryOf(UserData::getInstance()->loadDataForPkg(_pkgName), _puzzleName).cleared;
     Label* label = Label::createWithTTF(TTFConfig(res->getFontName(), 40), cleared ? _title : "???",
                                         Label::HAlign::CENTER);
     if (!label) return;
@@ -263,7 +246,7 @@ void GameScene::onExit() {
 
 bool GameScene::parseImage() {
     // A shared puzzle is its code; every other package hands its picture.
-    if (_pkgName == kUserPuzzlesPackage) {
+    if (_pkgName == PuzzleFacts::kUserPuzzlesPackage) {
         _solution = PuzzleSolution::fromCode(_puzzleName);
         if (_solution) {
             std::vector<uint8_t> rgba = _solution->toRgba();
@@ -444,9 +427,9 @@ void GameScene::drawCell(const PlaySession::CellChange& cell) {
     Sprite* overlay = suffix ? Sprite::createWithSpriteFrameName(_cellPrefix + suffix) : nullptr;
     if (overlay) {
         overlay->setPosition(_cellNodes[_geometry.cellNodeIndex(column, row)]->getPosition());
-        if (_puzzleName == kRedPuzzle && (cell.value == 1 || cell.value == 2)) {
+        if (_puzzleName == PuzzleFacts::kRedPuzzle && (cell.value == 1 || cell.value == 2)) {
             overlay->setGLProgram(MyResources::getInstance()->getInvertShader());
-            overlay->setColor(kRedCellColor);
+            overlay->setColor(PuzzleFacts::kRedPuzzleColor);
         }
         _gridLayer->addChild(overlay, 1);
     } else {
@@ -510,12 +493,9 @@ void GameScene::saveBoardInUserData() {
     pause(false);
     resume(false);
     ValueMap& data = ud->loadDataForPkg(_pkgName);
-    ValueMap* entry = progressEntry(data, _puzzleName);
-    if (!entry) {
-        data[_puzzleName] = ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}};
-        entry = progressEntry(data, _puzzleName);
-    }
-    (*entry)["play_time"] = Value(_session.clock().playTime());
+    PuzzleProgress::Entry entry = PuzzleProgress::entryOf(data, _puzzleName);
+    entry.playTime = _session.clock().playTime();
+    PuzzleProgress::setEntry(data, _puzzleName, entry);
     ud->saveDataForPkg(_pkgName, data);
     ud->setLastPlayedGame(_pkgName, _puzzleName, _title);
     _session.markWritten();
@@ -524,11 +504,10 @@ void GameScene::saveBoardInUserData() {
 void GameScene::loadSavedBoard() {
     UserData* ud = UserData::getInstance();
     ValueMap& data = ud->loadDataForPkg(_pkgName);
-    if (ValueMap* entry = progressEntry(data, _puzzleName)) {
-        _session.clock().setPlayTime(intOf(*entry, "play_time", 0));
+    if (PuzzleProgress::hasEntry(data, _puzzleName)) {
+        _session.clock().setPlayTime(PuzzleProgress::entryOf(data, _puzzleName).playTime);
     } else {
-        data[_puzzleName] =
-            ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}, {"play_time", Value(0)}};
+        PuzzleProgress::setEntry(data, _puzzleName, PuzzleProgress::Entry());
         ud->saveDataForPkg(_pkgName, data);
     }
 
@@ -599,21 +578,9 @@ void GameScene::clear() {
     ud->removeSavedBoard(_pkgName, _puzzleName);
 
     ValueMap& data = ud->loadDataForPkg(_pkgName);
-    if (!progressEntry(data, _puzzleName)) data[_puzzleName] = ValueMap();
-    ValueMap& entry = *progressEntry(data, _puzzleName);
-    if (entry.find("cleared") == entry.end()) entry["cleared"] = Value(false);
-    if (entry.find("cleared_play_time") == entry.end()) entry["cleared_play_time"] = Value(playTime + 1);
-    const bool wasCleared = entry["cleared"].asBool();
-    if (!wasCleared || playTime < entry["cleared_play_time"].asInt()) {
-        entry["cleared_play_time"] = Value(playTime);
-        engine::log("clear(): new best %d msec", playTime);
-    }
-    if (entry["cleared_play_time"].asInt() < 1) {
-        ENGINE_ASSERT(false, "map[\"cleared_play_time\"].asInt() > 0");
-        entry["cleared_play_time"] = Value(playTime);
-    }
-    entry["cleared"] = Value(true);
-    entry["play_time"] = Value(0);
+    PuzzleProgress::Entry entry = PuzzleProgress::entryOf(data, _puzzleName);
+    if (PuzzleProgress::recordClear(entry, playTime)) engine::log("clear(): new best %d msec", playTime);
+    PuzzleProgress::setEntry(data, _puzzleName, entry);
     ud->saveDataForPkg(_pkgName, data);
     ud->setLastPlayedGame(_pkgName, "", "");
 
@@ -644,7 +611,7 @@ void GameScene::back() {
     resumeRendering("back");
     _renderPause.leave(true);
     Scene* next = nullptr;
-    if (_pkgName == kUserPuzzlesPackage) {
+    if (_pkgName == PuzzleFacts::kUserPuzzlesPackage) {
         next = screenHooks::createUserPuzzlesScene();
     } else {
         next = PackageScene::createScene(_pkgName);

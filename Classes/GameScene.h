@@ -40,11 +40,6 @@ public:
     enum class ArrowDir { NONE = 0, UP = 1, RIGHT = 2, DOWN = 3, LEFT = 4 };
     enum class KeyEvent { PRESS = 0, RELEASE = 1, REPEAT = 2 };
 
-    // The package of shared puzzles, whose puzzle keys are puzzle codes.
-    static constexpr const char* kUserPuzzlesPackage = "user_puzzles";
-    // The puzzle whose filled and marked cells are drawn red.
-    static constexpr const char* kRedPuzzle = "30_20_communism";
-
     // Null when the puzzle cannot be played (a refused picture or code).
     static engine::Scene* createScene(const std::string& pkgName, const std::string& puzzleName,
                                       const std::string& title, engine::Image* image);

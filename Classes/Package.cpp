@@ -8,7 +8,9 @@
 #include <ctime>
 
 #include "Classes/MyResources.h"
+#include "Classes/PackageName.h"
 #include "Classes/PackagePassword.h"
+#include "Classes/PuzzleProgress.h"
 #include "Classes/TimeRecord.h"
 #include "Classes/UserData.h"
 #include "engine/FileUtils.h"
@@ -42,7 +44,7 @@ bool copyBytes(const void* data, size_t size, const std::string& path) {
 }  // namespace
 
 Package::Package(const std::string& name, bool withoutImages) : _name(name) {
-    if (!UserData::isValidPackageName(name)) {
+    if (!PackageName::isValidPackageName(name)) {
         engine::log("invalid package name: %s", name.c_str());
         return;
     }
@@ -142,16 +144,10 @@ bool Package::readPackage(bool withoutImages) {
                 puzzle.image = readImage(zip, key, "image data != null");
                 if (!puzzle.image) return false;
             }
-            auto entry = progress.find(key);
-            if (entry != progress.end()) {
-                const engine::ValueMap& fields = entry->second.asValueMap();
-                auto field = fields.find("cleared");
-                puzzle.cleared = field != fields.end() && field->second.asBool();
-                field = fields.find("cleared_play_time");
-                puzzle.clearedPlayTime = field != fields.end() ? field->second.asInt() : 0;
-                field = fields.find("play_time");
-                puzzle.playTime = field != fields.end() ? field->second.asInt() : 0;
-            }
+            const PuzzleProgress::Entry entry = PuzzleProgress::entryOf(progress, key);
+            puzzle.cleared = entry.cleared;
+            puzzle.clearedPlayTime = entry.clearedPlayTime;
+            puzzle.playTime = entry.playTime;
             if (puzzle.cleared) ++_clearedCount;
             ++_puzzleCount;
             _puzzles.push_back(std::move(puzzle));

@@ -1,11 +1,9 @@
 #include "Classes/PackageList.h"
 
-#include "Classes/PackageName.h"
-
 #include <algorithm>
 
 #include "Classes/Catalogue.h"
-#include "Classes/Downloader.h"
+#include "Classes/PackageName.h"
 #include "engine/Log.h"
 
 const std::vector<std::string>& PackageList::fixedNames() {
@@ -30,7 +28,7 @@ bool PackageList::isCataloguePackageId(const std::string& id) {
 }
 
 bool PackageList::isPackageUrlFor(const std::string& id, const std::string& url) {
-    return Downloader::lastPathSegment(url) == id + ".pkg";
+    return PackageName::lastPathSegment(url) == id + ".pkg";
 }
 
 std::vector<std::string> PackageList::build(const std::optional<std::string>& catalogueText,

@@ -10,6 +10,8 @@
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
+#include "Classes/Popup.h"
+#include "Classes/PuzzleFacts.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/TapTracker.h"
 #include "Classes/TimeRecord.h"
@@ -255,7 +257,8 @@ bool PackageScene::genSprites() {
         sprite->setScale(kThumbSize / texture->getPixelsWide());
         sprite->setPosition(Vec2(kThumbSize / 2, kThumbSize / 2));
         sprite->setGLProgram(MyResources::getInstance()->getInvertShader());
-        sprite->setColor(puzzle.name == GameScene::kRedPuzzle ? Color3B(204, 0, 0) : Color3B(50, 50, 50));
+        sprite->setColor(puzzle.name == PuzzleFacts::kRedPuzzle ? PuzzleFacts::kRedPuzzleColor
+                                                                : Color3B(50, 50, 50));
         _sprites.push_back(sprite);
     }
     end_record(&record, "genSprites()");
@@ -402,13 +405,18 @@ void PackageScene::tapFlow(int index) {
     store->flush();
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pulo2.plist");
     MyResources* res = MyResources::getInstance();
-    screenHooks::showImagePopup(
-        "gamepad.png", res->getString("pad_desc"), res->getString("pad_mode"),
-        screenHooks::Buttons::OK_CANCEL, [open](bool ok) {
-            SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("pulo2.plist");
-            if (ok) UserData::getInstance()->setPadMode(true);
-            open();
-        });
+    Popup* popup = Popup::createWithImageAndText("gamepad.png", res->getString("pad_desc"),
+                                                 res->getString("pad_mode"), PopupButtons::OK_CANCEL);
+    if (!popup) {
+        log("tapFlow(): no game pad popup");
+        return;
+    }
+    popup->onHidden = [open](bool ok) {
+        SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("pulo2.plist");
+        if (ok) UserData::getInstance()->setPadMode(true);
+        open();
+    };
+    popup->show(nullptr);
 }
 
 void PackageScene::openGameScene(const std::string& name, const std::string& title, Image* image) {
@@ -419,13 +427,17 @@ void PackageScene::openGameScene(const std::string& name, const std::string& tit
         })) {
         return;
     }
-    if (Scene* game = screenHooks::createGameScene(_package->_name, name, title, image)) {
+    if (Scene* game = GameScene::createScene(_package->_name, name, title, image)) {
         Director::getInstance()->replaceScene(TransitionSlideInR::create(0.2f, game));
         return;
     }
     MyResources* res = MyResources::getInstance();
-    screenHooks::showTextPopup(res->getString("cannot_show_puzzle"), res->getString("error"),
-                               screenHooks::Buttons::OK, nullptr);
+    if (Popup* popup = Popup::createWithText(res->getString("cannot_show_puzzle"), res->getString("error"),
+                                             PopupButtons::OK)) {
+        popup->show(nullptr);
+    } else {
+        log("openGameScene(): no error popup");
+    }
 }
 
 void PackageScene::pageViewEvent(Ref* sender) {

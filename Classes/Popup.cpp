@@ -464,6 +464,7 @@ void Popup::showOnScene() {
         background->setScale(H / SNAPSHOT_HEIGHT);
     }
     setBackground(background);
+    _opaqueBackground = background && blurredTexture;
 
     // Runs in this frame's render pass after both render textures; the content appears once the
     // blurred picture exists.
@@ -532,9 +533,18 @@ void Popup::showOnPopups() {
                 background->setScale(vs.height / SNAPSHOT_HEIGHT);
             }
             setBackground(background);
+            _opaqueBackground = background && _popupBelow->_opaqueBackground;
         }
     }
     showContentAndBg();
+}
+
+bool Popup::coversScreen() const {
+    if (!_opaqueBackground || !isVisible() || getScaleX() != 1.f || getScaleY() != 1.f ||
+        getPosition() != Vec2::ZERO)
+        return false;
+    return _background->getParent() == this && _background->isVisible() && _background->getOpacity() == 255 &&
+           _background->getNumberOfRunningActions() == 0;
 }
 
 void Popup::showContentAndBg() {

@@ -54,6 +54,8 @@ public:
     virtual bool hide(bool ok, bool immediately);
     // Fades the background in and grows the content.
     virtual void showContentAndBg();
+    // While the blurred picture is fully shown, the screen beneath need not be drawn.
+    bool coversScreen() const override;
 
     // The popups entered and not yet exited, the top last.
     static const std::vector<Popup*>& getPopups() { return _s_popups; }
@@ -92,6 +94,7 @@ protected:
     Popup* _popupBelow = nullptr;                           // retained while set
     std::vector<Popup*> _popupsFurtherBelow;                // retained, kept paused with _popupBelow
     std::function<void()> _pendingHide;
+    bool _opaqueBackground = false;  // _background is the opaque blurred picture of the screen
 
     static std::vector<Popup*> _s_popups;
 

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "Classes/PuzzleSolution.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
 
@@ -26,7 +25,7 @@ bool isCodeChar(char ch) {
 int PuzzleCode::byteLength(int side) { return 2 + (side * side + 7) / 8; }
 
 int PuzzleCode::codeLength(int side) {
-    if (!PuzzleSolution::isValidSide(side)) return 0;
+    if (!Board::isValidSide(side)) return 0;
     return (byteLength(side) + 2) / 3 * 4;
 }
 
@@ -84,7 +83,7 @@ std::vector<uint8_t> PuzzleCode::toBytes(const Board& cells) {
 }
 
 std::string PuzzleCode::encode(const Board& cells) {
-    if (!PuzzleSolution::isValidSide(cells.side())) return {};
+    if (!Board::isValidSide(cells.side())) return {};
     std::string code = engine::base64Encode(toBytes(cells));
     for (char& ch : code) {
         if (ch == '+') ch = '-';

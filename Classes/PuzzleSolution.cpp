@@ -3,10 +3,6 @@
 #include "Classes/PuzzleCode.h"
 #include "engine/Log.h"
 
-bool PuzzleSolution::isValidSide(int side) {
-    return side >= 10 && side <= Board::kMaxSide && side % 5 == 0;
-}
-
 PuzzleSolution::PuzzleSolution(const Board& cells) : _cells(cells) {
     const int n = _cells.side();
     _rowClues.reserve(n);
@@ -17,7 +13,7 @@ PuzzleSolution::PuzzleSolution(const Board& cells) : _cells(cells) {
 }
 
 std::shared_ptr<const PuzzleSolution> PuzzleSolution::fromBoard(const Board& cells) {
-    if (!isValidSide(cells.side())) return nullptr;
+    if (!Board::isValidSide(cells.side())) return nullptr;
     return std::shared_ptr<const PuzzleSolution>(new PuzzleSolution(cells));
 }
 
@@ -29,7 +25,7 @@ std::shared_ptr<const PuzzleSolution> PuzzleSolution::fromImage(const uint8_t* r
         ENGINE_ASSERT(false, "w == h");
         ok = false;
     }
-    if (!isValidSide(width)) {
+    if (!Board::isValidSide(width)) {
         ENGINE_ASSERT(false, "w == 10, 15, 20, 25, 30");
         ok = false;
     }

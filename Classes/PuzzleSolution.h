@@ -13,9 +13,6 @@
 // once and shared by every step of the play screen.
 class PuzzleSolution {
 public:
-    // Sides a board can have.
-    static bool isValidSide(int side);
-
     // From an 8-bit RGBA picture, one pixel a cell; a pixel with a non-zero alpha is filled.
     // Null (refused) unless the picture is square, of a valid side and holds all its pixels.
     static std::shared_ptr<const PuzzleSolution> fromImage(const uint8_t* rgba, size_t length, int width,

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
+#include "Classes/PuzzleFacts.h"
 #include "Classes/ResultRating.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
@@ -36,7 +36,6 @@ namespace {
 
 const Color4B kPictureBackground(237, 233, 224, 255);
 const Color3B kPictureTint(50, 50, 50);
-const Color3B kRedPictureTint(204, 0, 0);
 const Color3B kTextColor(67, 93, 116);
 const Color4B kStarStripColor(67, 93, 116, 255);
 
@@ -160,7 +159,7 @@ bool ResultPopup::init(const std::string& imageKey, const std::string& title, Im
     picture->setPosition(Vec2(0, 0));
     picture->setScale(kPictureSide / picture->getContentSize().width);
     if (GLProgram* invert = res->getInvertShader()) picture->setGLProgram(invert);
-    picture->setColor(imageKey == GameScene::kRedPuzzle ? kRedPictureTint : kPictureTint);
+    picture->setColor(imageKey == PuzzleFacts::kRedPuzzle ? PuzzleFacts::kRedPuzzleColor : kPictureTint);
     back->addChild(picture);
 
     for (int i = 0; i < 6; ++i) {

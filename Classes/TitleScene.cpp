@@ -5,11 +5,16 @@
 #include <cstdlib>
 
 #include "Classes/Downloader.h"
+#include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/LoadingOverlay.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
+#include "Classes/PackageList.h"
 #include "Classes/PackageScene.h"
 #include "Classes/PackageStrip.h"
+#include "Classes/Popup.h"
+#include "Classes/PuzzleFacts.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
@@ -47,7 +52,6 @@ namespace {
 
 const char* const kFendalAppId = "com.corvu.fendal";
 const char* const kSocialPageUrl = "https://www.facebook.com/pulo.game";
-const int kPartnerCount = 6;
 
 MenuItemSprite* spriteItem(const std::string& normal, const std::string& selected,
                            MenuItem::Callback callback) {
@@ -80,10 +84,37 @@ void replaceWithSlide(Scene* scene, bool fromRight) {
     }
 }
 
+// Shows a popup on the running scene; one that cannot be made is logged and left out.
+void showPopup(Popup* popup, std::function<void(bool)> onHidden) {
+    if (!popup) {
+        log("popup cannot be made");
+        return;
+    }
+    popup->onHidden = std::move(onHidden);
+    popup->show(nullptr);
+}
+
+// The busy overlay, retained until hideBusy; null when it cannot be made.
+LoadingOverlay* showBusy(Node* parent) {
+    LoadingOverlay* busy = LoadingOverlay::create(false);
+    if (busy) {
+        busy->retain();
+        busy->show(parent);
+    }
+    return busy;
+}
+
+void hideBusy(LoadingOverlay* busy) {
+    if (!busy) return;
+    busy->hide(true, false);
+    busy->release();
+}
+
 void showFailurePopup(std::function<void(bool)> onHidden) {
     MyResources* res = MyResources::getInstance();
-    screenHooks::showTextPopup(res->getString("cannot_show_puzzle"), res->getString("error"),
-                               screenHooks::Buttons::OK, std::move(onHidden));
+    showPopup(Popup::createWithText(res->getString("cannot_show_puzzle"), res->getString("error"),
+                                    PopupButtons::OK),
+              std::move(onHidden));
 }
 
 }  // namespace
@@ -324,7 +355,7 @@ void TitleScene::buildStrip(float w, float h) {
                 continue;
             }
             first.push_back(
-                PackageStrip::comesFirst(name == "user_puzzles", pkg->_clearedCount, pkg->_puzzleCount));
+                PackageStrip::comesFirst(name == PuzzleFacts::kUserPuzzlesPackage, pkg->_clearedCount, pkg->_puzzleCount));
             loaded.push_back(pkg);
             names.push_back(name);
         }
@@ -477,10 +508,11 @@ void TitleScene::menuGooglePlayGame(Ref*) {
         return;
     }
     MyResources* res = MyResources::getInstance();
-    screenHooks::showTextPopup(res->getString("gpg_signout"), res->getString("gpg"),
-                               screenHooks::Buttons::OK_CANCEL, [](bool ok) {
-                                   if (ok) screenHooks::signOut();
-                               });
+    showPopup(
+        Popup::createWithText(res->getString("gpg_signout"), res->getString("gpg"), PopupButtons::OK_CANCEL),
+        [](bool ok) {
+            if (ok) screenHooks::signOut();
+        });
 }
 
 void TitleScene::menuShowSettingsCallback(Ref*) {
@@ -494,8 +526,9 @@ void TitleScene::onBatteryToggled() {
     if (inForce != request) _batteryToggle->setSelectedIndex(inForce ? 0 : 1);
     if (inForce) {
         MyResources* res = MyResources::getInstance();
-        screenHooks::showTextPopup(res->getString("battery_saving_desc"),
-                                   res->getString("battery_saving_title"), screenHooks::Buttons::OK, nullptr);
+        showPopup(Popup::createWithText(res->getString("battery_saving_desc"),
+                                        res->getString("battery_saving_title"), PopupButtons::OK),
+                  nullptr);
     }
 }
 
@@ -521,10 +554,11 @@ void TitleScene::menuCloseCallback(Ref*) {
 void TitleScene::showExitPopup() {
     MyResources* res = MyResources::getInstance();
     std::shared_ptr<bool> alive = _alive;
-    screenHooks::showTextPopup(res->getString("exit_msg"), res->getString("exit"),
-                               screenHooks::Buttons::OK_CANCEL, [this, alive](bool ok) {
-                                   if (ok && *alive) menuCloseCallback(nullptr);
-                               });
+    showPopup(
+        Popup::createWithText(res->getString("exit_msg"), res->getString("exit"), PopupButtons::OK_CANCEL),
+        [this, alive](bool ok) {
+            if (ok && *alive) menuCloseCallback(nullptr);
+        });
 }
 
 void TitleScene::menuContinueGameCallback(Ref*) {
@@ -534,13 +568,13 @@ void TitleScene::menuContinueGameCallback(Ref*) {
     const std::string lastImg = ud->_lastImg;
     std::shared_ptr<bool> alive = _alive;
 
-    if (lastPkg == "user_puzzles") {
+    if (lastPkg == PuzzleFacts::kUserPuzzlesPackage) {
         auto openPage = [this, alive]() {
             if (*alive) runScene(screenHooks::createUserPuzzlesScene(), true);
         };
         if (!lastImg.empty()) {
-            if (Scene* game =
-                    screenHooks::createGameScene("user_puzzles", lastImg, ud->_lastImgName, nullptr)) {
+            if (Scene* game = GameScene::createScene(PuzzleFacts::kUserPuzzlesPackage, lastImg,
+                                                     ud->_lastImgName, nullptr)) {
                 replaceWithSlide(game, true);
                 return;
             }
@@ -559,7 +593,7 @@ void TitleScene::menuContinueGameCallback(Ref*) {
                 Package::Puzzle* puzzle = pkg->loadImage(lastImg);
                 if (puzzle && puzzle->image) {
                     if (Scene* game =
-                            screenHooks::createGameScene(lastPkg, lastImg, puzzle->title, puzzle->image)) {
+                            GameScene::createScene(lastPkg, lastImg, puzzle->title, puzzle->image)) {
                         replaceWithSlide(game, true);
                         return;
                     }
@@ -639,13 +673,13 @@ void TitleScene::onScrollViweTouchCancelled(Touch*, Event*) {
 }
 
 void TitleScene::fetchCatalogue() {
-    std::shared_ptr<screenHooks::Busy> busy = screenHooks::showBusy(getParent());
+    LoadingOverlay* busy = showBusy(getParent());
     std::shared_ptr<bool> alive = _alive;
     TitleScene* self = this;
     Downloader::getInstance()->download(Downloader::getServerUrl() + "/pulo/items.json",
                                         [busy, alive, self](bool ok, std::shared_ptr<Downloader::Response>) {
-                                            screenHooks::hideBusy(busy);
-                                            if (ok) screenHooks::loadPackageList();
+                                            hideBusy(busy);
+                                            if (ok) UserData::getInstance()->loadPkgs();
                                             if (*alive && self == _currentTitleScene)
                                                 self->downloadPkgsAndInit();
                                         });
@@ -674,7 +708,7 @@ void TitleScene::downloadPkgsAndInit() {
         _downloadingPkgs = false;
         return;
     }
-    std::shared_ptr<screenHooks::Busy> busy = screenHooks::showBusy(nullptr);
+    LoadingOverlay* busy = showBusy(nullptr);
     std::shared_ptr<bool> alive = _alive;
     TitleScene* self = this;
     for (const std::string& url : urls) {
@@ -683,7 +717,7 @@ void TitleScene::downloadPkgsAndInit() {
                 if (!ok) log("download failed: %s", response ? response->path.c_str() : "");
                 if (--*pending > 0) return;
                 if (*alive && self == _currentTitleScene && self->initPkgs) self->initPkgs();
-                screenHooks::hideBusy(busy);
+                hideBusy(busy);
                 if (*alive) self->_downloadingPkgs = false;
             });
     }
@@ -691,7 +725,7 @@ void TitleScene::downloadPkgsAndInit() {
 
 void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
     if (!pkg) return;
-    if (pkg->_name == "user_puzzles") {
+    if (pkg->_name == PuzzleFacts::kUserPuzzlesPackage) {
         runScene(screenHooks::createUserPuzzlesScene(), true);
         return;
     }
@@ -704,16 +738,17 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
     std::shared_ptr<bool> alive = _alive;
     if (isKoreanLocale()) {
         bool offer = false;
-        for (int n = 1; n <= kPartnerCount && !offer; ++n) {
+        for (int n = 1; n <= PackageList::PARTNER_COUNT && !offer; ++n) {
             std::string prefix = "quillfen_" + std::to_string(n);
             offer =
                 !store->getBoolForKey(prefix + "_visited") && !store->getBoolForKey(prefix + "_cancelled");
         }
         if (offer) {
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pulo2.plist");
-            screenHooks::showImagePopup(
-                "quillfen_1.png", res->getString("quillfen_desc"), res->getString("quillfen_title"),
-                screenHooks::Buttons::OK_CANCEL, [this, alive, pkg](bool ok) {
+            showPopup(
+                Popup::createWithImageAndText("quillfen_1.png", res->getString("quillfen_desc"),
+                                              res->getString("quillfen_title"), PopupButtons::OK_CANCEL),
+                [this, alive, pkg](bool ok) {
                     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("pulo2.plist");
                     if (!*alive) return;
                     if (ok) {
@@ -721,7 +756,7 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
                         return;
                     }
                     UserDefault* s = UserDefault::getInstance();
-                    for (int n = 1; n <= kPartnerCount; ++n) {
+                    for (int n = 1; n <= PackageList::PARTNER_COUNT; ++n) {
                         s->setBoolForKey("quillfen_" + std::to_string(n) + "_cancelled", true);
                     }
                     s->flush();
@@ -732,7 +767,7 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
         if (pkg->_name == "fendal_1" && !fendal_installed()) {
             GoogleAnalytics::getInstance()->logEvent("Promotion:Ask", {{"app", "fendal"}});
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile("fendal.plist");
-            screenHooks::showImagePopup("fendal.jpg", "", "", screenHooks::Buttons::OK_CANCEL, [](bool ok) {
+            showPopup(Popup::createWithImage("fendal.jpg", PopupButtons::OK_CANCEL), [](bool ok) {
                 SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("fendal.plist");
                 if (!ok) return;
                 GoogleAnalytics::getInstance()->logEvent("Promotion:Install",
@@ -746,8 +781,9 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
         replaceWithSlide(browser, true);
         return;
     }
-    screenHooks::showTextPopup(res->getString("cannot_open_pkg"), res->getString("error"),
-                               screenHooks::Buttons::OK, nullptr);
+    showPopup(
+        Popup::createWithText(res->getString("cannot_open_pkg"), res->getString("error"), PopupButtons::OK),
+        nullptr);
     UserData* ud = UserData::getInstance();
     if (ud->_lastPkg == pkg->_name) ud->setLastPlayedGame("", "", "");
 }

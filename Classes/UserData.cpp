@@ -2,15 +2,16 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "Classes/MyResources.h"
 #include "Classes/PackageList.h"
 #include "Classes/PackageName.h"
+#include "Classes/SavedBoard.h"
 #include "Classes/TimeRecord.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
-#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
@@ -23,18 +24,13 @@ namespace {
 
 UserData* s_instance = nullptr;
 
-// The alpha of a saved board pixel for each cell value (colour channels are always 0).
-constexpr unsigned char kAlphaFilled = 255;
-constexpr unsigned char kAlphaMarked = 144;
-constexpr unsigned char kAlphaCrossed = 1;
-
 // Both parts of a saved board's name; logs the one that may not become a path.
 bool checkBoardName(const std::string& pkg, const std::string& key) {
-    if (!UserData::isValidPackageName(pkg)) {
+    if (!PackageName::isValidPackageName(pkg)) {
         engine::log("invalid package name: %s", pkg.c_str());
         return false;
     }
-    if (!UserData::isValidPuzzleKey(key)) {
+    if (!PackageName::isValidPuzzleKey(key)) {
         engine::log("invalid puzzle key: %s", key.c_str());
         return false;
     }
@@ -48,10 +44,6 @@ std::string UserData::bgmPath(int index) {
     std::snprintf(path, sizeof path, "bgms/bgm%02d.mid", index + 1);
     return path;
 }
-
-bool UserData::isValidPackageName(const std::string& name) { return PackageName::isValidPackageName(name); }
-
-bool UserData::isValidPuzzleKey(const std::string& key) { return PackageName::isValidPuzzleKey(key); }
 
 UserData* UserData::getInstance() {
     if (s_instance) return s_instance;
@@ -226,29 +218,13 @@ std::string UserData::getSavedBoardPath(const std::string& pkg, const std::strin
 
 namespace {
 
-unsigned char savedAlpha(int value) {
-    switch (value) {
-        case 0: return 0;
-        case 1: return kAlphaFilled;
-        case 2: return kAlphaMarked;
-        case 3: return kAlphaCrossed;
-        default: ENGINE_ASSERT(false, "board[i][j] != 0, 1, 2, 3"); return 0;
-    }
-}
-
-// Both kinds of board are read in place, cell by cell (cellAt(x, y)), with no copy between.
-template <class CellAt>
-void writeSavedBoard(const std::string& path, int size, CellAt cellAt) {
+// Written through a temporary file, so a crash or a full disk leaves the last good board in place.
+void writeSavedBoard(const std::string& path,
+                     const std::function<bool(std::vector<unsigned char>&)>& encode) {
     timeval record;
     start_record(&record);
-    std::vector<unsigned char> pixels(size_t(size) * size * 4, 0);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) pixels[(size_t(y) * size + x) * 4 + 3] = savedAlpha(cellAt(x, y));
-    }
-    // Encoded in memory and written through a temporary file, so a crash or a full disk leaves
-    // the last good board in place.
     std::vector<unsigned char> png;
-    if (engine::Image::encodePNG(pixels.data(), size, size, true, false, png)) {
+    if (encode(png)) {
         if (!FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path)) {
             engine::log("cannot write the board: %s", path.c_str());
         }
@@ -260,6 +236,19 @@ void writeSavedBoard(const std::string& path, int size, CellAt cellAt) {
     end_record(&record, "saveBoard()");
 }
 
+// False, touching no cell, when there is no file or it is no board picture.
+template <class Target>
+bool readSavedBoard(const std::string& path, Target& board) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(path)) return false;
+    timeval record;
+    start_record(&record);
+    engine::Data bytes = files->getDataFromFile(path);
+    bool ok = SavedBoard::decode(bytes.data(), bytes.size(), board);
+    end_record(&record, "loadSavedBoard()");
+    return ok;
+}
+
 }  // namespace
 
 void UserData::saveBoard(const std::string& pkg, const std::string& key, const Cells& board, int size) {
@@ -268,67 +257,23 @@ void UserData::saveBoard(const std::string& pkg, const std::string& key, const C
         engine::log("Assert failed: %s", "0 <= size <= 30");
         return;
     }
-    writeSavedBoard(getSavedBoardPath(pkg, key), size, [&board](int x, int y) { return board[y][x]; });
+    writeSavedBoard(getSavedBoardPath(pkg, key), [&board, size](std::vector<unsigned char>& png) {
+        return SavedBoard::encode(board, size, png);
+    });
 }
 
 void UserData::saveBoard(const std::string& pkg, const std::string& key, const Board& board) {
     if (!checkBoardName(pkg, key)) return;
-    writeSavedBoard(getSavedBoardPath(pkg, key), board.side(), [&board](int x, int y) { return board.cell(x, y); });
+    writeSavedBoard(getSavedBoardPath(pkg, key),
+                    [&board](std::vector<unsigned char>& png) { return SavedBoard::encode(board, png); });
 }
 
 bool UserData::loadSavedBoard(const std::string& pkg, const std::string& key, Cells& board) {
-    if (!checkBoardName(pkg, key)) return false;
-    std::string path = getSavedBoardPath(pkg, key);
-    FileUtils* files = FileUtils::getInstance();
-    if (!files->isFileExist(path)) return false;
-
-    timeval record;
-    start_record(&record);
-    engine::Data bytes = files->getDataFromFile(path);
-    engine::Image* img = new engine::Image();
-    bool ok = !bytes.empty() && img->initWithImageData(bytes.data(), bytes.size());
-    if (!ok || img->getData() == nullptr) {
-        ENGINE_ASSERT(false, "data != nullptr");
-        ok = false;
-    }
-    const int w = img->getWidth();
-    const int h = img->getHeight();
-    // Only the system's own pictures fit the board: anything else would write outside it or
-    // read past the pixels.
-    if (ok && (img->getFormat() != engine::Image::Format::RGBA8888 || w > Board::kMaxSide ||
-               h > Board::kMaxSide || size_t(w) * h * 4 != img->getDataLen())) {
-        ENGINE_ASSERT(false, "w * h * 4 == img->getDataLen()");
-        ok = false;
-    }
-    if (ok) {
-        const unsigned char* p = img->getData();
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x, p += 4) {
-                int value = 0;
-                if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
-                    if (p[3] == kAlphaMarked) value = 2;
-                    else if (p[3] == kAlphaFilled) value = 1;
-                    else if (p[3] == kAlphaCrossed) value = 3;
-                }
-                board[y][x] = value;
-            }
-        }
-    }
-    img->release();
-    end_record(&record, "loadSavedBoard()");
-    return ok;
+    return checkBoardName(pkg, key) && readSavedBoard(getSavedBoardPath(pkg, key), board);
 }
 
 bool UserData::loadSavedBoard(const std::string& pkg, const std::string& key, Board& board) {
-    Cells cells = {};
-    for (int y = 0; y < Board::kMaxSide; ++y) {
-        for (int x = 0; x < Board::kMaxSide; ++x) cells[y][x] = board.contains(x, y) ? board.cell(x, y) : 0;
-    }
-    if (!loadSavedBoard(pkg, key, cells)) return false;
-    for (int y = 0; y < board.side(); ++y) {
-        for (int x = 0; x < board.side(); ++x) board.setCell(x, y, cells[y][x]);
-    }
-    return true;
+    return checkBoardName(pkg, key) && readSavedBoard(getSavedBoardPath(pkg, key), board);
 }
 
 void UserData::removeSavedBoard(const std::string& pkg, const std::string& key) {
@@ -347,7 +292,7 @@ std::string UserData::progressPath(const std::string& pkg) const {
 }
 
 ValueMap& UserData::loadDataForPkg(const std::string& pkg) {
-    if (!isValidPackageName(pkg)) {
+    if (!PackageName::isValidPackageName(pkg)) {
         engine::log("invalid package name: %s", pkg.c_str());
         _rejectedPkgData.clear();
         return _rejectedPkgData;
@@ -358,7 +303,7 @@ ValueMap& UserData::loadDataForPkg(const std::string& pkg) {
 }
 
 void UserData::saveDataForPkg(const std::string& pkg, const ValueMap& data) {
-    if (!isValidPackageName(pkg)) {
+    if (!PackageName::isValidPackageName(pkg)) {
         engine::log("invalid package name: %s", pkg.c_str());
         return;
     }

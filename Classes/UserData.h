@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/Board.h"
+#include "Classes/SavedBoard.h"
 #include "engine/Ref.h"
 #include "engine/Value.h"
 
@@ -19,16 +20,11 @@ public:
     enum class VibrationIntensity : int { NORMAL = 0, MEDIUM = 1, STRONG = 2 };
 
     // The shared board type: 30 x 30 cells, row-major, rows from the top.
-    using Cells = int[Board::kMaxSide][Board::kMaxSide];
+    using Cells = SavedBoard::Cells;
 
     // Background music tracks under "bgms/", in rotation order.
     static constexpr int kBgmCount = 10;
     static std::string bgmPath(int index);
-
-    // Names from outside (catalogue, links, indexes, web pages) become file names; only these
-    // pass. Package names: [A-Za-z0-9_-]+. Puzzle keys: [A-Za-z0-9_.-]+ but not "." or "..".
-    static bool isValidPackageName(const std::string& name);
-    static bool isValidPuzzleKey(const std::string& key);
 
     static UserData* getInstance();
 
@@ -62,8 +58,8 @@ public:
     void setGpgUser(const std::string& id, const std::string& name);
     void setAgcUser(const std::string& id, const std::string& name);
 
-    // Saved boards: "<writable>/<pkg>.<key>.png", one RGBA pixel per cell, alpha holding the
-    // value. Only the first size x size cells are stored.
+    // Saved boards: "<writable>/<pkg>.<key>.png", the board's picture (SavedBoard). Only the
+    // first size x size cells are stored.
     void saveBoard(const std::string& pkg, const std::string& key, const Cells& board, int size);
     void saveBoard(const std::string& pkg, const std::string& key, const Board& board);
     // False, touching no cell, when there is no file or it is not a board picture (not 8-bit

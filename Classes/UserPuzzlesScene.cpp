@@ -11,6 +11,8 @@
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
 #include "Classes/PuzzleCode.h"
+#include "Classes/PuzzleFacts.h"
+#include "Classes/PuzzleProgress.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "engine/Director.h"
@@ -91,7 +93,7 @@ void changeSceneToGameSceneByUrl(std::string message) {
     }
     Scene* scene = nullptr;
     if (named && !code.empty())
-        scene = GameScene::createScene(GameScene::kUserPuzzlesPackage, code, title, nullptr);
+        scene = GameScene::createScene(PuzzleFacts::kUserPuzzlesPackage, code, title, nullptr);
     if (!scene) {
         showError("cannot_show_puzzle");
         return;
@@ -145,7 +147,7 @@ void UserPuzzlesScene::onJsCallback(WebViewScene* scene, std::string message) {
     }
     if (message.compare(0, 6, "loaded") == 0) {
         if (message.size() <= 12) return;
-        ValueMap& data = UserData::getInstance()->loadDataForPkg(GameScene::kUserPuzzlesPackage);
+        ValueMap& data = UserData::getInstance()->loadDataForPkg(PuzzleFacts::kUserPuzzlesPackage);
         size_t start = 12;
         while (start <= message.size()) {
             size_t end = message.find(':', start);
@@ -154,11 +156,7 @@ void UserPuzzlesScene::onJsCallback(WebViewScene* scene, std::string message) {
             start = end + 1;
             // Only code text reaches the page's script, so it cannot end the string it sits in.
             if (!PuzzleCode::isInAlphabet(code)) continue;
-            auto it = data.find(code);
-            if (it == data.end() || it->second.getType() != Value::Type::MAP) continue;
-            const ValueMap& entry = it->second.asValueMap();
-            auto cleared = entry.find("cleared");
-            if (cleared == entry.end() || !cleared->second.asBool()) continue;
+            if (!PuzzleProgress::hasEntry(data, code) || !PuzzleProgress::entryOf(data, code).cleared) continue;
             if (scene && scene->getWebView())
                 scene->getWebView()->evaluateJS("addSolvedPuzzle('" + code + "')");
         }

@@ -114,7 +114,7 @@ bool WebViewScene::init(const std::string& url, Callback callback) {
         view->evaluateJS(kTitleScript);
     });
     std::shared_ptr<bool> alive = _alive;
-    _webView->setOnJSCallback([this, alive](platform::WebView*, const std::string& url) {
+    _webView->setOnJSCallback([this, alive](platform::WebView*, const std::string& url, const std::string&) {
         MessageQueue::getInstance()->runOnMainThread([this, alive, url] {
             if (*alive) handleMessage(url);
         });

@@ -18,8 +18,8 @@
     var UNKNOWN = 3;
 
     var DEFAULT_BUDGET_MS = 5000;
-    // Line results kept per line before its store starts afresh.
-    var MEMO_LIMIT = 20000;
+    // Line results kept per line before its store starts afresh (bounds the memory of a check).
+    var MEMO_LIMIT = 5000;
 
     function now() {
         return typeof performance !== "undefined" && performance.now ? performance.now() : Date.now();
@@ -503,9 +503,11 @@
         }
         var child = new Uint8Array(cells.length);
         var result = EXHAUSTED;
+        // Once a solution is known, the other value first leads away from it.
+        var firstValue = this.first !== null && this.first[q] === FILLED ? EMPTY : FILLED;
         for (var v = 0; v < 2; ++v) {
             child.set(cells);
-            if (!this.setCell(child, q, v === 0 ? FILLED : EMPTY)) continue;
+            if (!this.setCell(child, q, v === 0 ? firstValue : UNKNOWN ^ firstValue)) continue;
             var r = this.findOne(child, depth + 1, cells);
             if (r === FOUND) return FOUND;
             if (r === STOPPED) result = STOPPED;
@@ -532,6 +534,11 @@
             allowance *= 4;
         }
         this.seekingFirst = false;
+        // A search led away from the first solution finds a second one at once where there are
+        // many; the cell-by-cell refutation below is for the rest.
+        // Searching the whole tree that way without a second one proves the first unique.
+        this.nodesLeft = 512;
+        if (this.findOne(new Uint8Array(cells), 1, cells) !== STOPPED || this.outOfTime) return;
         allowance = 2;
         for (;;) {
             var deferred = false;
@@ -571,7 +578,7 @@
         var h = Array.isArray(rows) ? rows.length : 0;
         var w = Array.isArray(cols) ? cols.length : 0;
         var result = { decision: "none", cells: "", x: -1, y: -1, ms: 0 };
-        var check = new Check(rows || [], cols || [], budget);
+        var check = new Check(Array.isArray(rows) ? rows : [], Array.isArray(cols) ? cols : [], budget);
         var cells = new Uint8Array(h * w).fill(UNKNOWN);
         var settled = null;
         if (check.valid && h > 0 && w > 0) {
@@ -635,7 +642,6 @@
         cluesOf: cluesOf,
         lineClue: lineClue,
         LineSolver: LineSolver,
-        _Check: Check,
         EMPTY: EMPTY,
         FILLED: FILLED,
         UNKNOWN: UNKNOWN,

@@ -8,7 +8,7 @@ find_program(SOX_PROGRAM sox REQUIRED)
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 add_executable(sheetpack ${CMAKE_SOURCE_DIR}/tools/sheetpack/main.cpp)
-target_link_libraries(sheetpack PRIVATE engine PNG::PNG)
+target_link_libraries(sheetpack PRIVATE engine_base)
 
 set(_asset_outputs)
 

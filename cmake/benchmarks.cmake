@@ -5,12 +5,13 @@ endif()
 
 # Board logic: the clue check and clue colouring of a 30 x 30 board, per move and for every line.
 add_executable(bench_board ${CMAKE_SOURCE_DIR}/tests/bench/bench_board.cpp)
-target_link_libraries(bench_board PRIVATE game benchmark::benchmark)
+target_link_libraries(bench_board PRIVATE game_logic benchmark::benchmark)
 
-# Package archive: opening 100 pictures of 30 x 30, and the floor of inflating and decoding them.
+# Package archive: opening 100 pictures of 30 x 30, and the floor of reading, inflating and decoding
+# them with minizip, zlib and libpng alone.
 add_executable(bench_package ${CMAKE_SOURCE_DIR}/tests/bench/bench_package.cpp
   ${CMAKE_SOURCE_DIR}/tools/pkgtool/PackageArchive.cpp)
-target_link_libraries(bench_package PRIVATE game benchmark::benchmark)
+target_link_libraries(bench_package PRIVATE game benchmark::benchmark PkgConfig::MINIZIP ZLIB::ZLIB PNG::PNG)
 target_compile_definitions(bench_package PRIVATE PULO_ASSET_DIR="${PULO_ASSET_DIR}")
 add_dependencies(bench_package assets_all)
 
@@ -35,3 +36,13 @@ add_dependencies(bench_move assets_all)
 add_executable(bench_idle ${CMAKE_SOURCE_DIR}/tests/bench/bench_idle.cpp)
 target_link_libraries(bench_idle PRIVATE desktop_platform benchmark::benchmark)
 add_dependencies(bench_idle assets_all)
+
+# Launch and peak memory as whole processes: the app (to its first title frame; on to a 30 x 30
+# board) against an empty scene on the same engine, run in turn by bench_launch.
+add_executable(empty_scene ${CMAKE_SOURCE_DIR}/tests/bench/empty_scene.cpp)
+target_link_libraries(empty_scene PRIVATE desktop_platform)
+add_executable(app_launch ${CMAKE_SOURCE_DIR}/tests/bench/app_launch.cpp)
+target_link_libraries(app_launch PRIVATE desktop_platform)
+add_dependencies(app_launch assets_all)
+add_executable(bench_launch ${CMAKE_SOURCE_DIR}/tests/bench/bench_launch.cpp)
+add_dependencies(bench_launch empty_scene app_launch)

@@ -8,6 +8,7 @@ set(PULO_PUZZLE_DIR ${CMAKE_SOURCE_DIR}/puzzles)
 set(_pkg_work ${CMAKE_BINARY_DIR}/packages)
 set(_grid2png ${CMAKE_SOURCE_DIR}/tools/grid2png.py)
 set(_checker ${CMAKE_SOURCE_DIR}/tools/puzzlecheck.py)
+set(_pressed_icon ${CMAKE_SOURCE_DIR}/tools/pressed_icon.py)
 
 file(GLOB _pkg_indexes CONFIGURE_DEPENDS ${PULO_PUZZLE_DIR}/*/index.json)
 set(_pkg_outputs "")
@@ -43,13 +44,11 @@ foreach(_index IN LISTS _pkg_indexes)
   if(NOT EXISTS ${_svg})
     message(FATAL_ERROR "puzzles/${_name}: no icon.svg")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_svg})
-  file(READ ${_svg} _art)
-  string(REGEX REPLACE "(<svg[^>]*>)"
-    "\\1<defs><filter id=\"pulo-pressed\"><feColorMatrix type=\"matrix\" values=\"0.78 0 0 0 0 0 0.78 0 0 0 0 0 0.78 0 0 0 0 0 1 0\"/></filter></defs><g filter=\"url(#pulo-pressed)\" transform=\"translate(128 134) scale(0.94) translate(-128 -128)\">"
-    _art "${_art}")
-  string(REGEX REPLACE "</svg>[ \t\r\n]*$" "</g></svg>\n" _art "${_art}")
-  file(CONFIGURE OUTPUT ${_work}/icon_pressed.svg CONTENT "${_art}" @ONLY)
+  add_custom_command(OUTPUT ${_work}/icon_pressed.svg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_work}
+    COMMAND Python3::Interpreter ${_pressed_icon} ${_svg} ${_work}/icon_pressed.svg
+    DEPENDS ${_svg} ${_pressed_icon}
+    COMMENT "Package ${_name}: icon_pressed.svg" VERBATIM)
 
   foreach(_icon icon icon_pressed)
     if(_icon STREQUAL "icon")
@@ -92,7 +91,9 @@ add_test(NAME puzzles_solvable
   COMMAND Python3::Interpreter ${_checker} --node ${PULO_NODE} ${PULO_PUZZLE_DIR})
 add_test(NAME puzzlecheck_selftest
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/packages/test_puzzlecheck.py ${PULO_NODE})
-set_tests_properties(puzzles_solvable puzzlecheck_selftest PROPERTIES LABELS "packages")
+add_test(NAME pressed_icon_selftest
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/packages/test_pressed_icon.py)
+set_tests_properties(puzzles_solvable puzzlecheck_selftest pressed_icon_selftest PROPERTIES LABELS "packages")
 if(TARGET pkgtool)
   # Opens what the build made; it builds nothing itself.
   add_test(NAME shipped_packages_open

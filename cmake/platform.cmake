@@ -33,3 +33,35 @@ if(Java_FOUND)
 else()
   message(WARNING "No JDK: the JVM check of the native entry points is not built")
 endif()
+
+# The desktop web view (WebKitGTK) is a library of its own: only the app and the web view's own
+# test load WebKit; the game's library and the other suites keep the recording backend.
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 x11)
+file(GLOB_RECURSE _webkit_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/desktop/webkit/*.cpp)
+get_target_property(_desktop_sources desktop_platform SOURCES)
+list(REMOVE_ITEM _desktop_sources ${_webkit_sources})
+set_property(TARGET desktop_platform PROPERTY SOURCES ${_desktop_sources})
+add_library(desktop_webkit STATIC ${_webkit_sources})
+target_link_libraries(desktop_webkit PUBLIC desktop_platform PkgConfig::WEBKIT)
+target_link_libraries(pulo PRIVATE desktop_webkit)
+
+# Its test drives real WebKit pages in an Xvfb display of its own against the loopback server. It
+# needs the tests' support library, hence deferred until the tests folder is read.
+function(pulo_add_webkit_test)
+  include(GoogleTest)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/webkit/*.cpp)
+  add_executable(test_webkit ${_srcs})
+  pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+  target_link_libraries(test_webkit PRIVATE test_support desktop_webkit PkgConfig::XTST)
+  add_dependencies(test_webkit assets_all)
+  # It runs in the sanitizer build too: what GTK and WebKit keep for the life of the process is in
+  # tests/lsan.supp. WebKit's own processes are not instrumented.
+  gtest_discover_tests(test_webkit
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 120 LABELS "webkit"
+      ENVIRONMENT "WEBKIT_DISABLE_DMABUF_RENDERER=1;WEBKIT_DISABLE_COMPOSITING_MODE=1;SDL_AUDIODRIVER=dummy")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pulo_add_webkit_test)
+
+include(${CMAKE_CURRENT_LIST_DIR}/site.cmake)

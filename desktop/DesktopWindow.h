@@ -41,6 +41,9 @@ public:
     // Maps an SDL key to the engine's code; KEY_NONE for keys the game does not use.
     static engine::EventKeyboard::KeyCode mapKey(SDL_Keycode key);
 
+    // The window the desktop web view places its pages in.
+    SDL_Window* sdlWindow() const { return _window; }
+
 private:
     DesktopGLView() = default;
     void handleEvent(const SDL_Event& e);

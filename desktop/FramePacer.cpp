@@ -16,6 +16,7 @@ void FramePacer::frame() {
     // the game still draws, as the phone shows it in a window of its own.
     const bool drawAd = HouseAdsPlugin::takeFrameRequest();
     set_draw_call_render_mode(DesktopJava::renderPaused() && !drawAd ? 1 : 0);
+    if (_beforeFrame) _beforeFrame();
     director->mainLoop();
     const auto interval = std::chrono::duration_cast<clock::duration>(
         std::chrono::duration<double>(director->getAnimationInterval()));

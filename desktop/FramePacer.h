@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace desktop {
 
@@ -10,10 +11,14 @@ namespace desktop {
 // screen costs a wake-up a frame and no busy wait.
 class FramePacer {
 public:
+    // `beforeFrame` runs ahead of each frame (the web views' own events).
+    explicit FramePacer(std::function<void()> beforeFrame = nullptr) : _beforeFrame(std::move(beforeFrame)) {}
+
     // One frame, then the sleep until the next one.
     void frame();
 
 private:
+    std::function<void()> _beforeFrame;
     std::chrono::steady_clock::time_point _next = std::chrono::steady_clock::now();
 };
 

@@ -18,14 +18,15 @@
 #include "desktop/DesktopPlatform.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/FramePacer.h"
+#include "desktop/webkit/WebKitWebView.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLContext.h"
+#include "engine/GLViewOffscreen.h"
 #include "engine/Image.h"
 #include "engine/RenderMode.h"
-#include "engine/GLViewOffscreen.h"
 
 namespace {
 
@@ -43,8 +44,9 @@ struct Options {
 };
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: pulo [--link URL] [--screenshot FILE [--frames N] [--size WxH] [--click X,Y@FRAME]...]\n");
+    std::fprintf(
+        stderr,
+        "usage: pulo [--link URL] [--screenshot FILE [--frames N] [--size WxH] [--click X,Y@FRAME]...]\n");
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -153,8 +155,9 @@ int runScreenshot(const Options& o) {
         return 1;
     }
     auto* image = new engine::Image();
-    bool ok = image->initWithRawData(rgba.data(), static_cast<long>(rgba.size()), o.width, o.height, 8, false) &&
-              image->saveToFile(o.screenshot, false);
+    bool ok =
+        image->initWithRawData(rgba.data(), static_cast<long>(rgba.size()), o.width, o.height, 8, false) &&
+        image->saveToFile(o.screenshot, false);
     image->release();
     if (!ok) {
         std::fprintf(stderr, "pulo: cannot write %s\n", o.screenshot.c_str());
@@ -168,16 +171,19 @@ int runWindow(const Options& o) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) {
-        std::fprintf(stderr, "pulo: no display (DISPLAY is not set); try --screenshot FILE to run offscreen\n");
+        std::fprintf(stderr,
+                     "pulo: no display (DISPLAY is not set); try --screenshot FILE to run offscreen\n");
         return 1;
     }
     desktop::DesktopGLView* view = desktop::DesktopGLView::createWindow("Pulo", o.width, o.height);
     if (!view) return 1;
     desktop::installGameService(writableDir());
+    desktop::WebKitWebViews::install(view->sdlWindow());
     if (!startGame(view, o)) return 1;
 
     auto* director = engine::Director::getInstance();
-    desktop::FramePacer pacer;
+    // GTK's pending events run between the game's frames.
+    desktop::FramePacer pacer(desktop::WebKitWebViews::pump);
     while (!director->isEnded() && !view->windowShouldClose()) pacer.frame();
     // Closing the window is the desktop's way of leaving the app: the play screen saves its board
     // on the way to the background, as it does on the phone.

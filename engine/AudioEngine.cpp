@@ -1,217 +1,52 @@
 #include "engine/AudioEngine.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include <utility>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/SdlMixerAudio.h"
 
 namespace engine {
 
-namespace {
-
-// Debian's General MIDI sound fonts, best first.
-const char* const kSoundFonts[] = {
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-};
-
-bool fileReadable(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
-}  // namespace
-
 AudioEngine* AudioEngine::getInstance() {
-    // A function-local instance, so the worker is joined and the device closed at exit.
+    // A function-local instance, so the back end's worker is joined and its device closed at exit.
     static AudioEngine instance;
     return &instance;
 }
 
-AudioEngine::~AudioEngine() { end(); }
-
-
-void AudioEngine::record(const Call& call) {
-    if (_calls.size() >= kMaxRecordedCalls) _calls.erase(_calls.begin());
-    _calls.push_back(call);
+AudioBackend* AudioEngine::getBackend() {
+    if (!_backend) _backend = std::make_unique<SdlMixerAudio>();
+    return _backend.get();
 }
 
-bool AudioEngine::ensureDevice() {
-    if (_deviceTried) return _deviceOpen;
-    _deviceTried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("AudioEngine: no audio (%s), playing silently", SDL_GetError());
-        return false;
-    }
-    const char* env = std::getenv("SDL_SOUNDFONTS");
-    if (!env || !*env) {
-        for (const char* sf : kSoundFonts) {
-            if (fileReadable(sf)) {
-                Mix_SetSoundFonts(sf);
-                break;
-            }
-        }
-    }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MID);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("AudioEngine: no audio device (%s), playing silently", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    Mix_AllocateChannels(16);
-    _deviceOpen = true;
-    _quit = false;
-    _worker = std::thread([this] { musicWorker(); });
-    return true;
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
+    if (_backend) _backend->end();
+    _musicPlaying = false;
+    _backend = std::move(backend);
 }
 
 unsigned int AudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
-    Call call;
-    call.kind = Call::Kind::PLAY_EFFECT;
-    call.path = path;
-    call.loop = loop;
-    call.pitch = pitch;
-    call.pan = pan;
-    call.gain = gain;
-
-    const std::string full = path.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(path);
-    if (path.empty() || full.empty()) {
-        log("AudioEngine: cannot find effect \"%s\"", path.c_str());
-        record(call);
-        return 0;
-    }
-    if (!ensureDevice()) {
-        if (fileReadable(full)) call.id = _nextId++;
-        else log("AudioEngine: cannot find effect \"%s\"", path.c_str());
-        record(call);
-        return call.id;
-    }
-
-    Mix_Chunk* chunk = nullptr;
-    auto it = _chunks.find(full);
-    if (it != _chunks.end()) {
-        chunk = it->second;
-    } else {
-        chunk = Mix_LoadWAV(full.c_str());
-        if (!chunk) {
-            log("AudioEngine: cannot load effect \"%s\": %s", path.c_str(), Mix_GetError());
-            record(call);
-            return 0;
-        }
-        _chunks.emplace(full, chunk);
-    }
-
-    call.id = _nextId++;
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (channel < 0) {
-        // Every channel busy: this one is dropped, which a short effect can afford.
-        log("AudioEngine: no free channel for \"%s\"", path.c_str());
-    } else {
-        const float v = std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME;
-        Mix_Volume(channel, static_cast<int>(v + 0.5f));
-        const float p = std::clamp(pan, -1.f, 1.f);
-        const auto left = static_cast<Uint8>(p <= 0.f ? 255 : 255 * (1.f - p));
-        const auto right = static_cast<Uint8>(p >= 0.f ? 255 : 255 * (1.f + p));
-        Mix_SetPanning(channel, left, right);  // 255/255 removes the effect from the channel
-    }
-    record(call);
-    return call.id;
+    return getBackend()->playEffect(path, loop, pitch, pan, gain);
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
-    Call call;
-    call.kind = Call::Kind::PLAY_MUSIC;
-    call.path = path;
-    call.loop = loop;
-    record(call);
     _musicPlaying = true;
-    if (!ensureDevice()) return;
-    std::lock_guard<std::mutex> lock(_mutex);
-    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    if (full.empty()) full = path;  // let the mixer report it
-    _requests.push_back({true, full, loop});
-    _cv.notify_all();
+    getBackend()->playMusic(path, loop);
 }
 
 void AudioEngine::stopBackgroundMusic() {
-    Call call;
-    call.kind = Call::Kind::STOP_MUSIC;
-    record(call);
     _musicPlaying = false;
-    if (!_deviceOpen) return;
-    std::lock_guard<std::mutex> lock(_mutex);
-    _requests.push_back({false, std::string(), false});
-    _cv.notify_all();
+    getBackend()->stopMusic();
+}
+
+bool AudioEngine::isDeviceOpen() const {
+    return _backend && _backend->isDeviceOpen();
 }
 
 void AudioEngine::waitForMusic() {
-    std::unique_lock<std::mutex> lock(_mutex);
-    _cv.wait(lock, [this] { return (_requests.empty() && !_busy) || !_worker.joinable(); });
-}
-
-// Owns the playing track: every music call of the mixer happens here.
-void AudioEngine::musicWorker() {
-    Mix_Music* current = nullptr;
-    std::unique_lock<std::mutex> lock(_mutex);
-    for (;;) {
-        _cv.wait(lock, [this] { return _quit || !_requests.empty(); });
-        if (_quit) break;
-        // Only the latest request matters; the ones before it were replaced.
-        MusicRequest req = _requests.back();
-        _requests.clear();
-        _busy = true;
-        lock.unlock();
-
-        Mix_HaltMusic();
-        if (current) Mix_FreeMusic(current);
-        current = nullptr;
-        if (req.play) {
-            current = Mix_LoadMUS(req.path.c_str());
-            if (!current) {
-                log("AudioEngine: cannot play music \"%s\": %s", req.path.c_str(), Mix_GetError());
-            } else if (Mix_PlayMusic(current, req.loop ? -1 : 1) != 0) {
-                log("AudioEngine: cannot play music \"%s\": %s", req.path.c_str(), Mix_GetError());
-            }
-        }
-
-        lock.lock();
-        _busy = false;
-        _cv.notify_all();
-    }
-    lock.unlock();
-    Mix_HaltMusic();
-    if (current) Mix_FreeMusic(current);
+    if (_backend) _backend->waitForMusic();
 }
 
 void AudioEngine::end() {
-    if (_worker.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _quit = true;
-            _requests.clear();
-            _cv.notify_all();
-        }
-        _worker.join();
-    }
-    if (_deviceOpen) {
-        Mix_HaltChannel(-1);
-        for (auto& entry : _chunks) Mix_FreeChunk(entry.second);
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    _chunks.clear();
-    _deviceOpen = false;
-    _deviceTried = false;
+    if (_backend) _backend->end();
     _musicPlaying = false;
 }
 

@@ -1,40 +1,38 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
-#include <unordered_map>
-#include <vector>
-
-struct Mix_Chunk;
 
 namespace engine {
 
-// Sound effects and background music through SDL2_mixer; files are found through the search
-// paths of FileUtils. The device opens on first use; when
-// none opens (no sound card, or SDL's dummy driver) every call still succeeds and sounds nothing.
-// Music files are decoded on a worker thread, since a MIDI track loads a whole sound font.
+// What plays the sound: SDL2_mixer in the app (SdlMixerAudio), a recorder over it in tests.
 // Called from the main thread.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+
+    // Plays an effect once (or looped). Returns a new id > 0, or 0 when the file cannot be read.
+    virtual unsigned int playEffect(const std::string& path, bool loop, float pitch, float pan,
+                                    float gain) = 0;
+    // Replaces the music with `path`.
+    virtual void playMusic(const std::string& path, bool loop) = 0;
+    virtual void stopMusic() = 0;
+    // True once a device is open.
+    virtual bool isDeviceOpen() const = 0;
+    // Waits until every music request has been handled.
+    virtual void waitForMusic() = 0;
+    // Stops everything and closes the device; the next call opens it again.
+    virtual void end() = 0;
+};
+
+// Sound effects and background music; files are found through the search paths of FileUtils.
+// Every call goes to the back end (SDL2_mixer unless another one is set).
 class AudioEngine {
 public:
-    // One recorded call, with its arguments, for tests and headless runs.
-    struct Call {
-        enum class Kind { PLAY_EFFECT, PLAY_MUSIC, STOP_MUSIC };
-        Kind kind = Kind::PLAY_EFFECT;
-        std::string path;
-        bool loop = false;
-        float pitch = 1.f;
-        float pan = 0.f;
-        float gain = 1.f;
-        unsigned int id = 0;  // the effect id returned (0: not played)
-    };
-
     static AudioEngine* getInstance();
 
     // Plays an effect once (or looped) and forgets it. Returns a new id > 0, or 0 when the file
-    // cannot be read. Pitch is recorded but not applied: the mixer has no resampling per channel.
+    // cannot be read.
     unsigned int playEffect(const std::string& path, bool loop = false, float pitch = 1.f, float pan = 0.f,
                             float gain = 1.f);
     // Replaces the music; ".mid" files play through the mixer's MIDI support with a sound font.
@@ -43,45 +41,21 @@ public:
     // Started and not stopped since, even when the track cannot be heard.
     bool isBackgroundMusicPlaying() const { return _musicPlaying; }
 
-    // Every call so far, oldest first (the latest kMaxRecordedCalls).
-    const std::vector<Call>& getRecordedCalls() const { return _calls; }
-    void clearRecordedCalls() { _calls.clear(); }
-    static constexpr std::size_t kMaxRecordedCalls = 4096;
-
-    // True once the mixer opened a device (the dummy driver counts).
-    bool isDeviceOpen() const { return _deviceOpen; }
+    // True once the back end opened a device (SDL's dummy driver counts).
+    bool isDeviceOpen() const;
     // Waits until the music worker has handled every request (tests, shutdown).
     void waitForMusic();
     // Stops everything and closes the device; the next call opens it again.
     void end();
 
-    ~AudioEngine();
+    // Replaces the back end (the old one is ended first); null goes back to SDL2_mixer.
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend* getBackend();
 
 private:
     AudioEngine() = default;
-    void record(const Call& call);
-    bool ensureDevice();
-    void musicWorker();
-
-    struct MusicRequest {
-        bool play = false;
-        std::string path;
-        bool loop = true;
-    };
-
-    bool _deviceTried = false;
-    bool _deviceOpen = false;
+    std::unique_ptr<AudioBackend> _backend;
     bool _musicPlaying = false;
-    unsigned int _nextId = 1;
-    std::vector<Call> _calls;
-    std::unordered_map<std::string, Mix_Chunk*> _chunks;
-
-    std::thread _worker;
-    std::mutex _mutex;
-    std::condition_variable _cv;
-    std::deque<MusicRequest> _requests;
-    bool _busy = false;
-    bool _quit = false;
 };
 
 }  // namespace engine

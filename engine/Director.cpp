@@ -5,14 +5,16 @@
 
 #include "engine/ActionManager.h"
 #include "engine/EventDispatcher.h"
+#include "engine/GLContext.h"
+#include "engine/GLProgramCache.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/RenderMode.h"
 #include "engine/Renderer.h"
 #include "engine/RendererGL.h"
-#include "engine/TextureCache.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/TextureCache.h"
 #include "engine/Transition.h"
 
 namespace engine {
@@ -53,9 +55,20 @@ Director::Director() {
     // Draws once a GL context is current; without one the pass runs and draws nothing.
     _renderer = new GLRenderer();
     _textureCache = TextureCache::getInstance();
+    _contextListener = GLContext::addRecreatedListener([this] { handleContextRecreated(); });
+}
+
+void Director::handleContextRecreated() {
+    // The context marked its objects dead; textures upload again on their next use, the built-in
+    // programs are rebuilt now so the game's own can be made over them on the event.
+    GLProgramCache::getInstance()->reloadDefaultGLPrograms();
+    _eventDispatcher->dispatchCustomEvent(EVENT_COME_TO_FOREGROUND);
+    // The new surface holds nothing yet: draw it once even while rendering pauses.
+    requestDrawnFrame();
 }
 
 Director::~Director() {
+    GLContext::removeRecreatedListener(_contextListener);
     safeRelease(_view);
     _view = nullptr;
     _eventDispatcher->removeAllEventListeners();

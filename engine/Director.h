@@ -1,5 +1,10 @@
 #pragma once
 
+// The engine's base and the game's logic are built without the layers above them.
+#ifdef PULO_ENGINE_FREE
+#error "engine-free code includes the director"
+#endif
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -125,6 +130,10 @@ public:
 private:
     Director();
     ~Director() override;
+    // After the GL context was re-created: rebuilds the built-in programs, then dispatches
+    // EVENT_COME_TO_FOREGROUND so the game rebuilds its own.
+    void handleContextRecreated();
+    int _contextListener = 0;
 
     struct Switch {
         enum class Kind { NONE, PLAIN, TRANSITION_START, TRANSITION_END };

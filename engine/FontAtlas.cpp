@@ -26,16 +26,12 @@ std::shared_ptr<FontAtlas> FontAtlas::get(const std::shared_ptr<Font>& font) {
     return atlas;
 }
 
-void FontAtlas::clearCache() { cache().clear(); }
-
-std::vector<uint8_t> FontAtlas::getPageRGBA(int page) const {
-    const std::vector<uint8_t>& a = _pages[page].pixels;
-    std::vector<uint8_t> rgba(a.size() * 4, 255);
-    for (size_t i = 0; i < a.size(); ++i) rgba[i * 4 + 3] = a[i];
-    return rgba;
+void FontAtlas::clearCache() {
+    cache().clear();
 }
 
-FontAtlas::FontAtlas(std::shared_ptr<Font> font, int pageSize) : _font(std::move(font)), _pageSize(pageSize) {}
+FontAtlas::FontAtlas(std::shared_ptr<Font> font, int pageSize)
+    : _font(std::move(font)), _pageSize(pageSize) {}
 
 const FontAtlas::Slot* FontAtlas::getGlyph(char32_t code) {
     auto it = _slots.find(code);
@@ -71,7 +67,6 @@ const FontAtlas::Slot* FontAtlas::getGlyph(char32_t code) {
         std::memcpy(&page.pixels[static_cast<size_t>(y + row) * _pageSize + x],
                     &bm.alpha[static_cast<size_t>(row) * bm.width], static_cast<size_t>(bm.width));
     }
-    ++page.version;
     _shelfX += gw;
     if (gh > _shelfHeight) _shelfHeight = gh;
 
@@ -79,6 +74,8 @@ const FontAtlas::Slot* FontAtlas::getGlyph(char32_t code) {
     slot.page = static_cast<int>(_pages.size()) - 1;
     slot.rect = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(bm.width),
                      static_cast<float>(bm.height));
+    page.rects.push_back(slot.rect);
+    ++page.version;
     return &_slots.emplace(code, slot).first->second;
 }
 

@@ -11,7 +11,8 @@
 namespace engine {
 
 // The glyphs of one font and size packed into square 8-bit coverage pages, filled on demand.
-// Engine-free: a renderer uploads each page as a texture and re-uploads it when its version moves.
+// Engine-free: a renderer keeps one texture per page and uploads the glyph rectangles added since
+// its last look (getPageGlyphRect), or the whole page for a new context.
 class FontAtlas {
 public:
     struct Slot {
@@ -23,7 +24,7 @@ public:
     static std::shared_ptr<FontAtlas> get(const std::shared_ptr<Font>& font);
     static void clearCache();
 
-    explicit FontAtlas(std::shared_ptr<Font> font, int pageSize = 1024);
+    explicit FontAtlas(std::shared_ptr<Font> font, int pageSize = 512);
 
     // The glyph's place, rendering and packing it on first use; null for glyphs that draw
     // nothing or do not fit a page.
@@ -34,15 +35,17 @@ public:
     int getPageCount() const { return static_cast<int>(_pages.size()); }
     // pageSize x pageSize coverage bytes, rows from the top.
     const std::vector<uint8_t>& getPagePixels(int page) const { return _pages[page].pixels; }
-    // The page as straight RGBA8 for a texture: white, coverage in alpha, so a quad's vertex
-    // colour tints the text.
-    std::vector<uint8_t> getPageRGBA(int page) const;
     // Goes up each time a glyph is added to the page.
     unsigned int getPageVersion(int page) const { return _pages[page].version; }
+    // The glyphs of a page in the order they were added: glyph `i` is the rectangle that the
+    // page's version `i + 1` added.
+    int getPageGlyphCount(int page) const { return static_cast<int>(_pages[page].rects.size()); }
+    const Rect& getPageGlyphRect(int page, int index) const { return _pages[page].rects[index]; }
 
 private:
     struct Page {
         std::vector<uint8_t> pixels;
+        std::vector<Rect> rects;
         unsigned int version = 0;
     };
 

@@ -5,10 +5,8 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
+#include <utility>
 
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/GLProgramCache.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -18,6 +16,16 @@ namespace {
 GLContext* s_current = nullptr;
 uint32_t s_nextId = 0;
 uint32_t s_generation = 0;
+
+struct RecreatedListener {
+    int id;
+    std::function<void()> run;
+};
+std::vector<RecreatedListener>& recreatedListeners() {
+    static std::vector<RecreatedListener> listeners;
+    return listeners;
+}
+int s_nextListenerId = 0;
 
 // The display stays open for the whole process: eglTerminate at exit makes Mesa's internals show
 // up as leaks, and a second initialisation is costly.
@@ -195,11 +203,28 @@ bool OffscreenGLContext::readPixels(std::vector<unsigned char>& rgba) const {
 
 void GLContext::handleContextRecreated() {
     log("GL: context re-created, reloading programs and textures");
-    GLProgramCache::getInstance()->reloadDefaultGLPrograms();
-    // Textures upload again on their next use: their objects belong to an older generation.
-    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(Director::EVENT_COME_TO_FOREGROUND);
-    // The new surface holds nothing yet: draw it once even while rendering pauses.
-    Director::getInstance()->requestDrawnFrame();
+    // A context made current after the lost one already started a new generation; one made before
+    // this call (or the same one, re-created in place) gets one here.
+    if (s_current) s_generation = ++s_nextId;
+    // A copy: a listener may add or remove listeners.
+    std::vector<RecreatedListener> listeners = recreatedListeners();
+    for (auto& l : listeners) l.run();
+}
+
+int GLContext::addRecreatedListener(std::function<void()> listener) {
+    int id = ++s_nextListenerId;
+    recreatedListeners().push_back({id, std::move(listener)});
+    return id;
+}
+
+void GLContext::removeRecreatedListener(int id) {
+    auto& listeners = recreatedListeners();
+    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+        if (it->id == id) {
+            listeners.erase(it);
+            return;
+        }
+    }
 }
 
 }  // namespace engine

@@ -1,6 +1,12 @@
 #pragma once
 
+// The engine's base and the game's logic are built without the layers above them.
+#ifdef PULO_ENGINE_FREE
+#error "engine-free code includes GL"
+#endif
+
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace engine {
@@ -31,10 +37,13 @@ public:
     // the generation they were made in; an object of an older generation is dead and rebuilt.
     static uint32_t getGeneration();
 
-    // The context was re-created (the old objects are gone): bumps the generation, rebuilds the
-    // built-in programs, marks every texture for upload again, then dispatches
-    // "event_come_to_foreground" so the game can rebuild its own programs.
+    // The context was re-created (the old objects are gone): every GL object of an older generation
+    // is marked dead (it rebuilds or uploads again on its next use), then the layers above that hold
+    // GL objects of their own are told, in the order they registered.
     static void handleContextRecreated();
+    // Registers what to run after a re-creation; the id removes it again.
+    static int addRecreatedListener(std::function<void()> listener);
+    static void removeRecreatedListener(int id);
 
 protected:
     GLContext() = default;

@@ -10,6 +10,8 @@ namespace engine {
 
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP = "ShaderPositionTextureColor_noMVP";
 const char* const GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP = "ShaderPositionColor_noMVP";
+const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP =
+    "ShaderPositionTextureA8Color_noMVP";
 const char* const GLProgram::ATTRIBUTE_NAME_POSITION = "a_position";
 const char* const GLProgram::ATTRIBUTE_NAME_COLOR = "a_color";
 const char* const GLProgram::ATTRIBUTE_NAME_TEX_COORD = "a_texCoord";
@@ -37,8 +39,12 @@ std::string infoLog(GLuint object, void (*getiv)(GLuint, GLenum, GLint*),
     return s;
 }
 
-std::string shaderLog(GLuint shader) { return infoLog(shader, glGetShaderiv, glGetShaderInfoLog); }
-std::string programLog(GLuint program) { return infoLog(program, glGetProgramiv, glGetProgramInfoLog); }
+std::string shaderLog(GLuint shader) {
+    return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+}
+std::string programLog(GLuint program) {
+    return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
+}
 
 GLuint compileShader(GLenum type, const std::string& source, std::string& logOut) {
     GLuint shader = glCreateShader(type);
@@ -61,10 +67,18 @@ GLuint compileShader(GLenum type, const std::string& source, std::string& logOut
 
 }  // namespace
 
-void GLProgram::Headless::setFailCompile(bool fail) { s_failCompile = fail; }
-void GLProgram::Headless::setFailLink(bool fail) { s_failLink = fail; }
-const std::vector<GLProgram::Headless::Sources>& GLProgram::Headless::recordedSources() { return headlessRecord(); }
-void GLProgram::Headless::clearRecord() { headlessRecord().clear(); }
+void GLProgram::Headless::setFailCompile(bool fail) {
+    s_failCompile = fail;
+}
+void GLProgram::Headless::setFailLink(bool fail) {
+    s_failLink = fail;
+}
+const std::vector<GLProgram::Headless::Sources>& GLProgram::Headless::recordedSources() {
+    return headlessRecord();
+}
+void GLProgram::Headless::clearRecord() {
+    headlessRecord().clear();
+}
 
 const char* GLProgram::getPositionTextureColorNoMVPVertexSource() {
     return "attribute vec4 a_position;\n"

@@ -1,5 +1,10 @@
 #pragma once
 
+// The engine's base and the game's logic are built without the layers above them.
+#ifdef PULO_ENGINE_FREE
+#error "engine-free code includes GL"
+#endif
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -25,6 +30,8 @@ class GLProgram : public Ref {
 public:
     static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
     static const char* const SHADER_NAME_POSITION_COLOR_NO_MVP;
+    // For one-byte alpha textures (text): the texel's alpha is the coverage of the vertex colour.
+    static const char* const SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP;
 
     static const char* const ATTRIBUTE_NAME_POSITION;   // "a_position"
     static const char* const ATTRIBUTE_NAME_COLOR;      // "a_color"

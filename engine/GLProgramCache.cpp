@@ -25,6 +25,16 @@ const char* positionColorFragmentSource() {
            "}\n";
 }
 
+const char* positionTextureA8ColorFragmentSource() {
+    return "precision mediump float;\n"
+           "varying vec4 v_fragmentColor;\n"
+           "varying vec2 v_texCoord;\n"
+           "uniform sampler2D u_texture;\n"
+           "void main() {\n"
+           "    gl_FragColor = v_fragmentColor * texture2D(u_texture, v_texCoord).a;\n"
+           "}\n";
+}
+
 }  // namespace
 
 GLProgramCache* GLProgramCache::getInstance() {
@@ -41,6 +51,11 @@ bool GLProgramCache::builtinSources(const std::string& key, const char*& vsrc, c
     if (key == GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP) {
         vsrc = GLProgram::getPositionTextureColorNoMVPVertexSource();
         fsrc = GLProgram::getPositionTextureColorFragmentSource();
+        return true;
+    }
+    if (key == GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP) {
+        vsrc = GLProgram::getPositionTextureColorNoMVPVertexSource();
+        fsrc = positionTextureA8ColorFragmentSource();
         return true;
     }
     if (key == GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP) {

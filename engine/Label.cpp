@@ -1,9 +1,11 @@
 #include "engine/Label.h"
 
+#include <cstring>
 #include <map>
 #include <new>
 
 #include "engine/FontAtlas.h"
+#include "engine/GLProgramCache.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
@@ -12,12 +14,13 @@ namespace engine {
 
 namespace {
 
-// One texture per atlas page, replaced by a fresh one when the page has grown; letters made
-// before keep the old one (it still holds their glyphs) until their label refreshes them.
+// One texture per atlas page, shared by every letter on it. The atlas's coverage is the only
+// copy of the pixels: a new context uploads the whole page from it, a live texture takes just
+// the glyph rectangles added since.
 struct PageTexture {
     std::weak_ptr<FontAtlas> atlas;
     Texture2D* texture = nullptr;
-    unsigned int version = 0;
+    int glyphs = 0;  // glyphs of the page the texture shows
 };
 std::map<std::pair<const FontAtlas*, int>, PageTexture>& pageTextures() {
     // Lives until the process ends, like the font caches.
@@ -25,31 +28,72 @@ std::map<std::pair<const FontAtlas*, int>, PageTexture>& pageTextures() {
     return *textures;
 }
 
-Texture2D* pageTexture(const std::shared_ptr<FontAtlas>& atlas, int page) {
-    PageTexture& entry = pageTextures()[{atlas.get(), page}];
-    const unsigned int version = atlas->getPageVersion(page);
-    // A cleared atlas cache may hand out the same address for a new atlas.
-    bool stale = entry.atlas.lock() != atlas || entry.version != version;
-    if (entry.texture && !stale) return entry.texture;
-    if (entry.texture) entry.texture->release();
-    entry.texture = nullptr;
-    auto* texture = new (std::nothrow) Texture2D();
-    std::vector<uint8_t> rgba = atlas->getPageRGBA(page);
-    if (!texture || !texture->initWithRGBAData(rgba.data(), atlas->getPageSize(), atlas->getPageSize())) {
-        delete texture;
-        return nullptr;
+void uploadNewGlyphs(PageTexture& entry, const FontAtlas& atlas, int page) {
+    const int count = atlas.getPageGlyphCount(page);
+    if (entry.glyphs >= count) return;
+    if (entry.texture->isUploaded()) {
+        const std::vector<uint8_t>& coverage = atlas.getPagePixels(page);
+        const int stride = atlas.getPageSize();
+        std::vector<uint8_t> rect;
+        for (int i = entry.glyphs; i < count; ++i) {
+            const Rect& r = atlas.getPageGlyphRect(page, i);
+            const int x = static_cast<int>(r.origin.x), y = static_cast<int>(r.origin.y);
+            const int w = static_cast<int>(r.size.width), h = static_cast<int>(r.size.height);
+            rect.resize(static_cast<std::size_t>(w) * h);
+            for (int row = 0; row < h; ++row) {
+                std::memcpy(&rect[static_cast<std::size_t>(row) * w],
+                            &coverage[static_cast<std::size_t>(y + row) * stride + x],
+                            static_cast<std::size_t>(w));
+            }
+            entry.texture->updateRect(x, y, w, h, rect.data());
+        }
     }
-    entry.atlas = atlas;
-    entry.texture = texture;
-    entry.version = version;
-    return texture;
+    // A texture not on the GPU yet takes the whole page at its upload.
+    entry.glyphs = count;
 }
 
-uint8_t mul(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+Texture2D* pageTexture(const std::shared_ptr<FontAtlas>& atlas, int page) {
+    PageTexture& entry = pageTextures()[{atlas.get(), page}];
+    // A cleared atlas cache may hand out the same address for a new atlas.
+    if (entry.texture && entry.atlas.lock() != atlas) {
+        entry.texture->release();
+        entry.texture = nullptr;
+    }
+    if (!entry.texture) {
+        auto* texture = new (std::nothrow) Texture2D();
+        std::weak_ptr<FontAtlas> weak = atlas;
+        auto source = [weak, page](std::vector<unsigned char>& pixels) {
+            std::shared_ptr<FontAtlas> a = weak.lock();
+            if (!a || page >= a->getPageCount()) return false;
+            pixels = a->getPagePixels(page);
+            return true;
+        };
+        if (!texture || !texture->initWithSource(atlas->getPageSize(), atlas->getPageSize(),
+                                                 Texture2D::PixelFormat::A8, source)) {
+            delete texture;
+            return nullptr;
+        }
+        entry.atlas = atlas;
+        entry.texture = texture;
+        entry.glyphs = atlas->getPageGlyphCount(page);
+    }
+    uploadNewGlyphs(entry, *atlas, page);
+    return entry.texture;
+}
+
+GLProgram* letterProgram() {
+    return GLProgramCache::getInstance()->getGLProgram(
+        GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP);
+}
+
+uint8_t mul(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>((a * b + 127) / 255);
+}
 
 }  // namespace
 
-Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign, int maxLineWidth) {
+Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign,
+                            int maxLineWidth) {
     auto* label = new (std::nothrow) Label();
     if (label && label->initWithTTF(config, text, hAlign, Size(), static_cast<float>(maxLineWidth))) {
         label->autorelease();
@@ -59,7 +103,8 @@ Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, HA
     return nullptr;
 }
 
-Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign, const Size& dimensions) {
+Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign,
+                            const Size& dimensions) {
     auto* label = new (std::nothrow) Label();
     if (label && label->initWithTTF(config, text, hAlign, dimensions, 0.f)) {
         label->autorelease();
@@ -72,8 +117,8 @@ Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, HA
 Label::Label() = default;
 Label::~Label() = default;
 
-bool Label::initWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign, const Size& dimensions,
-                        float maxLineWidth) {
+bool Label::initWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign,
+                        const Size& dimensions, float maxLineWidth) {
     if (!Node::init()) return false;
     if (config.fontFilePath.empty() || config.fontSize <= 0.f) {
         log("Label: no font file or size");
@@ -107,7 +152,9 @@ void Label::setMaxLineWidth(float width) {
     relayout();
 }
 
-void Label::setAlignment(HAlign hAlign) { setAlignment(hAlign, _params.vAlign); }
+void Label::setAlignment(HAlign hAlign) {
+    setAlignment(hAlign, _params.vAlign);
+}
 
 void Label::setAlignment(HAlign hAlign, VAlign vAlign) {
     _params.hAlign = hAlign;
@@ -132,12 +179,12 @@ void Label::setOpacity(uint8_t opacity) {
 
 Sprite* Label::getLetter(int index) const {
     if (index < 0 || index >= static_cast<int>(_letters.size())) return nullptr;
-    return _letters[index].sprite;
+    return _letters[index];
 }
 
 void Label::relayout() {
-    for (LetterSprite& letter : _letters) {
-        if (letter.sprite) removeChild(letter.sprite, true);
+    for (Sprite* letter : _letters) {
+        if (letter) removeChild(letter, true);
     }
     _letters.clear();
     if (!_font) return;
@@ -145,8 +192,7 @@ void Label::relayout() {
     _layout = TextLayout::layout(*_font, _text, _params);
     Node::setContentSize(_layout.getContentSize());
 
-    // Every glyph goes into the atlas first, so the letters share the page textures of its
-    // final state rather than one texture per glyph added.
+    // Every glyph goes into the atlas first, so each page texture takes the new glyphs at once.
     for (const TextLayout::Letter& info : _layout.getLetters()) {
         if (info.visible) _atlas->getGlyph(info.code);
     }
@@ -154,16 +200,13 @@ void Label::relayout() {
     for (std::size_t i = 0; i < _letters.size(); ++i) {
         const TextLayout::Letter& info = _layout.getLetters()[i];
         if (!info.visible) continue;
-        LetterSprite& letter = _letters[i];
+        Sprite*& letter = _letters[i];
         const FontAtlas::Slot* slot = _atlas->getGlyph(info.code);
         Sprite* sprite = nullptr;
         if (slot) {
             Texture2D* texture = pageTexture(_atlas, slot->page);
-            if (texture) {
-                sprite = Sprite::createWithTexture(texture, slot->rect);
-                letter.page = slot->page;
-                letter.version = _atlas->getPageVersion(slot->page);
-            }
+            if (texture) sprite = Sprite::createWithTexture(texture, slot->rect);
+            if (sprite) sprite->setGLProgram(letterProgram());
         }
         // Headless metrics or a glyph with no image: a letter that draws nothing but keeps its box.
         if (!sprite) {
@@ -172,7 +215,7 @@ void Label::relayout() {
             sprite->setContentSize(info.size);
         }
         sprite->setPosition(info.center);
-        letter.sprite = sprite;
+        letter = sprite;
         addChild(sprite);
     }
     applyLetterColors();
@@ -181,29 +224,11 @@ void Label::relayout() {
 void Label::applyLetterColors() {
     const Color3B c(mul(_textColor.r, _color.r), mul(_textColor.g, _color.g), mul(_textColor.b, _color.b));
     const uint8_t opacity = mul(_textColor.a, _opacity);
-    for (LetterSprite& letter : _letters) {
-        if (!letter.sprite) continue;
-        letter.sprite->setColor(c);
-        letter.sprite->setOpacity(opacity);
+    for (Sprite* letter : _letters) {
+        if (!letter) continue;
+        letter->setColor(c);
+        letter->setOpacity(opacity);
     }
-}
-
-void Label::refreshLetterTextures() {
-    for (LetterSprite& letter : _letters) {
-        if (!letter.sprite || letter.page < 0) continue;
-        if (letter.version == _atlas->getPageVersion(letter.page)) continue;
-        Texture2D* texture = pageTexture(_atlas, letter.page);
-        if (!texture) continue;
-        Rect rect = letter.sprite->getTextureRect();
-        letter.sprite->setTexture(texture);
-        letter.sprite->setTextureRect(rect);
-        letter.version = _atlas->getPageVersion(letter.page);
-    }
-}
-
-void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (_atlas) refreshLetterTextures();
-    Node::visit(renderer, parentTransform, parentFlags);
 }
 
 }  // namespace engine

@@ -29,8 +29,8 @@ public:
     using VAlign = TextLayout::VAlign;
 
     // Null when the config has no font file.
-    static Label* createWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign = HAlign::LEFT,
-                                int maxLineWidth = 0);
+    static Label* createWithTTF(const TTFConfig& config, const std::string& text,
+                                HAlign hAlign = HAlign::LEFT, int maxLineWidth = 0);
     static Label* createWithTTF(const TTFConfig& config, const std::string& text, HAlign hAlign,
                                 const Size& dimensions);
 
@@ -67,13 +67,9 @@ public:
     // newlines and out of range. Valid until the next change of the text or layout.
     Sprite* getLetter(int index) const;
 
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
-
 private:
     void relayout();
     void applyLetterColors();
-    // Points letters at the newest texture of their atlas page (glyphs added since they were made).
-    void refreshLetterTextures();
 
     TTFConfig _config;
     std::string _text;
@@ -82,12 +78,7 @@ private:
     std::shared_ptr<Font> _font;
     std::shared_ptr<FontAtlas> _atlas;
     TextLayout _layout;
-    struct LetterSprite {
-        Sprite* sprite = nullptr;  // a child; null for blanks and newlines
-        int page = -1;             // atlas page, -1 for a letter with no glyph image
-        unsigned int version = 0;  // page version of its texture
-    };
-    std::vector<LetterSprite> _letters;
+    std::vector<Sprite*> _letters;  // children; null for blanks and newlines
 };
 
 }  // namespace engine

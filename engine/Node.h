@@ -1,5 +1,10 @@
 #pragma once
 
+// The engine's base and the game's logic are built without the layers above them.
+#ifdef PULO_ENGINE_FREE
+#error "engine-free code includes the scene graph"
+#endif
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -139,6 +144,9 @@ public:
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
     // This node and its descendants, back-most first (the order they are drawn in).
     virtual void collectInDrawOrder(std::vector<Node*>& out);
+    // True while the node, as drawn, hides the whole visible screen behind opaque pixels: a scene
+    // then neither visits nor draws its children drawn before it.
+    virtual bool coversScreen() const { return false; }
 
     // Actions.
     Action* runAction(Action* action);

@@ -1,303 +1,193 @@
 #include "engine/Plist.h"
 
-#include <cctype>
+#include <tinyxml2.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace engine {
 
 namespace {
 
-// Plists nest shallowly; the limit keeps a hostile file from exhausting the stack.
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+using tinyxml2::XMLText;
+
+// Plists nest shallowly; the XML parser refuses deeper documents before this matters, and the limit
+// keeps the conversion's recursion bounded on its own.
 const int kMaxDepth = 200;
 
-class Parser {
-public:
-    explicit Parser(std::string_view text) : _s(text) {}
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-    bool parseDocument(ValueMap& out) {
-        skipMisc();
-        if (!startsWith("<plist")) return false;
-        std::string name;
-        bool selfClosing = false;
-        if (!readOpenTag(name, selfClosing) || name != "plist" || selfClosing) return false;
-        skipMisc();
-        Value root;
-        std::string tag;
-        if (!readOpenTag(tag, selfClosing)) return false;
-        if (tag != "dict") return false;
-        if (!parseValueBody(tag, selfClosing, root, 0)) return false;
-        skipMisc();
-        if (!readCloseTag("plist")) return false;
-        skipMisc();
-        if (_pos != _s.size()) return false;
-        out = std::move(root.asValueMap());
-        return true;
+bool allSpace(const char* s) {
+    for (; s && *s; ++s) {
+        if (!isSpace(*s)) return false;
     }
+    return true;
+}
 
-private:
-    bool startsWith(const char* p) const {
-        size_t n = std::strlen(p);
-        return _s.size() - _pos >= n && _s.compare(_pos, n, p) == 0;
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// The XML parser passes unknown entities through as text; a plist with one is broken. Checks every
+// reference outside comments and CDATA sections: the five named ones or a character number.
+bool referencesValid(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s.compare(i, 4, "<!--") == 0) {
+            size_t end = s.find("-->", i + 4);
+            if (end == std::string_view::npos) return false;
+            i = end + 3;
+        } else if (s.compare(i, 9, "<![CDATA[") == 0) {
+            size_t end = s.find("]]>", i + 9);
+            if (end == std::string_view::npos) return false;
+            i = end + 3;
+        } else if (s[i] == '&') {
+            size_t end = s.find(';', i);
+            if (end == std::string_view::npos || end - i > 12) return false;
+            std::string_view ent = s.substr(i + 1, end - i - 1);
+            if (ent != "amp" && ent != "lt" && ent != "gt" && ent != "quot" && ent != "apos") {
+                if (ent.size() < 2 || ent[0] != '#') return false;
+                std::string digits(ent.substr(1));
+                int base = 10;
+                if (digits[0] == 'x' || digits[0] == 'X') {
+                    base = 16;
+                    digits.erase(0, 1);
+                }
+                char* endp = nullptr;
+                unsigned long cp = std::strtoul(digits.c_str(), &endp, base);
+                if (digits.empty() || *endp != '\0' || cp == 0 || cp > 0x10FFFF) return false;
+            }
+            i = end + 1;
+        } else {
+            ++i;
+        }
     }
+    return true;
+}
 
-    void skipSpace() {
-        while (_pos < _s.size() && (_s[_pos] == ' ' || _s[_pos] == '\t' || _s[_pos] == '\n' ||
-                                    _s[_pos] == '\r'))
-            ++_pos;
-    }
-
-    bool skipPast(const char* end) {
-        size_t at = _s.find(end, _pos);
-        if (at == std::string_view::npos) {
-            _pos = _s.size();
+// The character data of a value element (text and CDATA, comments skipped); false when it holds
+// elements.
+bool elementText(const XMLElement* e, std::string& out) {
+    out.clear();
+    for (const XMLNode* n = e->FirstChild(); n; n = n->NextSibling()) {
+        if (const XMLText* t = n->ToText()) {
+            out += t->Value();
+        } else if (!n->ToComment()) {
             return false;
         }
-        _pos = at + std::strlen(end);
+    }
+    return true;
+}
+
+// The element children of a dict or an array, in order; false when text stands between them.
+bool childElements(const XMLElement* e, std::vector<const XMLElement*>& out) {
+    for (const XMLNode* n = e->FirstChild(); n; n = n->NextSibling()) {
+        if (const XMLElement* c = n->ToElement()) {
+            out.push_back(c);
+        } else if (const XMLText* t = n->ToText()) {
+            if (t->CData() || !allSpace(t->Value())) return false;
+        } else if (!n->ToComment()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readValue(const XMLElement* e, Value& out, int depth) {
+    if (depth > kMaxDepth) return false;
+    const std::string tag = e->Name();
+    if (tag == "true" || tag == "false") {
+        std::string text;
+        if (!elementText(e, text) || !text.empty()) return false;
+        out = Value(tag == "true");
         return true;
     }
-
-    // Whitespace, the XML declaration, processing instructions, comments and the doctype.
-    void skipMisc() {
-        for (;;) {
-            skipSpace();
-            if (startsWith("\xEF\xBB\xBF")) {
-                _pos += 3;
-            } else if (startsWith("<?")) {
-                if (!skipPast("?>")) return;
-            } else if (startsWith("<!--")) {
-                if (!skipPast("-->")) return;
-            } else if (startsWith("<!DOCTYPE")) {
-                if (!skipPast(">")) return;
-            } else {
-                return;
-            }
-        }
-    }
-
-    // "<name attr...>" or "<name/>"; attributes are skipped.
-    bool readOpenTag(std::string& name, bool& selfClosing) {
-        if (_pos >= _s.size() || _s[_pos] != '<') return false;
-        ++_pos;
-        size_t start = _pos;
-        while (_pos < _s.size() && (std::isalnum(static_cast<unsigned char>(_s[_pos])))) ++_pos;
-        if (_pos == start) return false;
-        name.assign(_s.substr(start, _pos - start));
-        char quote = 0;
-        while (_pos < _s.size()) {
-            char c = _s[_pos];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                selfClosing = _s[_pos - 1] == '/';
-                ++_pos;
-                return true;
-            }
-            ++_pos;
-        }
-        return false;
-    }
-
-    bool readCloseTag(const char* name) {
-        std::string want = std::string("</") + name;
-        if (!startsWith(want.c_str())) return false;
-        _pos += want.size();
-        skipSpace();
-        if (_pos >= _s.size() || _s[_pos] != '>') return false;
-        ++_pos;
+    if (tag == "string" || tag == "date" || tag == "data") {
+        std::string text;
+        if (!elementText(e, text)) return false;
+        out = Value(tag == "string" ? text : trim(text));
         return true;
     }
-
-    static void appendUtf8(std::string& out, unsigned long cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-
-    // Character data up to the next tag, with entities and CDATA sections resolved.
-    bool readText(std::string& out) {
-        out.clear();
-        while (_pos < _s.size()) {
-            char c = _s[_pos];
-            if (c == '<') {
-                if (startsWith("<![CDATA[")) {
-                    size_t start = _pos + 9;
-                    size_t end = _s.find("]]>", start);
-                    if (end == std::string_view::npos) return false;
-                    out.append(_s.substr(start, end - start));
-                    _pos = end + 3;
-                    continue;
-                }
-                if (startsWith("<!--")) {
-                    if (!skipPast("-->")) return false;
-                    continue;
-                }
-                return true;
-            }
-            if (c == '&') {
-                size_t end = _s.find(';', _pos);
-                if (end == std::string_view::npos || end - _pos > 12) return false;
-                std::string_view ent = _s.substr(_pos + 1, end - _pos - 1);
-                if (ent == "amp") out += '&';
-                else if (ent == "lt") out += '<';
-                else if (ent == "gt") out += '>';
-                else if (ent == "quot") out += '"';
-                else if (ent == "apos") out += '\'';
-                else if (ent.size() > 1 && ent[0] == '#') {
-                    std::string digits(ent.substr(1));
-                    int base = 10;
-                    if (!digits.empty() && (digits[0] == 'x' || digits[0] == 'X')) {
-                        base = 16;
-                        digits.erase(0, 1);
-                    }
-                    char* endp = nullptr;
-                    unsigned long cp = std::strtoul(digits.c_str(), &endp, base);
-                    if (digits.empty() || *endp != '\0' || cp == 0 || cp > 0x10FFFF) return false;
-                    appendUtf8(out, cp);
-                } else {
-                    return false;
-                }
-                _pos = end + 1;
-                continue;
-            }
-            out += c;
-            ++_pos;
-        }
-        return false;
-    }
-
-    // Text element: "<tag>text</tag>" (the open tag is already read).
-    bool readTextElement(const std::string& tag, bool selfClosing, std::string& text) {
-        text.clear();
-        if (selfClosing) return true;
-        if (!readText(text)) return false;
-        return readCloseTag(tag.c_str());
-    }
-
-    static std::string trim(const std::string& s) {
-        size_t b = s.find_first_not_of(" \t\r\n");
-        if (b == std::string::npos) return "";
-        size_t e = s.find_last_not_of(" \t\r\n");
-        return s.substr(b, e - b + 1);
-    }
-
-    bool parseValueBody(const std::string& tag, bool selfClosing, Value& out, int depth) {
-        if (depth > kMaxDepth) return false;
-        if (tag == "true" || tag == "false") {
-            if (!selfClosing && !readCloseTag(tag.c_str())) return false;
-            out = Value(tag == "true");
-            return true;
-        }
-        if (tag == "string" || tag == "date" || tag == "data") {
-            std::string text;
-            if (!readTextElement(tag, selfClosing, text)) return false;
-            out = Value(tag == "string" ? text : trim(text));
-            return true;
-        }
-        if (tag == "integer") {
-            std::string text;
-            if (!readTextElement(tag, selfClosing, text)) return false;
-            text = trim(text);
-            char* end = nullptr;
-            errno = 0;
-            long long v = std::strtoll(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0') return false;
-            if (errno == ERANGE || v > INT_MAX || v < INT_MIN) {
-                out = Value(std::strtod(text.c_str(), nullptr));
-            } else {
-                out = Value(int(v));
-            }
-            return true;
-        }
+    if (tag == "integer" || tag == "real") {
+        // Numbers may stand between spaces; nothing else may follow them.
+        std::string text;
+        if (!elementText(e, text)) return false;
+        text = trim(text);
         if (tag == "real") {
-            std::string text;
-            if (!readTextElement(tag, selfClosing, text)) return false;
-            text = trim(text);
             char* end = nullptr;
             double v = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0') return false;
             out = Value(v);
             return true;
         }
-        if (tag == "array") {
-            ValueVector vec;
-            if (!selfClosing) {
-                for (;;) {
-                    skipMisc();
-                    if (startsWith("</")) break;
-                    std::string child;
-                    bool childClosing = false;
-                    if (!readOpenTag(child, childClosing)) return false;
-                    Value v;
-                    if (!parseValueBody(child, childClosing, v, depth + 1)) return false;
-                    vec.push_back(std::move(v));
-                }
-                if (!readCloseTag("array")) return false;
-            }
-            out = Value(std::move(vec));
-            return true;
+        char* end = nullptr;
+        errno = 0;
+        long long v = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0') return false;
+        // An integer that does not fit an int is kept as a double.
+        if (errno == ERANGE || v > INT_MAX || v < INT_MIN) {
+            out = Value(std::strtod(text.c_str(), nullptr));
+        } else {
+            out = Value(int(v));
         }
-        if (tag == "dict") {
-            ValueMap map;
-            if (!selfClosing) {
-                for (;;) {
-                    skipMisc();
-                    if (startsWith("</")) break;
-                    std::string keyTag;
-                    bool keyClosing = false;
-                    if (!readOpenTag(keyTag, keyClosing) || keyTag != "key") return false;
-                    std::string key;
-                    if (!readTextElement(keyTag, keyClosing, key)) return false;
-                    skipMisc();
-                    std::string child;
-                    bool childClosing = false;
-                    if (!readOpenTag(child, childClosing)) return false;
-                    Value v;
-                    if (!parseValueBody(child, childClosing, v, depth + 1)) return false;
-                    map[key] = std::move(v);
-                }
-                if (!readCloseTag("dict")) return false;
-            }
-            out = Value(std::move(map));
-            return true;
-        }
-        return false;
+        return true;
     }
-
-    std::string_view _s;
-    size_t _pos = 0;
-};
-
-void escape(std::string& out, const std::string& s) {
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
+    std::vector<const XMLElement*> children;
+    if (tag == "array") {
+        if (!childElements(e, children)) return false;
+        ValueVector vec;
+        vec.reserve(children.size());
+        for (const XMLElement* c : children) {
+            Value v;
+            if (!readValue(c, v, depth + 1)) return false;
+            vec.push_back(std::move(v));
         }
+        out = Value(std::move(vec));
+        return true;
     }
+    if (tag == "dict") {
+        if (!childElements(e, children) || children.size() % 2 != 0) return false;
+        ValueMap map;
+        for (size_t i = 0; i < children.size(); i += 2) {
+            std::string key;
+            if (std::strcmp(children[i]->Name(), "key") != 0 || !elementText(children[i], key)) return false;
+            Value v;
+            if (!readValue(children[i + 1], v, depth + 1)) return false;
+            map[key] = std::move(v);  // the last of a repeated key wins
+        }
+        out = Value(std::move(map));
+        return true;
+    }
+    return false;
 }
 
-void indent(std::string& out, int depth) { out.append(size_t(depth), '\t'); }
+// The one "plist" element of the document, with nothing but comments, the declaration and the
+// doctype around it.
+const XMLElement* plistElement(const tinyxml2::XMLDocument& doc) {
+    const XMLElement* root = nullptr;
+    for (const XMLNode* n = doc.FirstChild(); n; n = n->NextSibling()) {
+        if (const XMLElement* e = n->ToElement()) {
+            if (root) return nullptr;
+            root = e;
+        } else if (const XMLText* t = n->ToText()) {
+            if (t->CData() || !allSpace(t->Value())) return nullptr;
+        }
+    }
+    if (!root || std::strcmp(root->Name(), "plist") != 0) return nullptr;
+    return root;
+}
 
 std::string formatReal(double d, int digits) {
     if (std::isnan(d)) return "nan";
@@ -307,56 +197,52 @@ std::string formatReal(double d, int digits) {
     return buf;
 }
 
-void writeValue(std::string& out, const Value& v, int depth);
-
-void writeMap(std::string& out, const ValueMap& map, int depth) {
-    indent(out, depth);
-    out += "<dict>\n";
-    for (const auto& kv : map) {
-        if (kv.second.isNull()) continue;
-        indent(out, depth + 1);
-        out += "<key>";
-        escape(out, kv.first);
-        out += "</key>\n";
-        writeValue(out, kv.second, depth + 1);
-    }
-    indent(out, depth);
-    out += "</dict>\n";
+void textElement(tinyxml2::XMLPrinter& p, const char* tag, const std::string& text) {
+    p.OpenElement(tag);
+    p.PushText(text.c_str());
+    p.CloseElement();
 }
 
-void writeValue(std::string& out, const Value& v, int depth) {
+void writeValue(tinyxml2::XMLPrinter& p, const Value& v);
+
+void writeMap(tinyxml2::XMLPrinter& p, const ValueMap& map) {
+    p.OpenElement("dict");
+    for (const auto& kv : map) {
+        if (kv.second.isNull()) continue;
+        textElement(p, "key", kv.first);
+        writeValue(p, kv.second);
+    }
+    p.CloseElement();
+}
+
+void writeValue(tinyxml2::XMLPrinter& p, const Value& v) {
     switch (v.getType()) {
-        case Value::Type::NONE: return;
+        case Value::Type::NONE:
+            return;
         case Value::Type::BOOLEAN:
-            indent(out, depth);
-            out += v.asBool() ? "<true/>\n" : "<false/>\n";
+            p.OpenElement(v.asBool() ? "true" : "false");
+            p.CloseElement();
             return;
         case Value::Type::INTEGER:
-            indent(out, depth);
-            out += "<integer>" + v.asString() + "</integer>\n";
+            textElement(p, "integer", v.asString());
             return;
         case Value::Type::FLOAT:
-            indent(out, depth);
-            out += "<real>" + formatReal(v.asDouble(), 9) + "</real>\n";
+            textElement(p, "real", formatReal(v.asDouble(), 9));
             return;
         case Value::Type::DOUBLE:
-            indent(out, depth);
-            out += "<real>" + formatReal(v.asDouble(), 17) + "</real>\n";
+            textElement(p, "real", formatReal(v.asDouble(), 17));
             return;
         case Value::Type::STRING:
-            indent(out, depth);
-            out += "<string>";
-            escape(out, v.asString());
-            out += "</string>\n";
+            textElement(p, "string", v.asString());
             return;
         case Value::Type::VECTOR:
-            indent(out, depth);
-            out += "<array>\n";
-            for (const Value& item : v.asValueVector()) writeValue(out, item, depth + 1);
-            indent(out, depth);
-            out += "</array>\n";
+            p.OpenElement("array");
+            for (const Value& item : v.asValueVector()) writeValue(p, item);
+            p.CloseElement();
             return;
-        case Value::Type::MAP: writeMap(out, v.asValueMap(), depth); return;
+        case Value::Type::MAP:
+            writeMap(p, v.asValueMap());
+            return;
     }
 }
 
@@ -364,19 +250,28 @@ void writeValue(std::string& out, const Value& v, int depth) {
 
 bool Plist::parse(std::string_view xml, ValueMap& out) {
     out.clear();
-    ValueMap result;
-    Parser parser(xml);
-    if (!parser.parseDocument(result)) return false;
-    out = std::move(result);
+    if (!referencesValid(xml)) return false;
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) return false;
+    const XMLElement* plist = plistElement(doc);
+    std::vector<const XMLElement*> children;
+    if (!plist || !childElements(plist, children) || children.size() != 1) return false;
+    if (std::strcmp(children[0]->Name(), "dict") != 0) return false;
+    Value root;
+    if (!readValue(children[0], root, 0)) return false;
+    out = std::move(root.asValueMap());
     return true;
 }
 
 std::string Plist::write(const ValueMap& map) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<plist version=\"1.0\">\n";
-    writeMap(out, map, 0);
-    out += "</plist>\n";
+    tinyxml2::XMLPrinter p;
+    p.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
+    p.OpenElement("plist");
+    p.PushAttribute("version", "1.0");
+    writeMap(p, map);
+    p.CloseElement();
+    std::string out = p.CStr();
+    if (out.empty() || out.back() != '\n') out += '\n';
     return out;
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// The engine's base and the game's logic are built without the layers above them.
+#ifdef PULO_ENGINE_FREE
+#error "engine-free code includes the renderer"
+#endif
+
 #include <functional>
 #include <vector>
 

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstring>
+
 #include "engine/GLContext.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -14,9 +16,19 @@ uint32_t s_nextTextureId = 0;
 inline unsigned char premultiply(unsigned char c, unsigned char a) {
     return static_cast<unsigned char>((c * a + 127) / 255);
 }
+
+std::size_t bytesPerPixel(Texture2D::PixelFormat format) {
+    return format == Texture2D::PixelFormat::A8 ? 1 : 4;
+}
+
+GLenum glFormat(Texture2D::PixelFormat format) {
+    return format == Texture2D::PixelFormat::A8 ? GL_ALPHA : GL_RGBA;
+}
 }  // namespace
 
-Texture2D::~Texture2D() { deleteName(); }
+Texture2D::~Texture2D() {
+    deleteName();
+}
 
 void Texture2D::deleteName() {
     // A name of an older context died with that context; only a live one is ours to free.
@@ -24,14 +36,11 @@ void Texture2D::deleteName() {
     _name = 0;
 }
 
-bool Texture2D::initWithImage(Image* image) {
-    if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0) {
-        log("Texture2D: invalid image");
-        return false;
-    }
-    const int w = image->getWidth(), h = image->getHeight();
-    const std::size_t n = static_cast<std::size_t>(w) * h;
-    std::vector<unsigned char> px(n * 4);
+bool Texture2D::premultipliedPixels(Image* image, std::vector<unsigned char>& rgba) {
+    if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0) return false;
+    const std::size_t n = static_cast<std::size_t>(image->getWidth()) * image->getHeight();
+    rgba.resize(n * 4);
+    unsigned char* px = rgba.data();
     const unsigned char* src = image->getData();
     if (image->hasAlpha()) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -55,14 +64,63 @@ bool Texture2D::initWithImage(Image* image) {
             px[i * 4 + 3] = 255;
         }
     }
+    return true;
+}
+
+bool Texture2D::initWithImage(Image* image) {
+    std::vector<unsigned char> px;
+    if (!premultipliedPixels(image, px)) {
+        log("Texture2D: invalid image");
+        return false;
+    }
     _pixels.swap(px);
     deleteName();  // re-initialising replaces the pixels of an uploaded texture
-    _width = w;
-    _height = h;
+    _width = image->getWidth();
+    _height = image->getHeight();
+    _format = PixelFormat::RGBA8888;
+    _source = nullptr;
     _renderTarget = false;
     _generation = 0;
     _id = ++s_nextTextureId;
     return true;
+}
+
+bool Texture2D::initWithSource(int width, int height, PixelFormat format, PixelSource source) {
+    if (width <= 0 || height <= 0 || !source) return false;
+    deleteName();
+    std::vector<unsigned char>().swap(_pixels);
+    _width = width;
+    _height = height;
+    _format = format;
+    _source = std::move(source);
+    _renderTarget = false;
+    _generation = 0;
+    _id = ++s_nextTextureId;
+    return true;
+}
+
+void Texture2D::setPixelSource(PixelSource source) {
+    _source = std::move(source);
+    if (_source && isUploaded()) std::vector<unsigned char>().swap(_pixels);
+}
+
+void Texture2D::updateRect(int x, int y, int width, int height, const unsigned char* pixels) {
+    if (!pixels || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > _width ||
+        y + height > _height) {
+        return;
+    }
+    const std::size_t bpp = bytesPerPixel(_format);
+    if (!_pixels.empty()) {
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(&_pixels[(static_cast<std::size_t>(y + row) * _width + x) * bpp],
+                        pixels + static_cast<std::size_t>(row) * width * bpp, width * bpp);
+        }
+    }
+    if (!isUploaded()) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, glFormat(_format), GL_UNSIGNED_BYTE, pixels);
 }
 
 bool Texture2D::initWithRGBAData(const unsigned char* rgba, int width, int height) {
@@ -76,7 +134,9 @@ bool Texture2D::initWithRGBAData(const unsigned char* rgba, int width, int heigh
 bool Texture2D::initAsRenderTarget(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     deleteName();
-    _pixels.clear();
+    std::vector<unsigned char>().swap(_pixels);
+    _source = nullptr;
+    _format = PixelFormat::RGBA8888;
     _width = width;
     _height = height;
     _renderTarget = true;
@@ -105,8 +165,20 @@ bool Texture2D::upload() {
     applyFilter();
     // GL's first row is the bottom one, but texture coordinates are flipped to match, so the
     // rows go up as stored (top first) and v = 0 is the top.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 _pixels.empty() ? nullptr : _pixels.data());
+    const unsigned char* data = _pixels.empty() ? nullptr : _pixels.data();
+    std::vector<unsigned char> reloaded;
+    const std::size_t size = static_cast<std::size_t>(_width) * _height * bytesPerPixel(_format);
+    if (!data && _source && !_renderTarget) {
+        if (_source(reloaded) && reloaded.size() == size) {
+            data = reloaded.data();
+        } else {
+            log("Texture2D: the source of a %dx%d texture gave no pixels", _width, _height);
+        }
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, glFormat(_format), _width, _height, 0, glFormat(_format), GL_UNSIGNED_BYTE,
+                 data);
+    // The source brings them back for the next context.
+    if (_source) std::vector<unsigned char>().swap(_pixels);
     if (_renderTarget) {
         // A new render texture is transparent black.
         std::vector<unsigned char> zeros(static_cast<std::size_t>(_width) * _height * 4, 0);
@@ -129,9 +201,13 @@ void Texture2D::setFilter(bool antiAlias) {
     }
 }
 
-void Texture2D::setAliasTexParameters() { setFilter(false); }
+void Texture2D::setAliasTexParameters() {
+    setFilter(false);
+}
 
-void Texture2D::setAntiAliasTexParameters() { setFilter(true); }
+void Texture2D::setAntiAliasTexParameters() {
+    setFilter(true);
+}
 
 unsigned int Texture2D::getName() {
     if (!upload()) return 0;

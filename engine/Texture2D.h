@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -10,17 +11,38 @@ namespace engine {
 
 class Image;
 
-// An RGBA texture. It keeps its pixels (premultiplied by alpha, as the renderer blends) and
-// uploads them the first time it is drawn with a context, and again after a context loss.
-// Points equal pixels.
+// An RGBA (or one-byte alpha) texture. It keeps its pixels (premultiplied by alpha, as the
+// renderer blends) and uploads them the first time it is drawn with a context, and again after a
+// context loss. A texture with a pixel source frees its copy once uploaded and asks the source
+// again when a new context needs the pixels. Points equal pixels.
 class Texture2D : public Ref {
 public:
+    enum class PixelFormat {
+        RGBA8888,
+        // Coverage only: a texel samples as (0, 0, 0, a), so it is drawn with a program that takes
+        // the alpha as the coverage of the vertex colour.
+        A8,
+    };
+    // Fills `pixels` with the whole texture in its format, rows from the top; false when the
+    // source is gone.
+    using PixelSource = std::function<bool(std::vector<unsigned char>& pixels)>;
+
     Texture2D() = default;
     ~Texture2D() override;
 
     bool initWithImage(Image* image);
     // Straight (not premultiplied) RGBA8 pixels, rows from the top.
     bool initWithRGBAData(const unsigned char* rgba, int width, int height);
+    // A texture that keeps no pixels of its own: every upload takes them from `source`.
+    bool initWithSource(int width, int height, PixelFormat format, PixelSource source);
+    // Frees the kept pixels after each upload; `source` gives them back for a new context.
+    void setPixelSource(PixelSource source);
+    // Replaces a rectangle (rows from the top, tightly packed in the texture's format) of an
+    // uploaded texture and of the kept copy; a texture that is not uploaded takes it at its next
+    // upload from its source or copy, which the caller has already changed.
+    void updateRect(int x, int y, int width, int height, const unsigned char* pixels);
+    // The RGBA8 pixels of an image, premultiplied, rows from the top; false for an empty image.
+    static bool premultipliedPixels(Image* image, std::vector<unsigned char>& rgba);
     // A texture whose pixels live only on the GPU (render textures): cleared, never reloaded.
     bool initAsRenderTarget(int width, int height);
 
@@ -29,6 +51,7 @@ public:
     Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
     Size getContentSizeInPixels() const { return getContentSize(); }
     bool hasPremultipliedAlpha() const { return true; }
+    PixelFormat getPixelFormat() const { return _format; }
 
     // Nearest filtering.
     void setAliasTexParameters();
@@ -42,7 +65,8 @@ public:
     bool bind();
     // True when the GL object of the current context exists (uploaded).
     bool isUploaded() const;
-    // The kept pixels (premultiplied), empty for render targets.
+    // The kept pixels (premultiplied), empty for render targets and, once uploaded, for textures
+    // with a pixel source.
     const std::vector<unsigned char>& getPixels() const { return _pixels; }
 
     // Render targets hold the picture bottom row first (as GL draws); sprites flip their texture
@@ -59,6 +83,8 @@ private:
     void setFilter(bool antiAlias);
 
     std::vector<unsigned char> _pixels;
+    PixelSource _source;
+    PixelFormat _format = PixelFormat::RGBA8888;
     int _width = 0;
     int _height = 0;
     bool _antiAlias = true;

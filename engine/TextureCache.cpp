@@ -37,6 +37,11 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         log("TextureCache: cannot load %s", path.c_str());
         return nullptr;
     }
+    // The file is the copy for a context loss: the decoded pixels go once they are on the GPU.
+    tex->setPixelSource([key](std::vector<unsigned char>& rgba) {
+        Image again;
+        return again.initWithImageFile(key) && Texture2D::premultipliedPixels(&again, rgba);
+    });
     _textures.emplace(key, tex);
     return tex;
 }

@@ -2,13 +2,16 @@
 
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 // Reads entries of a zip archive on a plain file: stored or deflated, plain or under the
-// traditional password encryption. One object is used by one thread at a time.
+// traditional password encryption. The archive is read into memory once when opened, so the
+// reads of its entries seek in memory rather than through stdio. One object is used by one
+// thread at a time.
 class ZipFile {
 public:
     // Lists every entry whose name starts with filter ("" = all). When the archive does not
@@ -46,6 +49,8 @@ private:
     };
     bool locate(const std::string& name);
 
+    struct Bytes;
+    std::unique_ptr<Bytes> _bytes;  // the archive file, read by _zip
     void* _zip = nullptr;
     std::map<std::string, Position> _entries;
     std::vector<std::string> _names;

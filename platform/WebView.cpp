@@ -1,5 +1,10 @@
 #include "platform/WebView.h"
 
+#include <algorithm>
+
+#include "engine/Director.h"
+#include "engine/GLView.h"
+
 namespace platform {
 
 namespace {
@@ -16,7 +21,9 @@ WebView::BackendFactory& backendFactory() {
 
 }  // namespace
 
-WebView* WebView::create() { return engine::createWith<WebView>(); }
+WebView* WebView::create() {
+    return engine::createWith<WebView>();
+}
 
 bool WebView::init() {
     if (!Node::init()) return false;
@@ -50,27 +57,40 @@ void WebView::setBackendFactory(BackendFactory factory) {
 }
 
 void WebView::cleanup() {
+    hide();
     if (_backend) _backend->stopLoading();
     close();
     Node::cleanup();
 }
 
-void WebView::loadURL(const std::string& url) { _backend->loadURL(url); }
+void WebView::loadURL(const std::string& url) {
+    _backend->loadURL(url);
+}
 
-// Resolving through the search paths is the file layer's job; the name is passed on as given.
-void WebView::loadFile(const std::string& name) { _backend->loadFile(name); }
+// The backend resolves the name (see the header); the recording one keeps it as given.
+void WebView::loadFile(const std::string& name) {
+    _backend->loadFile(name);
+}
 
 void WebView::setJavascriptInterfaceScheme(const std::string& scheme) {
     _backend->setJavascriptInterfaceScheme(scheme);
 }
 
-void WebView::evaluateJS(const std::string& js) { _backend->evaluateJS(js); }
+void WebView::evaluateJS(const std::string& js) {
+    _backend->evaluateJS(js);
+}
 
-bool WebView::canGoBack() { return _backend->canGoBack(); }
+bool WebView::canGoBack() {
+    return _backend->canGoBack();
+}
 
-void WebView::goBack() { _backend->goBack(); }
+void WebView::goBack() {
+    _backend->goBack();
+}
 
-void WebView::stopLoading() { _backend->stopLoading(); }
+void WebView::stopLoading() {
+    _backend->stopLoading();
+}
 
 void WebView::setOnDidFinishLoading(Callback cb) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -82,27 +102,51 @@ void WebView::setOnDidFailLoading(Callback cb) {
     if (!_closed) _callbacks.failed = std::move(cb);
 }
 
-void WebView::setOnJSCallback(Callback cb) {
+void WebView::setOnJSCallback(MessageCallback cb) {
     std::lock_guard<std::mutex> lock(_mutex);
     if (!_closed) _callbacks.js = std::move(cb);
 }
 
-void WebView::notify(Callback Callbacks::*which, const std::string& url) {
-    std::lock_guard<std::recursive_mutex> running(_reportMutex);
-    Callback cb;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (_closed) return;
-        cb = _callbacks.*which;
-    }
-    if (cb) cb(this, url);
+void WebView::notifyDidFinishLoading(const std::string& url) {
+    report(&Callbacks::finished, url);
 }
 
-void WebView::notifyDidFinishLoading(const std::string& url) { notify(&Callbacks::finished, url); }
+void WebView::notifyDidFailLoading(const std::string& url) {
+    report(&Callbacks::failed, url);
+}
 
-void WebView::notifyDidFailLoading(const std::string& url) { notify(&Callbacks::failed, url); }
+void WebView::notifyJSCallback(const std::string& url, const std::string& pageUrl) {
+    report(&Callbacks::js, url, pageUrl);
+}
 
-void WebView::notifyJSCallback(const std::string& url) { notify(&Callbacks::js, url); }
+engine::Rect WebView::screenRect() const {
+    auto* director = engine::Director::getInstance();
+    engine::GLView* glView = director ? director->getOpenGLView() : nullptr;
+    if (!glView) return engine::Rect();
+    const engine::Size size = getContentSize();
+    engine::Vec2 a = glView->designToFrame(convertToWorldSpace(engine::Vec2(0.f, 0.f)));
+    engine::Vec2 b = glView->designToFrame(convertToWorldSpace(engine::Vec2(size.width, size.height)));
+    const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return engine::Rect(x, y, std::max(a.x, b.x) - x, std::max(a.y, b.y) - y);
+}
+
+void WebView::draw(engine::Renderer*, const engine::Mat4&, uint32_t) {
+    if (_backend) _backend->setScreenRect(screenRect());
+}
+
+void WebView::hide() {
+    if (_backend) _backend->setScreenRect(engine::Rect());
+}
+
+void WebView::setVisible(bool visible) {
+    Node::setVisible(visible);
+    if (!visible) hide();
+}
+
+void WebView::onExit() {
+    hide();
+    Node::onExit();
+}
 
 void RecordingWebViewBackend::record(const std::string& call) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -125,7 +169,9 @@ void RecordingWebViewBackend::setJavascriptInterfaceScheme(const std::string& sc
     _scheme = scheme;
 }
 
-void RecordingWebViewBackend::evaluateJS(const std::string& js) { record("evaluateJS " + js); }
+void RecordingWebViewBackend::evaluateJS(const std::string& js) {
+    record("evaluateJS " + js);
+}
 
 bool RecordingWebViewBackend::canGoBack() {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -144,17 +190,31 @@ void RecordingWebViewBackend::goBack() {
     _view->notifyDidFinishLoading(url);
 }
 
-void RecordingWebViewBackend::stopLoading() { record("stopLoading"); }
+void RecordingWebViewBackend::stopLoading() {
+    record("stopLoading");
+}
+
+void RecordingWebViewBackend::setScreenRect(const engine::Rect& framePixels) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _screenRect = framePixels;
+}
+
+engine::Rect RecordingWebViewBackend::screenRect() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _screenRect;
+}
 
 void RecordingWebViewBackend::navigate(const std::string& url) {
     bool scheme;
+    std::string page;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         scheme = !_scheme.empty() && url.compare(0, _scheme.size() + 1, _scheme + ":") == 0;
         if (!scheme) _history.push_back(url);
+        if (scheme && !_history.empty()) page = _history.back();
     }
     if (scheme) {
-        _view->notifyJSCallback(url);
+        _view->notifyJSCallback(url, page);
     } else {
         _view->notifyDidFinishLoading(url);
     }

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,10 +10,12 @@
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "tests/support/RecordingAudio.h"
 #include "tests/support/TempDir.h"
 
 using engine::AudioEngine;
-using Kind = AudioEngine::Call::Kind;
+using testing_support::RecordingAudio;
+using Kind = RecordingAudio::Call::Kind;
 
 namespace {
 
@@ -65,8 +66,8 @@ std::vector<uint8_t> midiBytes() {
     return v;
 }
 
-// The audio engine over SDL's dummy driver, the files in a temporary search path; its music
-// worker runs on its own thread.
+// The audio engine over a recorder over SDL2_mixer on SDL's dummy driver, the files in a temporary
+// search path; the mixer's music worker runs on its own thread.
 class AudioEngineThreads : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,11 +76,12 @@ protected:
         writeFile(dir.file("track.mid"), midiBytes());
         engine::FileUtils::getInstance()->addSearchPath(dir.path(), true);
         audio = AudioEngine::getInstance();
-        audio->clearRecordedCalls();  // the instance outlives a test when the suite runs in one process
+        rec = RecordingAudio::install();
     }
-    void TearDown() override { audio->end(); }
+    void TearDown() override { audio->setBackend(nullptr); }
     testing_support::TempDir dir;
     AudioEngine* audio = nullptr;
+    RecordingAudio* rec = nullptr;
 };
 
 }  // namespace
@@ -92,7 +94,7 @@ TEST_F(AudioEngineThreads, EffectsPlayAndAreRecordedWithTheirArguments) {
     EXPECT_GT(b, a);
     EXPECT_GE(Mix_Playing(-1), 1);
 
-    const auto& calls = audio->getRecordedCalls();
+    const auto& calls = rec->getRecordedCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].kind, Kind::PLAY_EFFECT);
     EXPECT_EQ(calls[0].path, "click.wav");
@@ -105,8 +107,8 @@ TEST_F(AudioEngineThreads, EffectsPlayAndAreRecordedWithTheirArguments) {
     EXPECT_FLOAT_EQ(calls[1].pitch, 1.5f);
     EXPECT_FLOAT_EQ(calls[1].pan, -0.5f);
     EXPECT_FLOAT_EQ(calls[1].gain, 0.25f);
-    audio->clearRecordedCalls();
-    EXPECT_TRUE(audio->getRecordedCalls().empty());
+    rec->clearRecordedCalls();
+    EXPECT_TRUE(rec->getRecordedCalls().empty());
 }
 
 TEST_F(AudioEngineThreads, MissingEffectGivesIdZeroAndIsStillRecorded) {
@@ -115,8 +117,8 @@ TEST_F(AudioEngineThreads, MissingEffectGivesIdZeroAndIsStillRecorded) {
     EXPECT_EQ(audio->playEffect("nothing.ogg"), 0u);
     EXPECT_EQ(audio->playEffect(""), 0u);
     engine::setLogSink(nullptr);
-    ASSERT_EQ(audio->getRecordedCalls().size(), 2u);
-    EXPECT_EQ(audio->getRecordedCalls()[0].id, 0u);
+    ASSERT_EQ(rec->getRecordedCalls().size(), 2u);
+    EXPECT_EQ(rec->getRecordedCalls()[0].id, 0u);
     EXPECT_FALSE(logs.empty());
 }
 
@@ -131,7 +133,7 @@ TEST_F(AudioEngineThreads, MidiMusicPlaysLoopsAndStops) {
     audio->waitForMusic();
     EXPECT_FALSE(Mix_PlayingMusic());
 
-    const auto& calls = audio->getRecordedCalls();
+    const auto& calls = rec->getRecordedCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].kind, Kind::PLAY_MUSIC);
     EXPECT_EQ(calls[0].path, "track.mid");
@@ -144,7 +146,7 @@ TEST_F(AudioEngineThreads, UnplayableMusicStillCountsAsPlaying) {
     audio->waitForMusic();
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     EXPECT_FALSE(Mix_PlayingMusic());
-    EXPECT_FALSE(audio->getRecordedCalls()[0].loop);
+    EXPECT_FALSE(rec->getRecordedCalls()[0].loop);
 }
 
 TEST_F(AudioEngineThreads, LaterRequestsReplaceEarlierOnes) {
@@ -175,5 +177,20 @@ TEST_F(AudioEngineThreads, WithoutAnyDeviceEverythingCarriesOn) {
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     audio->stopBackgroundMusic();
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
-    EXPECT_EQ(audio->getRecordedCalls().size(), 4u);
+    EXPECT_EQ(rec->getRecordedCalls().size(), 4u);
+}
+
+TEST_F(AudioEngineThreads, WithoutARecorderTheMixerPlays) {
+    audio->setBackend(nullptr);
+    EXPECT_FALSE(audio->isDeviceOpen());
+    EXPECT_GT(audio->playEffect("click.wav"), 0u);
+    EXPECT_TRUE(audio->isDeviceOpen());
+    EXPECT_GE(Mix_Playing(-1), 1);
+    audio->playBackgroundMusic("track.mid");
+    audio->waitForMusic();
+    EXPECT_TRUE(Mix_PlayingMusic());
+    // Replacing the back end ends the old one.
+    audio->setBackend(nullptr);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_FALSE(Mix_PlayingMusic());
 }

@@ -70,12 +70,11 @@ TEST(FontAtlas, OneSharedAtlasPerFontAndVersionsMove) {
     a->getGlyph(U'B');
     EXPECT_GT(a->getPageVersion(0), v);
 
-    // The texture form: white, with the coverage as alpha.
-    const auto rgba = a->getPageRGBA(0);
-    const auto& px = a->getPagePixels(0);
-    ASSERT_EQ(rgba.size(), px.size() * 4);
+    // Each version adds one glyph rectangle, the one a page texture uploads next.
+    ASSERT_EQ(a->getPageGlyphCount(0), static_cast<int>(a->getPageVersion(0)));
     const auto* slot = a->getGlyph(U'B');
-    const size_t i = (static_cast<size_t>(slot->rect.origin.y) + 5) * a->getPageSize() + slot->rect.origin.x + 3;
-    EXPECT_EQ(rgba[i * 4], 255);
-    EXPECT_EQ(rgba[i * 4 + 3], px[i]);
+    const engine::Rect& last = a->getPageGlyphRect(0, a->getPageGlyphCount(0) - 1);
+    EXPECT_EQ(last.origin.x, slot->rect.origin.x);
+    EXPECT_EQ(last.origin.y, slot->rect.origin.y);
+    EXPECT_EQ(last.size.width, slot->rect.size.width);
 }

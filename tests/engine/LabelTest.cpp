@@ -43,9 +43,9 @@ TEST_F(LabelHeadless, LineCountsAtAWidth) {
         float width;
         int lines;
     } cases[] = {
-        {"ab cd", 0.f, 1},        {"ab cd", 15.f, 2},     {"ab cd ef", 30.f, 2},
-        {"ab\ncd", 0.f, 2},       {"ab\n\ncd", 0.f, 3},   {"", 0.f, 0},
-        {"abcdefgh", 20.f, 2},    // a word longer than the line breaks inside
+        {"ab cd", 0.f, 1},       {"ab cd", 15.f, 2}, {"ab cd ef", 30.f, 2}, {"ab\ncd", 0.f, 2},
+        {"ab\n\ncd", 0.f, 3},    {"", 0.f, 0},       {"abcdefgh", 20.f, 2},  // a word longer than the line
+                                                                             // breaks inside
         {"あいうえお", 25.f, 3},  // CJK breaks between any two characters
         {"가나 다라", 25.f, 2},   // Hangul breaks at blanks
     };
@@ -180,21 +180,17 @@ TEST_F(LabelTest, RealFontsWrapEveryScriptAndLettersHaveGlyphImages) {
     }
 }
 
-TEST_F(LabelTest, LettersMadeBeforeTheAtlasGrewGetTheNewPageOnTheNextVisit) {
+TEST_F(LabelTest, LettersShareOnePageTextureAsTheAtlasGrows) {
     TTFConfig config("fonts/GodoM.ttf", 24.f);
     Label* first = Label::createWithTTF(config, "a");
     ASSERT_NE(nullptr, first);
-    first->retain();
-    Texture2D* before = first->getLetter(0)->getTexture();
+    Texture2D* page = first->getLetter(0)->getTexture();
     Label* second = Label::createWithTTF(config, "xyz");
     ASSERT_NE(nullptr, second);
-    Texture2D* after = second->getLetter(0)->getTexture();
-    EXPECT_NE(before, after);
-    EXPECT_EQ(after, second->getLetter(2)->getTexture());
-    Renderer renderer;
-    first->visit(&renderer, Mat4::IDENTITY, 0);
-    EXPECT_EQ(after, first->getLetter(0)->getTexture());
-    first->release();
+    EXPECT_EQ(page, second->getLetter(0)->getTexture());
+    EXPECT_EQ(page, second->getLetter(2)->getTexture());
+    EXPECT_EQ(page, first->getLetter(0)->getTexture());
+    EXPECT_TRUE(page->getPixels().empty());  // the atlas's coverage is the only copy
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/FileUtils.h"
@@ -117,15 +118,28 @@ TEST(Plist, BrokenOrMissingFilesGiveAnEmptyMap) {
         "not xml at all",
         "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer></dict>",  // unclosed
         "<plist><dict><key>a</key><integer>1</integer></dict></plist>trailing",
-        "<plist><array><integer>1</integer></array></plist>",                       // root not dict
-        "<plist><dict><key>a</key></dict></plist>",                                  // key without value
-        "<plist><dict><integer>1</integer></dict></plist>",                          // value without key
+        "<plist><array><integer>1</integer></array></plist>",  // root not dict
+        "<plist><dict><key>a</key></dict></plist>",            // key without value
+        "<plist><dict><integer>1</integer></dict></plist>",    // value without key
         "<plist><dict><key>a</key><integer>12x</integer></dict></plist>",
         "<plist><dict><key>a</key><real>abc</real></dict></plist>",
         "<plist><dict><key>a</key><string>&bogus;</string></dict></plist>",
         "<plist><dict><key>a</key><widget>1</widget></dict></plist>",
         "<plist><dict><key>a</key><string>x</dict></plist>",
         "<plist><dict><key>a</key><string>x</string></array></plist>",
+        "<plist><dict/></plist><plist><dict/></plist>",                      // two roots
+        "<plist><dict/><dict/></plist>",                                     // two values
+        "<plist><dict>junk<key>a</key><integer>1</integer></dict></plist>",  // text in a dict
+        "<plist><dict><key>a</key><true>x</true></dict></plist>",
+        "<plist><dict><key>a</key><string>a<b/>c</string></dict></plist>",      // element in text
+        "<plist><dict><key>a<!--x</key></dict></plist>",                        // unclosed comment
+        "<plist><dict><key>a</key><string><![CDATA[x</string></dict></plist>",  // unclosed CDATA
+        "<plist><dict><key>a</key><string>&#0;</string></dict></plist>",
+        "<plist><dict><key>a</key><string>&#x110000;</string></dict></plist>",
+        "<plist><dict><key>a</key><string>&#xZZ;</string></dict></plist>",
+        "<plist><dict><key>a</key><string>a & b</string></dict></plist>",
+        "<plist><dict></array></plist>",
+        "<plist><dict><key>a</key><array><integer>1</integer></dict></plist>",  // array left open
     };
     int i = 0;
     for (const char* text : broken) {
@@ -140,6 +154,47 @@ TEST(Plist, BrokenOrMissingFilesGiveAnEmptyMap) {
     for (int d = 0; d < 100000; ++d) deep += "<array>";
     ValueMap map;
     EXPECT_FALSE(engine::Plist::parse(deep, map));
+}
+
+// Python's plistlib, the reference writer and reader of the format: what it writes reads here, and
+// what is written here reads there with the same values and comes back through it unchanged.
+TEST(Plist, AgreesWithPythonsPlistlib) {
+    testing_support::TempDir dir;
+    const std::string ours = dir.file("ours.plist"), back = dir.file("back.plist"),
+                      theirs = dir.file("theirs.plist");
+    ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sampleMap(), ours));
+    const std::string script = dir.file("check.py");
+    ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(
+        "import datetime, plistlib, sys\n"
+        "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
+        "assert d['10_cat'] == {'cleared': True, 'cleared_play_time': 123456, 'play_time': 0}, d\n"
+        "assert d['flag_off'] is False and d['negative'] == -42 and d['pi'] == 3.141592653589793, d\n"
+        "assert abs(d['ratio'] - 0.4) < 1e-7 and d['empty_text'] == '' and d['empty_map'] == {}, d\n"
+        "assert d['text'] == 'a < b & c > d \"q\" \\'a\\' \\uac00', repr(d['text'])\n"
+        "assert d['list'] == [1, 'two', [], {}], d\n"
+        "plistlib.dump(d, open(sys.argv[2], 'wb'))\n"
+        "plistlib.dump({'s': 'x\\ny &amp; \\u00e9', 'big': 2**40, 'f': 0.5, 'b': b'\\x00\\x01',\n"
+        "               'when': datetime.datetime(2020, 1, 2, 3, 4, 5), 'nested': {'a': [{'b': True}]}},\n"
+        "              open(sys.argv[3], 'wb'))\n",
+        script));
+    ASSERT_EQ(std::system(("python3 " + script + " " + ours + " " + back + " " + theirs).c_str()), 0);
+
+    ValueMap read = FileUtils::getInstance()->getValueMapFromFile(back);
+    const ValueMap written = sampleMap();
+    ASSERT_EQ(read.size(), written.size());
+    for (const char* key :
+         {"10_cat", "flag_off", "negative", "pi", "text", "empty_text", "list", "empty_map"}) {
+        EXPECT_EQ(read[key], written.at(key)) << key;
+    }
+    EXPECT_EQ(read["ratio"].asFloat(), 0.4f);
+
+    ValueMap other = FileUtils::getInstance()->getValueMapFromFile(theirs);
+    EXPECT_EQ(other["s"].asString(), "x\ny &amp; \xc3\xa9");
+    EXPECT_EQ(other["big"].asDouble(), 1099511627776.0);
+    EXPECT_EQ(other["f"].asDouble(), 0.5);
+    EXPECT_EQ(other["b"].asString(), "AAE=");
+    EXPECT_EQ(other["when"].asString(), "2020-01-02T03:04:05Z");
+    EXPECT_TRUE(other["nested"].asValueMap().at("a").asValueVector().at(0).asValueMap().at("b").asBool());
 }
 
 TEST(Value, ConversionsBetweenKinds) {

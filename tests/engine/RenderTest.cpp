@@ -11,6 +11,7 @@
 #include "engine/GLProgramCache.h"
 #include "engine/GLViewOffscreen.h"
 #include "engine/Image.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/RenderTexture.h"
 #include "engine/RendererGL.h"
@@ -123,8 +124,8 @@ TEST_F(OffscreenScene, SmallSceneMatchesTheReferencePicture) {
     glass->setOpacity(128);
     glass->setPosition(Vec2(40, 38));
     scene->addChild(glass);
-    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(panelTexture(), Rect(0, 0, 9, 9)),
-                                                    "panel.png");
+    SpriteFrameCache::getInstance()->addSpriteFrame(
+        SpriteFrame::createWithTexture(panelTexture(), Rect(0, 0, 9, 9)), "panel.png");
     Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("panel.png", Rect(3, 3, 3, 3));
     ASSERT_NE(panel, nullptr);
     panel->setContentSize(Size(40, 20));
@@ -135,17 +136,17 @@ TEST_F(OffscreenScene, SmallSceneMatchesTheReferencePicture) {
     ASSERT_EQ(rgba.size(), 64u * 64u * 4u);
     // A few pixels by hand, so a wrong reference cannot hide a wrong picture.
     expectPx(at(rgba, 1, 1), {40, 60, 90, 255});
-    expectPx(at(rgba, 6, 56), {255, 0, 0, 255});     // the sprite's top-left quadrant
-    expectPx(at(rgba, 18, 43), {148, 158, 173, 255}); // half-white over the background: 128 + c * 127 / 255
-    expectPx(at(rgba, 50, 42), {148, 158, 45, 255}); // yellow at half opacity
-    expectPx(at(rgba, 13, 5), {20, 20, 20, 255});    // the panel's border keeps 3 pixels
+    expectPx(at(rgba, 6, 56), {255, 0, 0, 255});       // the sprite's top-left quadrant
+    expectPx(at(rgba, 18, 43), {148, 158, 173, 255});  // half-white over the background: 128 + c * 127 / 255
+    expectPx(at(rgba, 50, 42), {148, 158, 45, 255});   // yellow at half opacity
+    expectPx(at(rgba, 13, 5), {20, 20, 20, 255});      // the panel's border keeps 3 pixels
     expectPx(at(rgba, 14, 10), {20, 20, 20, 255});
-    expectPx(at(rgba, 32, 14), {250, 150, 30, 255}); // its stretched centre
-    expectPx(at(rgba, 34, 56), {84, 30, 45, 255});   // red x (128,255,255) at opacity 128 over the background
+    expectPx(at(rgba, 32, 14), {250, 150, 30, 255});  // its stretched centre
+    expectPx(at(rgba, 34, 56), {84, 30, 45, 255});  // red x (128,255,255) at opacity 128 over the background
 
     std::string message;
-    EXPECT_TRUE(testing_support::matchesReference(rgba, 64, 64, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/render/scene.png",
-                                              3, 0, message))
+    EXPECT_TRUE(testing_support::matchesReference(
+        rgba, 64, 64, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/render/scene.png", 3, 0, message))
         << message;
 }
 
@@ -186,8 +187,8 @@ TEST_F(OffscreenScene, InterleavedTexturesBatchWhereTheyDoNotOverlap) {
     std::vector<unsigned char> rgba = frame();
     EXPECT_EQ(renderer->getDrawCallCount(), 2u);
     for (int i = 0; i < 4; ++i) {
-        expectPx(at(rgba, 8 + 16 * i, 32), {255, 0, 0, 255});  // the letter over its plate
-        expectPx(at(rgba, 4 + 16 * i, 32), {20, 20, 20, 255}); // the plate's border beside it
+        expectPx(at(rgba, 8 + 16 * i, 32), {255, 0, 0, 255});   // the letter over its plate
+        expectPx(at(rgba, 4 + 16 * i, 32), {20, 20, 20, 255});  // the plate's border beside it
     }
 
     // A plate over the last letter is drawn after it, in a call of its own.
@@ -214,7 +215,8 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t flags) override {
         auto* r = static_cast<GLRenderer*>(renderer);
         Mat4 world = parentTransform * getNodeToParentTransform();
-        Vec2 a = world.transformPoint(Vec2(0, 0)), b = world.transformPoint(Vec2(_contentSize.width, _contentSize.height));
+        Vec2 a = world.transformPoint(Vec2(0, 0)),
+             b = world.transformPoint(Vec2(_contentSize.width, _contentSize.height));
         r->pushScissor(Rect(a.x, a.y, b.x - a.x, b.y - a.y));
         Node::visit(renderer, parentTransform, flags);
         r->popScissor();
@@ -266,9 +268,9 @@ TEST_F(OffscreenScene, RenderTextureMapsTheDesignAreaAndSavesInTheRenderPass) {
     ASSERT_TRUE(saved.initWithImageFile(dir.file("snap.png")));
     ASSERT_EQ(saved.getWidth(), 32);
     std::vector<unsigned char> px(saved.getData(), saved.getData() + saved.getDataLen());
-    expectPx(at(px, 4, 4, 32, 32), {255, 0, 0, 255});    // red: bottom half of the mapped area
-    expectPx(at(px, 4, 20, 32, 32), {0, 0, 255, 255});   // the clear colour above it
-    expectPx(at(px, 24, 4, 32, 32), {0, 0, 255, 255});   // right of the mapped area
+    expectPx(at(px, 4, 4, 32, 32), {255, 0, 0, 255});   // red: bottom half of the mapped area
+    expectPx(at(px, 4, 20, 32, 32), {0, 0, 255, 255});  // the clear colour above it
+    expectPx(at(px, 24, 4, 32, 32), {0, 0, 255, 255});  // right of the mapped area
 }
 
 TEST_F(OffscreenScene, SpriteOfARenderTextureShowsItUpright) {
@@ -301,7 +303,8 @@ TEST_F(OffscreenScene, ContextLossReloadsProgramsAndTexturesBeforeTheForegroundE
     s->setPosition(Vec2(32, 32));
     scene->addChild(s);
     expectPx(at(frame(), 29, 34), {255, 0, 0, 255});
-    GLProgram* builtin = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    GLProgram* builtin =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     bool builtinLiveInEvent = false;
     int events = 0;
     auto* listener = EventListenerCustom::create(Director::EVENT_COME_TO_FOREGROUND, [&](EventCustom*) {
@@ -322,6 +325,55 @@ TEST_F(OffscreenScene, ContextLossReloadsProgramsAndTexturesBeforeTheForegroundE
     EXPECT_TRUE(s->getTexture()->isUploaded());
     EXPECT_TRUE(Director::getInstance()->isRenderPauseEffective());  // drawn: paused again
     Director::getInstance()->renderPaused = false;
+}
+
+// The copies of uploaded pixels are not kept: a sheet file is read again and a font page is
+// rebuilt from the glyph coverage when a new context needs them. Glyphs added to a page that is
+// already on the GPU go up as rectangles of their own.
+TEST_F(OffscreenScene, UploadedCopiesComeBackFromTheirSourcesAfterAContextLoss) {
+    std::vector<unsigned char> green(4 * 4 * 4);
+    for (std::size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(green.data(), green.size(), 4, 4, 8));
+    ASSERT_TRUE(img.saveToFile(dir.file("sheet.png")));
+    Sprite* sheet = Sprite::create(dir.file("sheet.png"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->setPosition(Vec2(4, 60));
+    scene->addChild(sheet);
+
+    // Count of lit pixels in a 64-wide frame inside x in [x0, x1).
+    auto lit = [](const std::vector<unsigned char>& rgba, int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < 56; ++y)
+            for (int x = x0; x < x1; ++x) n += at(rgba, x, y).r > 128;
+        return n;
+    };
+    TTFConfig config("fonts/GodoM.ttf", 28.f);
+    Label* first = Label::createWithTTF(config, "I");
+    ASSERT_NE(first, nullptr);
+    first->setPosition(Vec2(16, 28));
+    scene->addChild(first);
+    std::vector<unsigned char> rgba = frame();
+    expectPx(at(rgba, 4, 60), {0, 255, 0, 255});
+    EXPECT_TRUE(sheet->getTexture()->getPixels().empty());
+    ASSERT_GT(lit(rgba, 0, 32), 0);
+    Texture2D* page = first->getLetter(0)->getTexture();
+    EXPECT_EQ(page->getPixelFormat(), Texture2D::PixelFormat::A8);
+
+    Label* second = Label::createWithTTF(config, "HW");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getLetter(0)->getTexture(), page);
+    second->setPosition(Vec2(48, 28));
+    scene->addChild(second);
+    rgba = frame();
+    const int firstLit = lit(rgba, 0, 32), secondLit = lit(rgba, 32, 64);
+    EXPECT_GT(secondLit, firstLit);
+
+    ASSERT_TRUE(view->recreateContext());
+    rgba = frame();
+    expectPx(at(rgba, 4, 60), {0, 255, 0, 255});
+    EXPECT_EQ(lit(rgba, 0, 32), firstLit);
+    EXPECT_EQ(lit(rgba, 32, 64), secondLit);
 }
 
 TEST(RecordingRenderer, LogsWhatEachRenderTextureGot) {
@@ -391,7 +443,8 @@ TEST(RenderTextureMapping, TheDesignAreaLandsOnTheFractionalViewport) {
         auto toPixels = [&](float x, float y) {
             float ndc[3];
             projection.transformPoint(x, y, 0, ndc);
-            return Vec2(viewport[0] + (ndc[0] + 1) / 2 * viewport[2], viewport[1] + (ndc[1] + 1) / 2 * viewport[3]);
+            return Vec2(viewport[0] + (ndc[0] + 1) / 2 * viewport[2],
+                        viewport[1] + (ndc[1] + 1) / 2 * viewport[3]);
         };
         Vec2 lo = toPixels(c.design.getMinX(), c.design.getMinY());
         Vec2 hi = toPixels(c.design.getMaxX(), c.design.getMaxY());

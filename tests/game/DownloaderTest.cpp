@@ -17,6 +17,7 @@
 #include "Classes/Catalogue.h"
 #include "Classes/Downloader.h"
 #include "Classes/PackageList.h"
+#include "Classes/PackageName.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "tests/support/CapturedLog.h"
@@ -227,7 +228,12 @@ TEST_F(DownloaderThreads, FaultWithoutStoredCopyCreatesNoFile) {
 TEST_F(DownloaderThreads, StallPastTheTimeOutFailsAndKeepsTheCopy) {
     writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
     CapturedLog log;
+    // The server stalls for longer than the real time-out too; a short one keeps the test quick.
+    const auto timeout = Downloader::getTimeout();
+    EXPECT_EQ(timeout, std::chrono::seconds(10));
+    Downloader::setTimeout(std::chrono::milliseconds(300));
     Result r = fetch(server.url("/fault/stall/data.bin"));
+    Downloader::setTimeout(timeout);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
@@ -309,7 +315,7 @@ TEST_F(DownloaderThreads, CallbacksRunOnTheMainThreadInFinishingOrder) {
     for (int i = 0; i < 3; ++i) {
         auto record = recordInto(results[i]);
         d->download(server.url(urls[i]), [&order, record](bool ok, std::shared_ptr<Downloader::Response> r) {
-            order.push_back(Downloader::lastPathSegment(r->path));
+            order.push_back(PackageName::lastPathSegment(r->path));
             record(ok, r);
         });
     }
@@ -426,26 +432,6 @@ TEST_F(DownloaderThreads, FixtureCatalogueGivesTheListAndItsPictures) {
     for (auto& p : pictures) EXPECT_TRUE(p.ok) << p.path;
     for (const char* name : {"pkg_sample.png", "quillfen_1.png", "banner_en.png", "banner_ko.png"})
         EXPECT_TRUE(std::filesystem::is_regular_file(writable.file(name))) << name;
-}
-
-TEST(DownloaderNames, SafeFileNames) {
-    struct Case {
-        const char* name;
-        bool safe;
-    };
-    const Case cases[] = {
-        {"items.json", true},      {"pkg_a-1.pkg", true}, {"banner_en.png", true},
-        {"", false},               {".", false},          {"..", false},
-        {".userdefault.plist", false}, {"a/b", false},    {"a b", false},
-        {"x.json?y=1", false},     {"%2e%2e", false},     {"a\\b", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Downloader::isSafeFileName(c.name), c.safe) << c.name;
-}
-
-TEST(DownloaderNames, LastPathSegment) {
-    EXPECT_EQ(Downloader::lastPathSegment("http://h/pulo/items.json"), "items.json");
-    EXPECT_EQ(Downloader::lastPathSegment("http://h/pulo/"), "");
-    EXPECT_EQ(Downloader::lastPathSegment("plain"), "plain");
 }
 
 TEST(DownloaderNames, ServerUrlFromTheEnvironmentOrTheBuildSetting) {

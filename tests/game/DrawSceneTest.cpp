@@ -642,8 +642,8 @@ TEST_F(DrawSceneThreads, ReportsFromOtherThreadsAreHandledOnTheMainThreadOnce) {
     EXPECT_EQ(1u, solverCalls("evaluateJS").size());
     std::string reply = answer('1', '0');
     reply[9 + 2] = '?';
-    std::thread first([view, reply] { view->notifyJSCallback(reply); });
-    std::thread second([view, reply] { view->notifyJSCallback(reply); });
+    std::thread first([view, reply] { view->notifyJSCallback(reply, DrawScene::solverPagePath()); });
+    std::thread second([view, reply] { view->notifyJSCallback(reply, DrawScene::solverPagePath()); });
     first.join();
     second.join();
     EXPECT_EQ(nullptr, maker->getHintMark(2, 0));

@@ -8,8 +8,9 @@
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
 #include "Classes/PuzzleCode.h"
-#include "engine/Director.h"
+#include "Classes/PuzzleFacts.h"
 #include "Classes/UserData.h"
+#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/GLProgram.h"
@@ -422,7 +423,7 @@ TEST_F(GameSceneTest, SharedPuzzlesComeFromTheirCodeAndBadPuzzlesAreRefused) {
     Board cells = Board::fromRows({"##........", "#.........", "..........", "..........", "..........",
                                    "..........", "..........", "..........", "..........", ".........#"});
     const std::string code = PuzzleCode::encode(cells);
-    game = open(GameScene::kUserPuzzlesPackage, code, nullptr);
+    game = open(PuzzleFacts::kUserPuzzlesPackage, code, nullptr);
     ASSERT_NE(nullptr, game);
     EXPECT_EQ(10, game->getSize());
     EXPECT_EQ((LineClues::Clue{2}), game->getSolution().rowClue(0));
@@ -437,16 +438,16 @@ TEST_F(GameSceneTest, SharedPuzzlesComeFromTheirCodeAndBadPuzzlesAreRefused) {
     badAlphabet[5] = '+';
     Board twelve(12);
     twelve.setCell(0, 0, 1);
-    EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage, badAlphabet, "", nullptr));
-    EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage, code.substr(1), "", nullptr));
-    EXPECT_EQ(nullptr, GameScene::createScene(GameScene::kUserPuzzlesPackage, PuzzleCode::encode(twelve), "",
-                                              nullptr));
+    EXPECT_EQ(nullptr, GameScene::createScene(PuzzleFacts::kUserPuzzlesPackage, badAlphabet, "", nullptr));
+    EXPECT_EQ(nullptr, GameScene::createScene(PuzzleFacts::kUserPuzzlesPackage, code.substr(1), "", nullptr));
+    EXPECT_EQ(nullptr, GameScene::createScene(PuzzleFacts::kUserPuzzlesPackage, PuzzleCode::encode(twelve),
+                                              "", nullptr));
     // The code path is the package's, not the missing picture's: a package puzzle named like a
     // code without its picture is refused, and a shared puzzle ignores a picture it is handed.
     EXPECT_EQ(nullptr, GameScene::createScene("animals", code, "", nullptr));
 
     engine::Image* owl = testing_support::loadShippedPuzzle("animals", "15_owl");
-    engine::Scene* shared = GameScene::createScene(GameScene::kUserPuzzlesPackage, code, "", owl);
+    engine::Scene* shared = GameScene::createScene(PuzzleFacts::kUserPuzzlesPackage, code, "", owl);
     ASSERT_NE(nullptr, shared);
     EXPECT_EQ(10, harness.findByType<GameScene>(shared)->getSize());
 
@@ -519,7 +520,7 @@ TEST_F(GameSceneTest, TwoDigitCluesAlternateColoursLineByLineAndEmptyLinesStartD
                                    "...............", "...............", "...............", "...............",
                                    "...............", "...............", "...............", "...............",
                                    "...............", "...............", "..............."});
-    game = open(GameScene::kUserPuzzlesPackage, PuzzleCode::encode(cells), nullptr);
+    game = open(PuzzleFacts::kUserPuzzlesPackage, PuzzleCode::encode(cells), nullptr);
     ASSERT_NE(nullptr, game);
     EXPECT_EQ("15", game->getRowHintLabel(0)->getString());
     expectColor({254, 118, 75}, letterColor(game->getRowHintLabel(0), 0), "15 in row 0");
@@ -636,7 +637,7 @@ TEST_F(GameSceneTest, TheCursorCallbackPlacesTheBarsAndTheFrame) {
 }
 
 TEST_F(GameSceneTest, TheRedPuzzleDrawsFilledAndMarkedCellsRedButNotCrosses) {
-    game = open("more", GameScene::kRedPuzzle, checkerPicture(30));
+    game = open("more", PuzzleFacts::kRedPuzzle, checkerPicture(30));
     ASSERT_NE(nullptr, game);
     game->fillRect(0, 0, CursorType::FILL, true);
     game->fillRect(1, 0, CursorType::MARK, true);

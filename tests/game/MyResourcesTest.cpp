@@ -1,7 +1,6 @@
 // The resource singleton against the built assets and against small broken fixture files placed in
 // front of them on the search path.
 #include <gtest/gtest.h>
-
 #include <sys/time.h>
 
 #include <cstdlib>
@@ -11,14 +10,14 @@
 #include <string>
 
 #include "Classes/MyResources.h"
-#include "Classes/UserData.h"
 #include "Classes/TimeRecord.h"
+#include "Classes/UserData.h"
 #include "engine/Application.h"
-#include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Scale9Sprite.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
+#include "tests/support/RecordingAudio.h"
 #include "tests/support/TempDir.h"
 
 using engine::Rect;
@@ -240,8 +239,7 @@ class SoundTest : public ResourcesTest, public ::testing::WithParamInterface<Sou
 TEST_P(SoundTest, EffectsPlayOnceOnlyWhileTheSettingIsOn) {
     const SoundCase& c = GetParam();
     if (c.sfx) UserData::getInstance()->setSfx(std::string(c.sfx) == "on");
-    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-    audio->clearRecordedCalls();
+    testing_support::RecordingAudio* audio = testing_support::RecordingAudio::install();
     MyResources* res = MyResources::getInstance();
     if (c.fanfare) {
         res->playFanfareSound();
@@ -254,7 +252,7 @@ TEST_P(SoundTest, EffectsPlayOnceOnlyWhileTheSettingIsOn) {
         return;
     }
     ASSERT_EQ(1u, calls.size());
-    EXPECT_EQ(engine::AudioEngine::Call::Kind::PLAY_EFFECT, calls[0].kind);
+    EXPECT_EQ(testing_support::RecordingAudio::Call::Kind::PLAY_EFFECT, calls[0].kind);
     EXPECT_EQ(c.played, calls[0].path);
     EXPECT_FALSE(calls[0].loop);
     EXPECT_FLOAT_EQ(1.f, calls[0].pitch);

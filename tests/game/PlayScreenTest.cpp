@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Classes/AppHooks.h"
+#include "Classes/AppDelegate.h"
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
 #include "Classes/PackageScene.h"
 #include "Classes/Popup.h"
 #include "Classes/PuzzleCode.h"
+#include "Classes/PuzzleFacts.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
@@ -221,15 +222,17 @@ TEST_F(PlayScreenTest, TheBackgroundSavesAndStopsTheClockUntilTheForeground) {
     ASSERT_NE(nullptr, openCat());
     advanceMs(1000);
     game->fillRect(2, 2, CursorType::FILL, true);  // a stroke not finished yet
-    ASSERT_TRUE(appHooks::pauseIfGameScene(game));
+    AppDelegate app;
+    app.applicationDidEnterBackground();
     EXPECT_EQ(1, stored().cell(2, 2));
     EXPECT_EQ(1000, entry()["play_time"].asInt());
+    EXPECT_EQ(1, game->getPlayClock().pauseCount());
     advanceMs(60000);  // away
-    ASSERT_TRUE(appHooks::resumeIfGameScene(game));
+    app.applicationWillEnterForeground();
+    EXPECT_EQ(0, game->getPlayClock().pauseCount());
     advanceMs(500);
     move(3, 3);
     EXPECT_EQ(1500, game->getPlayTime());
-    EXPECT_FALSE(appHooks::pauseIfGameScene(harness.director()->getRunningScene()));
 }
 
 TEST_F(PlayScreenTest, ThePlayClockNestsItsPauses) {
@@ -343,7 +346,7 @@ TEST_F(PlayScreenTest, ASharedPuzzleGoesBackToANewUserPuzzlesPage) {
     Board cells = Board::fromRows({"##........", "#.........", "..........", "..........", "..........",
                                    "..........", "..........", "..........", "..........", ".........#"});
     engine::Scene* scene =
-        GameScene::createScene(GameScene::kUserPuzzlesPackage, PuzzleCode::encode(cells), "", nullptr);
+        GameScene::createScene(PuzzleFacts::kUserPuzzlesPackage, PuzzleCode::encode(cells), "", nullptr);
     ASSERT_NE(nullptr, scene);
     ASSERT_TRUE(harness.runScene(scene));
     harness.findByType<GameScene>()->back();

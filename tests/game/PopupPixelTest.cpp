@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/LoadingOverlay.h"
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
 #include "engine/Director.h"
@@ -26,6 +27,14 @@ constexpr int FH = 640;
 
 struct Px {
     int r, g, b;
+};
+
+// Counts how often the scene draws it.
+class DrawCounter : public Node {
+public:
+    static DrawCounter* create() { return createWith<DrawCounter>(); }
+    void draw(Renderer*, const Mat4&, uint32_t) override { ++draws; }
+    int draws = 0;
 };
 
 class PopupPixels : public ::testing::Test {
@@ -77,7 +86,8 @@ TEST_F(PopupPixels, TextPopupOverTheBlurredScreen) {
     // The screen itself: sharp full-contrast edges.
     EXPECT_GE(sharpestStep(before, 600, 0, FW - 1), 200);
 
-    Popup* p = Popup::createWithText("The background is the screen, blurred.", "Popup", PopupButtons::OK_CANCEL);
+    Popup* p =
+        Popup::createWithText("The background is the screen, blurred.", "Popup", PopupButtons::OK_CANCEL);
     ASSERT_NE(p, nullptr);
     p->show(nullptr);
     harness.step(30);
@@ -119,6 +129,46 @@ TEST_F(PopupPixels, TextPopupOverTheBlurredScreen) {
         after, FW, FH, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/popups/text_popup_over_screen.png", 8,
         FW * FH / 200, message))
         << message;
+}
+
+// While the blurred picture is fully up it hides the whole screen, so the screen is not drawn;
+// it is again as soon as the background starts to fade out. A see-through background (the busy
+// overlay's dim) hides nothing.
+TEST_F(PopupPixels, TheScreenUnderAFullyShownBackgroundIsNotDrawn) {
+    Scene* scene = Scene::create();
+    LayerColor* screen = LayerColor::create(Color4B(20, 40, 120, 255));
+    scene->addChild(screen);
+    DrawCounter* counter = DrawCounter::create();
+    screen->addChild(counter);
+    ASSERT_TRUE(harness.runScene(scene));
+    Popup* p = Popup::createWithText("Covered", "Popup", PopupButtons::OK);
+    ASSERT_NE(p, nullptr);
+    p->show(nullptr);
+    harness.step(30);
+    ASSERT_FALSE(p->isAnimating());
+    EXPECT_TRUE(p->coversScreen());
+    const std::vector<unsigned char> shown = frame();
+    const int drawsWhenShown = counter->draws;
+    harness.step(5);
+    EXPECT_EQ(counter->draws, drawsWhenShown);
+    // The picture is the same whether the screen beneath is drawn or not.
+    harness.step(1);
+    EXPECT_EQ(frame(), shown);
+
+    ASSERT_TRUE(p->hide(true, false));
+    EXPECT_FALSE(p->coversScreen());
+    harness.step(2);
+    EXPECT_GT(counter->draws, drawsWhenShown);
+    harness.step(30);
+
+    LoadingOverlay* overlay = LoadingOverlay::create(false);
+    ASSERT_NE(overlay, nullptr);
+    overlay->show(nullptr);
+    harness.step(30);
+    EXPECT_FALSE(overlay->coversScreen());
+    const int drawsUnderOverlay = counter->draws;
+    harness.step(2);
+    EXPECT_GT(counter->draws, drawsUnderOverlay);
 }
 
 }  // namespace

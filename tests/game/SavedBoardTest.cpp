@@ -215,12 +215,6 @@ TEST_F(SavedBoards, NamesThatCouldLeaveTheFolderSaveLoadAndRemoveNothing) {
         // The screens show a saved board from this path: no picture outside the folder either.
         EXPECT_EQ(user->getSavedBoardPath(c.pkg, c.key), "");
     }
-    // Puzzle codes and keys with dots pass.
-    EXPECT_TRUE(UserData::isValidPuzzleKey("10_cat"));
-    EXPECT_TRUE(UserData::isValidPuzzleKey("CgoA-_8.AAA."));
-    EXPECT_TRUE(UserData::isValidPuzzleKey("..."));
-    EXPECT_TRUE(UserData::isValidPackageName("pkg_ugc-1"));
-    EXPECT_FALSE(UserData::isValidPackageName("pkg 1"));
 }
 
 // ---- progress dictionaries

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/Package.h"
+#include "Classes/PackageName.h"
 #include "Classes/PuzzleSolution.h"
 #include "Classes/UserData.h"
 #include "engine/Image.h"
@@ -51,11 +52,11 @@ TEST(ShippedPackages, EveryPackageOpensWithTitlesInThreeLanguagesAndSquarePictur
             for (const Package::Puzzle& puzzle : p._puzzles) {
                 SCOPED_TRACE(puzzle.name);
                 EXPECT_FALSE(puzzle.title.empty());
-                EXPECT_TRUE(UserData::isValidPuzzleKey(puzzle.name));
+                EXPECT_TRUE(PackageName::isValidPuzzleKey(puzzle.name));
                 ASSERT_NE(puzzle.image, nullptr);
                 int side = puzzle.image->getWidth();
                 EXPECT_EQ(puzzle.image->getHeight(), side);
-                EXPECT_TRUE(PuzzleSolution::isValidSide(side));
+                EXPECT_TRUE(Board::isValidSide(side));
                 EXPECT_EQ(puzzle.name.substr(0, 2), (side < 10 ? "0" : "") + std::to_string(side));
                 EXPECT_NE(PuzzleSolution::fromImage(puzzle.image->getData(), puzzle.image->getDataLen(), side,
                                                     puzzle.image->getHeight()),

@@ -9,6 +9,7 @@
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/RecordingAudio.h"
 #include "tests/support/TempDir.h"
 
 using engine::UserDefault;
@@ -261,15 +262,16 @@ class UserDataMusicThreads : public UserDataSettings {
 protected:
     void SetUp() override {
         audio = engine::AudioEngine::getInstance();
-        audio->clearRecordedCalls();
+        rec = testing_support::RecordingAudio::install();
     }
-    void TearDown() override { audio->end(); }
+    void TearDown() override { audio->setBackend(nullptr); }
 
-    std::vector<engine::AudioEngine::Call> calls() const { return audio->getRecordedCalls(); }
+    std::vector<testing_support::RecordingAudio::Call> calls() const { return rec->getRecordedCalls(); }
     engine::AudioEngine* audio = nullptr;
+    testing_support::RecordingAudio* rec = nullptr;
 };
 
-using Kind = engine::AudioEngine::Call::Kind;
+using Kind = testing_support::RecordingAudio::Call::Kind;
 
 }  // namespace
 
@@ -311,7 +313,7 @@ TEST_F(UserDataMusicThreads, AfterTheLastTrackComesTheFirstAndABadStoredIndexIsB
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         store()->setIntegerForKey("bgm_no", c.stored);
-        audio->clearRecordedCalls();
+        rec->clearRecordedCalls();
         u->setBgm(true);
         ASSERT_EQ(calls().size(), 1u);
         EXPECT_EQ(calls()[0].path, UserData::bgmPath(c.next));
@@ -328,7 +330,7 @@ TEST_F(UserDataMusicThreads, OnWhilePlayingAndOffWhileSilentOnlyUpdateTheFlag) {
     EXPECT_EQ(store()->getFlushCount(), 0);
 
     audio->playBackgroundMusic(UserData::bgmPath(5));  // the title screen's music, say
-    audio->clearRecordedCalls();
+    rec->clearRecordedCalls();
     EXPECT_TRUE(u->setBgm(true));
     EXPECT_TRUE(calls().empty());  // not restarted
     EXPECT_TRUE(u->_bgm);
@@ -336,7 +338,7 @@ TEST_F(UserDataMusicThreads, OnWhilePlayingAndOffWhileSilentOnlyUpdateTheFlag) {
     EXPECT_EQ(store()->getFlushCount(), 1);
 
     audio->stopBackgroundMusic();
-    audio->clearRecordedCalls();
+    rec->clearRecordedCalls();
     EXPECT_FALSE(u->setBgm(false));
     EXPECT_TRUE(calls().empty());
     EXPECT_FALSE(u->_bgm);

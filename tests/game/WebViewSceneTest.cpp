@@ -12,6 +12,7 @@
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
 #include "Classes/PuzzleCode.h"
+#include "Classes/PuzzleFacts.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "Classes/UserPuzzlesScene.h"
@@ -254,7 +255,7 @@ TEST_F(WebViewSceneTest, LoadedMessagesMarkOnlyClearedPuzzles) {
         ValueMap{{"cleared", Value(true)}, {"cleared_play_time", Value(500)}, {"play_time", Value(0)}};
     data[playing] =
         ValueMap{{"cleared", Value(false)}, {"cleared_play_time", Value(0)}, {"play_time", Value(9)}};
-    UserData::getInstance()->saveDataForPkg(GameScene::kUserPuzzlesPackage, data);
+    UserData::getInstance()->saveDataForPkg(PuzzleFacts::kUserPuzzlesPackage, data);
 
     WebViewScene* s = push(UserPuzzlesScene::createScene());
     const size_t before = evaluated(s).size();

@@ -4,38 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Classes/Board.h"
 #include "Classes/MakerClues.h"
 #include "Classes/MakerUpload.h"
-#include "tests/support/TempDir.h"
 
 #ifndef PULO_NODE
 #define PULO_NODE "node"
 #endif
 
 namespace {
-
-// Loads solver.html's scripts into a context whose location records navigations, evaluates the
-// request file given as its argument and prints the first "pulo:" navigation.
-const char* const kDriver = R"js(
-"use strict";
-const fs = require("fs"), path = require("path"), vm = require("vm");
-const assets = process.argv[2];
-const html = fs.readFileSync(path.join(assets, "solver.html"), "utf8");
-let answer = null;
-const window = { location: { set href(url) { if (answer === null) answer = url; } } };
-window.window = window;
-const ctx = vm.createContext(window);
-const re = /<script(?:\s+src="([^"]+)")?\s*>([\s\S]*?)<\/script>/g;
-let m;
-while ((m = re.exec(html))) vm.runInContext(m[1] ? fs.readFileSync(path.join(assets, m[1]), "utf8") : m[2], ctx);
-vm.runInContext(fs.readFileSync(process.argv[3], "utf8"), ctx);
-process.stdout.write(String(answer));
-)js";
 
 std::string requestFor(const Board& b) {
     std::vector<LineClues::Clue> rows, columns;
@@ -46,11 +26,12 @@ std::string requestFor(const Board& b) {
     return MakerUpload::solverRequest(rows, columns);
 }
 
-std::string solve(const testing_support::TempDir& dir, const Board& b) {
-    std::ofstream(dir.file("driver.js")) << kDriver;
-    std::ofstream(dir.file("request.js")) << requestFor(b);
-    const std::string cmd = "'" PULO_NODE "' '" + dir.file("driver.js") + "' '" PULO_SOURCE_DIR "/assets' '" +
-                            dir.file("request.js") + "'";
+// The solver page's answer to the maker's request for `b`, from tests/solver/maker_request.js.
+std::string solve(const Board& b) {
+    // The request holds no "'", so it passes quoted as it stands.
+    const std::string cmd = "'" PULO_NODE "' '" PULO_SOURCE_DIR
+                            "/tests/solver/maker_request.js' '" PULO_SOURCE_DIR "/assets' '" +
+                            requestFor(b) + "'";
     std::string out;
     if (FILE* pipe = popen(cmd.c_str(), "r")) {
         char buf[4096];
@@ -84,10 +65,9 @@ TEST(MakerSolver, TheRealSolverPageDecidesTheMakersRequests) {
         {"two cells that can swap", swapping, false, {{4, 4}}},
         {"an empty board is too few cells", std::vector<std::string>(10, ".........."), false, {}},
     };
-    testing_support::TempDir dir;
     for (const auto& c : cases) {
         const Board b = Board::fromRows(c.rows);
-        const std::string answer = solve(dir, b);
+        const std::string answer = solve(b);
         ASSERT_EQ(0u, answer.rfind("pulo://", 0)) << c.name << ": " << answer;
         const MakerUpload::Verdict v = MakerUpload::readAnswer(answer, b);
         EXPECT_EQ(c.unique, v.unique) << c.name << ": " << answer;

@@ -24,8 +24,11 @@ TEST(WebView, SchemeNavigationsAreReportedNotLoaded) {
     ASSERT_NE(w, nullptr);
     std::vector<std::string> events;
     w->setOnDidFinishLoading([&](WebView*, const std::string& url) { events.push_back("loaded " + url); });
-    w->setOnJSCallback([&](WebView*, const std::string& url) { events.push_back("js " + url); });
+    w->setOnJSCallback([&](WebView*, const std::string& url, const std::string& page) {
+        events.push_back("js " + url + " from " + page);
+    });
     w->setJavascriptInterfaceScheme("pulo");
+    backendOf(w)->navigate("pulo://before-any-page");
     w->loadURL("http://pulo.example.net/a");
     backendOf(w)->navigate("pulo://play/xyz");
     backendOf(w)->navigate("http://pulo.example.net/b");
@@ -33,13 +36,41 @@ TEST(WebView, SchemeNavigationsAreReportedNotLoaded) {
     w->goBack();
     EXPECT_FALSE(w->canGoBack());
     w->evaluateJS("start()");
-    EXPECT_EQ(events, (std::vector<std::string>{"loaded http://pulo.example.net/a", "js pulo://play/xyz",
-                                                "loaded http://pulo.example.net/b",
-                                                "loaded http://pulo.example.net/a"}));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "js pulo://before-any-page from ", "loaded http://pulo.example.net/a",
+                          "js pulo://play/xyz from http://pulo.example.net/a",
+                          "loaded http://pulo.example.net/b", "loaded http://pulo.example.net/a"}));
     EXPECT_EQ(backendOf(w)->history(), std::vector<std::string>{"http://pulo.example.net/a"});
-    EXPECT_EQ(backendOf(w)->calls(),
-              (std::vector<std::string>{"setJavascriptInterfaceScheme pulo", "loadURL http://pulo.example.net/a",
-                                        "goBack", "evaluateJS start()"}));
+    EXPECT_EQ(backendOf(w)->calls(), (std::vector<std::string>{"setJavascriptInterfaceScheme pulo",
+                                                               "loadURL http://pulo.example.net/a", "goBack",
+                                                               "evaluateJS start()"}));
+}
+
+// The page covers the node's rectangle in window pixels (y down), follows the node, and is hidden
+// when the node is hidden or leaves the stage.
+TEST(WebView, BackendFollowsTheNodeOnScreen) {
+    engine::test::Harness h(engine::Size(360.f, 640.f), engine::Size(720.f, 1280.f));
+    auto* scene = engine::Scene::create();
+    WebView* w = WebView::create();
+    w->setAnchorPoint(engine::Vec2(0.f, 0.f));
+    w->setPosition(engine::Vec2(0.f, 0.f));
+    w->setContentSize(engine::Size(720.f, 1280.f - 103.f));
+    scene->addChild(w);
+    ASSERT_TRUE(h.runScene(scene));
+    h.step();
+    EXPECT_EQ(backendOf(w)->screenRect(), engine::Rect(0.f, 51.5f, 360.f, 588.5f));
+    w->setPosition(engine::Vec2(100.f, 0.f));
+    h.step();
+    EXPECT_EQ(backendOf(w)->screenRect(), engine::Rect(50.f, 51.5f, 360.f, 588.5f));
+    w->setVisible(false);
+    EXPECT_EQ(backendOf(w)->screenRect(), engine::Rect());
+    w->setVisible(true);
+    h.step();
+    EXPECT_EQ(backendOf(w)->screenRect().size, engine::Size(360.f, 588.5f));
+    w->retain();
+    w->removeFromParentAndCleanup(true);
+    EXPECT_EQ(backendOf(w)->screenRect(), engine::Rect());
+    w->release();
 }
 
 TEST(WebView, ClearedCallbacksAreNotCalled) {

@@ -19,12 +19,18 @@ server's own base address ("http://127.0.0.1:<port>"), so fixtures can link to i
 "/_control/requests" lists every other request seen so far as JSON (method, path, headers, body);
 "/echo" answers a POST with the request body and its Content-Type.
 
+It also stands in for the maker's web site (see maker_site.py): the catalogue's item pages
+("/pulo/items/<id>.html", from the served "pulo/items.json"), the user-puzzles page ("/puzzles") and
+the upload page ("/upload-puzzle", GET and POST). Uploads are kept in memory, and in --store when
+given. `make run` starts it on the site tree the build makes (--root <build>/site).
+
 On start it prints "PORT <n>" on stdout, once the socket listens.
 """
 
 import argparse
 import email.utils
 import json
+import mimetypes
 import os
 import socket
 import struct
@@ -34,12 +40,15 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import maker_site
+
 STALL_SECONDS = 15
 
 
 class State:
-    def __init__(self, root):
+    def __init__(self, root, store=None):
         self.root = os.path.realpath(root)
+        self.uploads = maker_site.Uploads(store)
         self.lock = threading.Lock()
         self.faults = {}
         self.requests = []
@@ -96,6 +105,34 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.send_plain(404, b"no such control")
 
+    # --- the maker's pages ---------------------------------------------------------------------
+
+    def base(self):
+        host, port = self.server.server_address[:2]
+        return "http://%s:%d" % (host, port)
+
+    def site_page(self, parsed):
+        """Answers a page of the maker's site; False when the path is none of them."""
+        path = parsed.path
+        query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
+        lang = maker_site.lang_of(query)
+        if path == "/puzzles":
+            status, body = maker_site.puzzles_page(self.state.uploads, lang)
+        elif path == "/upload-puzzle":
+            status, body = maker_site.upload_page(query, lang)
+        elif path.startswith("/pulo/items/") and path.endswith(".html") and self.local_file(path) is None:
+            item_id = urllib.parse.unquote(path[len("/pulo/items/"):-len(".html")])
+            items = self.local_file("/pulo/items.json")
+            text = ""
+            if items:
+                with open(items, "rb") as f:
+                    text = f.read().decode("utf-8", "replace").replace("{{BASE}}", self.base())
+            status, body = maker_site.item_page(text, item_id, lang)
+        else:
+            return False
+        self.send_plain(status, body, "text/html; charset=utf-8", {"Cache-Control": "no-store"})
+        return True
+
     # --- files -------------------------------------------------------------------------------
 
     def local_file(self, path):
@@ -130,7 +167,10 @@ class Handler(BaseHTTPRequestHandler):
         extra = {}
         if last_modified:
             extra["Last-Modified"] = email.utils.formatdate(mtime, usegmt=True)
-        self.send_plain(200, data, "application/octet-stream", extra)
+        ctype = mimetypes.guess_type(full)[0] or "application/octet-stream"
+        if ctype.startswith("text/"):
+            ctype += "; charset=utf-8"
+        self.send_plain(200, data, ctype, extra)
 
     def fault(self, kind, clean_path):
         if kind == "404":
@@ -194,7 +234,7 @@ class Handler(BaseHTTPRequestHandler):
                 clean = "/" + parts[3]
         if kind is not None:
             self.fault(kind, clean)
-        else:
+        elif not self.site_page(parsed):
             self.serve_file(path)
 
     def do_POST(self):
@@ -214,6 +254,10 @@ class Handler(BaseHTTPRequestHandler):
         elif path == "/echo":
             ctype = self.headers.get("Content-Type", "")
             self.send_plain(200, body, extra={"X-Request-Content-Type": ctype})
+        elif path == "/upload-puzzle":
+            form = urllib.parse.parse_qs(body.decode("utf-8", "replace"), keep_blank_values=True)
+            status, answer = maker_site.accept_upload(self.state.uploads, form)
+            self.send_plain(status, answer, "application/json")
         else:
             self.send_plain(404, b"<html><body>no such page</body></html>", "text/html")
 
@@ -229,10 +273,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--store", help="file that keeps the uploaded puzzles")
     args = parser.parse_args()
 
     server = Server(("127.0.0.1", args.port), Handler)
-    server.state = State(args.root)
+    server.state = State(args.root, args.store)
     # A test process that dies without stopping us must not leave us behind.
     parent = os.getppid()
 

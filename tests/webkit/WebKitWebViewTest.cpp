@@ -1,0 +1,480 @@
+// The desktop web view with real WebKit pages, in an X display of its own (Xvfb), against the
+// loopback stand-in of the maker's site.
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/webkit/WebKitWebView.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Scene.h"
+#include "platform/WebView.h"
+#include "tests/support/Harness.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestServer.h"
+
+// Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+using platform::WebView;
+
+namespace {
+
+constexpr int kWindowWidth = 360;
+constexpr int kWindowHeight = 640;
+
+// Xvfb on the first free display; DISPLAY points at it while the object lives. One per process:
+// GTK keeps its connection to the first display it opened.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd",  fd,          "-screen",
+                                         "0",    "800x1000x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string line;
+        pollfd p{fds[0], POLLIN, 0};
+        while (_pid > 0 && line.find('\n') == std::string::npos && ::poll(&p, 1, 20000) > 0) {
+            char buf[32];
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            line.append(buf, static_cast<size_t>(n));
+        }
+        ::close(fds[0]);
+        if (line.find('\n') == std::string::npos) return;
+        _display = ":" + line.substr(0, line.find('\n'));
+        setenv("DISPLAY", _display.c_str(), 1);
+    }
+    ~Xvfb() {
+        if (_pid <= 0) return;
+        ::kill(_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+    }
+    bool isRunning() const { return !_display.empty(); }
+
+private:
+    pid_t _pid = -1;
+    std::string _display;
+};
+
+Xvfb& display() {
+    static Xvfb x;
+    return x;
+}
+
+// The window as the player sees it, for a look at the page inside the game.
+void saveWindow(Display* display, Window window, const std::string& path) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window, &a)) return;
+    XImage* img = XGetImage(display, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!img) return;
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            unsigned long p = XGetPixel(img, x, y);
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                     static_cast<unsigned char>(p), 255});
+        }
+    }
+    XDestroyImage(img);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    auto* image = new engine::Image();
+    if (image->initWithRawData(rgba.data(), rgba.size(), a.width, a.height, 8, false)) {
+        image->saveToFile(path, false);
+    }
+    image->release();
+}
+
+struct Reports {
+    std::mutex mutex;
+    std::vector<std::string> finished;
+    std::vector<std::string> failed;
+    std::vector<std::pair<std::string, std::string>> messages;  // url, page
+
+    template <class T>
+    T read(T Reports::*which) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return this->*which;
+    }
+};
+
+class WebKitWebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display().isRunning()) << "Xvfb did not start";
+        ASSERT_TRUE(server.isRunning());
+        ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+        // A GL ES window like the game's, drawn in a plain colour every frame.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window = SDL_CreateWindow("web view test", 0, 0, kWindowWidth, kWindowHeight,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        gl = SDL_GL_CreateContext(window);
+        ASSERT_NE(gl, nullptr) << SDL_GetError();
+        ASSERT_TRUE(desktop::WebKitWebViews::install(window));
+
+        // The page screen's layout: the page under a bar of 103 design units.
+        auto* scene = engine::Scene::create();
+        view = WebView::create();
+        view->setAnchorPoint(engine::Vec2(0.f, 0.f));
+        view->setPosition(engine::Vec2(0.f, 0.f));
+        view->setContentSize(engine::Size(720.f, 1280.f - 103.f));
+        view->setJavascriptInterfaceScheme("pulo");
+        view->setOnDidFinishLoading([this](WebView*, const std::string& url) {
+            std::lock_guard<std::mutex> lock(reports.mutex);
+            reports.finished.push_back(url);
+        });
+        view->setOnDidFailLoading([this](WebView*, const std::string& url) {
+            std::lock_guard<std::mutex> lock(reports.mutex);
+            reports.failed.push_back(url);
+        });
+        view->setOnJSCallback([this](WebView*, const std::string& url, const std::string& page) {
+            std::lock_guard<std::mutex> lock(reports.mutex);
+            reports.messages.emplace_back(url, page);
+        });
+        scene->addChild(view);
+        ASSERT_TRUE(h.runScene(scene));
+    }
+
+    void TearDown() override {
+        if (view) view->removeFromParentAndCleanup(true);
+        view = nullptr;
+        h.step();
+        desktop::WebKitWebViews::pump();
+        desktop::WebKitWebViews::uninstall();
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Frames of the game and of GTK until `done` or 30 s.
+    bool waitFor(const std::function<bool()>& done, int ms = 30000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            desktop::WebKitWebViews::pump();
+            SDL_PumpEvents();
+            h.step();
+            SDL_GL_MakeCurrent(window, gl);
+            glClearColor(0.8f, 0.1f, 0.1f, 1.f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SDL_GL_SwapWindow(window);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    bool loaded(const std::string& url) {
+        return waitFor([&] {
+            auto f = reports.read(&Reports::finished);
+            return !f.empty() && f.back() == url;
+        });
+    }
+
+    size_t messageCount() { return reports.read(&Reports::messages).size(); }
+
+    Display* x11Display() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        return SDL_GetWindowWMInfo(window, &info) ? info.info.x11.display : nullptr;
+    }
+    Window x11Window() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        return SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
+    }
+    // The page's child window, when mapped.
+    bool childGeometry(XWindowAttributes* out) {
+        Display* display = x11Display();
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int n = 0;
+        bool found = false;
+        if (XQueryTree(display, x11Window(), &root, &up, &children, &n)) {
+            for (unsigned int i = 0; i < n && !found; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) {
+                    *out = a;
+                    found = true;
+                }
+            }
+            if (children) XFree(children);
+        }
+        return found;
+    }
+    // Where the element of `id` is, in the page's own coordinates.
+    bool elementCentre(const std::string& id, int* x, int* y) {
+        const size_t before = messageCount();
+        view->evaluateJS("var r = document.getElementById('" + id +
+                         "').getBoundingClientRect();"
+                         "location.href = 'pulo://probe/' + Math.round(r.left + r.width / 2) + ',' + "
+                         "Math.round(r.top + r.height / 2)");
+        if (!waitFor([&] { return messageCount() > before; })) return false;
+        return std::sscanf(reports.read(&Reports::messages).back().first.c_str(), "pulo://probe/%d,%d", x,
+                           y) == 2;
+    }
+    // A real click of the first button at a point of the page.
+    void click(const XWindowAttributes& page, int x, int y) {
+        Display* display = x11Display();
+        int wx = 0, wy = 0;
+        Window unused = 0;
+        XTranslateCoordinates(display, x11Window(), DefaultRootWindow(display), page.x + x, page.y + y, &wx,
+                              &wy, &unused);
+        XTestFakeMotionEvent(display, -1, wx, wy, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+    void typeKey(KeySym key) {
+        Display* display = x11Display();
+        const KeyCode code = XKeysymToKeycode(display, key);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XFlush(display);
+    }
+
+    testing_support::TestServer server;
+    engine::test::Harness h{engine::Size(kWindowWidth, kWindowHeight), engine::Size(720.f, 1280.f)};
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    WebView* view = nullptr;
+    Reports reports;
+};
+
+// An item page of the site loads; its "download" link (clicked by a script run without a result)
+// is reported with the whole URL and the page it came from, and is not followed; a script's own
+// navigation to the scheme comes the same way.
+TEST_F(WebKitWebViewTest, SchemeLinksReachTheListenerWithTheirPage) {
+    const std::string page = server.url("/pulo/items/pkg_sample.html?lang=en");
+    view->loadURL(page);
+    ASSERT_TRUE(loaded(page));
+
+    view->evaluateJS("document.getElementById('download').click()");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));
+    view->evaluateJS("location.href = 'pulo://set_title/' + encodeURIComponent(document.title)");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 2; }));
+
+    auto messages = reports.read(&Reports::messages);
+    EXPECT_EQ(messages[0], std::make_pair(std::string("pulo://download?id=pkg_sample"), page));
+    EXPECT_EQ(messages[1], std::make_pair(std::string("pulo://set_title/Sample"), page));
+    // The page stayed: nothing else loaded and nothing failed.
+    EXPECT_EQ(reports.read(&Reports::finished), std::vector<std::string>{page});
+    EXPECT_TRUE(reports.read(&Reports::failed).empty());
+    EXPECT_FALSE(view->canGoBack());
+}
+
+// The upload page posts the puzzle to the site and then reports "success"; its Cancel reports
+// "cancel". The uploaded puzzle is then on the user-puzzles page.
+TEST_F(WebKitWebViewTest, UploadPageReportsSuccessAndCancel) {
+    const std::string code = "Cgr_AwAAAAAAAAAAAAAA";  // 10 x 10, the top row filled
+    const std::string page = server.url("/upload-puzzle?img=" + code + "&name=Ann&lang=en");
+    view->loadURL(page);
+    ASSERT_TRUE(loaded(page));
+    view->evaluateJS(
+        "document.getElementById('caption').value = 'Top row'; document.getElementById('upload').click()");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));
+    EXPECT_EQ(reports.read(&Reports::messages)[0], std::make_pair(std::string("pulo://success"), page));
+    EXPECT_NE(server.requestsJson().find("caption=Top+row"), std::string::npos);
+
+    view->evaluateJS("document.getElementById('cancel').click()");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 2; }));
+    EXPECT_EQ(reports.read(&Reports::messages)[1].first, "pulo://cancel");
+
+    const std::string list = server.url("/puzzles?lang=en");
+    view->loadURL(list);
+    ASSERT_TRUE(loaded(list));
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 3; }));
+    const std::string loadedMessage = reports.read(&Reports::messages)[2].first;
+    EXPECT_NE(loadedMessage.find(":" + code), std::string::npos) << loadedMessage;
+}
+
+// A local page is read from the assets with its scripts, even when the writable directory, first
+// in the search paths, holds a file of the same name.
+TEST_F(WebKitWebViewTest, LocalPagesComeFromTheAssets) {
+    testing_support::TempDir assets, writable;
+    auto write = [](const std::string& path, const std::string& who) {
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "<html><body><script>location.href = 'pulo://local/%s';</script></body></html>",
+                     who.c_str());
+        std::fclose(f);
+    };
+    write(assets.file("local.html"), "asset");
+    write(writable.file("local.html"), "download");
+    auto* files = engine::FileUtils::getInstance();
+    files->setAssetRoot(assets.path());
+    files->setWritablePath(writable.path());
+    files->setSearchPaths({writable.path(), assets.path()});
+
+    view->loadFile("local.html");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));
+    EXPECT_EQ(reports.read(&Reports::messages)[0].first, "pulo://local/asset");
+    EXPECT_EQ(reports.read(&Reports::messages)[0].second, "file://" + assets.file("local.html"));
+
+    view->loadFile("../local.html");  // not an asset: nothing loads
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(messageCount(), 1u);
+}
+
+// A click into the page gives it the keyboard: typed letters reach its text field, while Escape
+// still reaches the game as the back key; a click into the game takes the keyboard back.
+TEST_F(WebKitWebViewTest, PageTakesTheKeyboardAndEscapeStaysTheBackKey) {
+    std::vector<std::string> keys;
+    auto* listener = engine::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](engine::EventKeyboard::KeyCode k, engine::Event*) {
+        keys.push_back("press " + std::to_string(static_cast<int>(k)));
+    };
+    listener->onKeyReleased = [&](engine::EventKeyboard::KeyCode k, engine::Event*) {
+        keys.push_back("release " + std::to_string(static_cast<int>(k)));
+    };
+    h.director()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    const std::string page = server.url("/upload-puzzle?img=Cgr_AwAAAAAAAAAAAAAA&name=Ann&lang=en");
+    view->loadURL(page);
+    ASSERT_TRUE(loaded(page));
+    XWindowAttributes a{};
+    ASSERT_TRUE(waitFor([&] { return childGeometry(&a); }, 10000));
+    int x = 0, y = 0;
+    ASSERT_TRUE(elementCentre("caption", &x, &y));
+    click(a, x, y);
+    waitFor([] { return false; }, 300);
+    typeKey(XK_h);
+    typeKey(XK_i);
+    typeKey(XK_Escape);
+    waitFor([] { return false; }, 300);
+    const size_t before = messageCount();
+    view->evaluateJS("location.href = 'pulo://probe/' + document.getElementById('caption').value");
+    ASSERT_TRUE(waitFor([&] { return messageCount() > before; }));
+    EXPECT_EQ(reports.read(&Reports::messages).back().first, "pulo://probe/hi");
+    const int back = static_cast<int>(engine::EventKeyboard::KeyCode::KEY_BACK);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"press " + std::to_string(back), "release " + std::to_string(back)}));
+
+    XWindowAttributes game{};
+    click(game, 10, 10);  // on the bar above the page
+    waitFor([] { return false; }, 300);
+    typeKey(XK_x);
+    waitFor([] { return false; }, 300);
+    view->evaluateJS("location.href = 'pulo://probe/' + document.getElementById('caption').value");
+    ASSERT_TRUE(waitFor([&] { return messageCount() > before + 1; }));
+    EXPECT_EQ(reports.read(&Reports::messages).back().first, "pulo://probe/hi");
+    h.director()->getEventDispatcher()->removeEventListener(listener);
+}
+
+// Pages link to each other; back returns to the first page; a load stopped on its way is neither
+// a failure nor a finished page.
+TEST_F(WebKitWebViewTest, HistoryBackAndStop) {
+    const std::string first = server.url("/puzzles?lang=ja");
+    view->loadURL(first);
+    ASSERT_TRUE(loaded(first));
+    // The user-puzzles page reports its puzzles once loaded.
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));
+    EXPECT_EQ(reports.read(&Reports::messages)[0].first.rfind("pulo://loaded?list=", 0), 0u);
+    EXPECT_EQ(reports.read(&Reports::messages)[0].second, first);
+
+    const std::string second = server.url("/pulo/items/pkg_sample.html?lang=ko");
+    view->evaluateJS("location.href = '" + second + "'");
+    ASSERT_TRUE(loaded(second));
+    EXPECT_TRUE(view->canGoBack());
+    view->goBack();
+    ASSERT_TRUE(loaded(first));
+
+    const size_t finishedBefore = reports.read(&Reports::finished).size();
+    view->loadURL(server.url("/fault/delay-4000/puzzles"));
+    view->stopLoading();
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(reports.read(&Reports::finished).size(), finishedBefore);
+    EXPECT_TRUE(reports.read(&Reports::failed).empty());
+
+    // A page that is not there is reported as failed.
+    const std::string missing = server.url("/fault/reset/nothing.html");
+    view->loadURL(missing);
+    ASSERT_TRUE(waitFor([&] { return !reports.read(&Reports::failed).empty(); }));
+    EXPECT_EQ(reports.read(&Reports::failed).back(), missing);
+}
+
+// The page is a child window of the game window over the node's rectangle, follows the node, and
+// takes the mouse: a real click on its "make" link reaches the listener.
+TEST_F(WebKitWebViewTest, PageSitsOverTheNodeAndTakesClicks) {
+    const std::string page = server.url("/puzzles?lang=en");
+    view->loadURL(page);
+    ASSERT_TRUE(loaded(page));
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));  // "loaded"
+
+    Display* display = x11Display();
+    const Window parent = x11Window();
+    // 720 x 1177 design units at half scale, below the bar: (0, 51.5) to (360, 640) in pixels.
+    XWindowAttributes a{};
+    ASSERT_TRUE(waitFor([&] { return childGeometry(&a) && a.width == 360 && a.height == 589; }, 10000))
+        << a.x << "," << a.y << " " << a.width << "x" << a.height;
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(a.y, 52);
+
+    // WebKit painted the page there: its background colour, seen in the game window.
+    auto pixel = [&](int x, int y) {
+        XImage* img = XGetImage(display, parent, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return 0ul;
+        unsigned long p = XGetPixel(img, 0, 0) & 0xffffff;
+        XDestroyImage(img);
+        return p;
+    };
+    EXPECT_TRUE(waitFor([&] { return pixel(10, 60) == 0xf4f1ea; }, 10000)) << std::hex << pixel(10, 60);
+    EXPECT_EQ(pixel(10, 20), 0xcc1a1au) << std::hex << pixel(10, 20);  // the game's drawing above it
+    saveWindow(display, parent, std::string(PULO_BINARY_DIR) + "/test-webkit/page.png");
+
+    view->setPosition(engine::Vec2(100.f, 0.f));
+    ASSERT_TRUE(waitFor([&] { return childGeometry(&a) && a.x == 50; }, 10000)) << a.x;
+
+    // A click on the "make 20" link.
+    view->setPosition(engine::Vec2(0.f, 0.f));
+    ASSERT_TRUE(waitFor([&] { return childGeometry(&a) && a.x == 0; }, 10000));
+    int x = 0, y = 0;
+    ASSERT_TRUE(elementCentre("make-20", &x, &y));
+    click(a, x, y);
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 3; }, 10000));
+    EXPECT_EQ(reports.read(&Reports::messages)[2], std::make_pair(std::string("pulo://make?size=20"), page));
+
+    // Hidden with its node.
+    view->setVisible(false);
+    EXPECT_TRUE(waitFor([&] { return !childGeometry(&a); }, 10000));
+}
+
+}  // namespace
