@@ -31,6 +31,7 @@
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
+#include "tests/webkit/Xvfb.h"
 
 // Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
 #include <SDL_syswm.h>
@@ -39,65 +40,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
-
 using platform::WebView;
 
 namespace {
 
 constexpr int kWindowWidth = 360;
 constexpr int kWindowHeight = 640;
-
-// Xvfb on the first free display; DISPLAY points at it while the object lives. One per process:
-// GTK keeps its connection to the first display it opened.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd",  fd,          "-screen",
-                                         "0",    "800x1000x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        std::string line;
-        pollfd p{fds[0], POLLIN, 0};
-        while (_pid > 0 && line.find('\n') == std::string::npos && ::poll(&p, 1, 20000) > 0) {
-            char buf[32];
-            ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            line.append(buf, static_cast<size_t>(n));
-        }
-        ::close(fds[0]);
-        if (line.find('\n') == std::string::npos) return;
-        _display = ":" + line.substr(0, line.find('\n'));
-        setenv("DISPLAY", _display.c_str(), 1);
-    }
-    ~Xvfb() {
-        if (_pid <= 0) return;
-        ::kill(_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(_pid, &status, 0);
-    }
-    bool isRunning() const { return !_display.empty(); }
-
-private:
-    pid_t _pid = -1;
-    std::string _display;
-};
-
-Xvfb& display() {
-    static Xvfb x;
-    return x;
-}
 
 // The window as the player sees it, for a look at the page inside the game.
 void saveWindow(Display* display, Window window, const std::string& path) {
@@ -138,7 +86,7 @@ struct Reports {
 class WebKitWebViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(display().isRunning()) << "Xvfb did not start";
+        ASSERT_TRUE(testing_support::display().isRunning()) << "Xvfb did not start";
         ASSERT_TRUE(server.isRunning());
         ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
         // A GL ES window like the game's, drawn in a plain colour every frame.
