@@ -1,7 +1,5 @@
 // The puzzle maker from end to end, in an X display of its own with the real WebKit views: its
 // solver page decides the drawing in WebKit, and the site stand-in's upload page stores it.
-#include <GLES2/gl2.h>
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,15 +38,7 @@ protected:
         std::string base = server.url("");
         while (!base.empty() && base.back() == '/') base.pop_back();
         setenv("PULO_APP_URL", base.c_str(), 1);
-        ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("maker test", 0, 0, 360, 640, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        gl = SDL_GL_CreateContext(window);
-        ASSERT_NE(gl, nullptr) << SDL_GetError();
-        ASSERT_TRUE(desktop::WebKitWebViews::install(window));
+        ASSERT_EQ("", window.open("maker test", 360, 640));
         MessageQueue::getInstance();
         MyResources::getInstance();
         engine::Scene* scene = DrawScene::createScene(10);
@@ -61,29 +51,14 @@ protected:
     void TearDown() override {
         h.runScene(engine::Scene::create());
         h.step();
-        desktop::WebKitWebViews::pump();
-        desktop::WebKitWebViews::uninstall();
-        if (gl) SDL_GL_DeleteContext(gl);
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        window.close();
         unsetenv("PULO_APP_URL");
     }
 
     // Frames of the game and of GTK until `done` or 30 s.
     bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            desktop::WebKitWebViews::pump();
-            SDL_PumpEvents();
-            h.step();
-            SDL_GL_MakeCurrent(window, gl);
-            glClearColor(0.15f, 0.16f, 0.2f, 1.f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            SDL_GL_SwapWindow(window);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return window.waitFor(
+            done, [this] { h.step(); }, ms);
     }
     void draw(const std::vector<std::string>& rows) {
         for (int r = 0; r < 10; ++r)
@@ -106,8 +81,7 @@ protected:
     testing_support::TempDir dir;
     testing_support::TestServer server;
     engine::test::Harness h{engine::Size(360, 640), engine::Size(720.f, 1280.f)};
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl = nullptr;
+    testing_support::GameWindow window;
     DrawScene* maker = nullptr;
 };
 
