@@ -3,10 +3,12 @@
 #include "Classes/AppHooks.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/GooglePlayAds.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
+#include "Classes/UnityAds.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
@@ -36,7 +38,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     MessageQueue::getInstance();
     MyResources::getInstance();
     director->runWithScene(TitleScene::createScene());
-    appHooks::createAdServices();
+    GooglePlayAds::getInstance();
+    UnityAds::getInstance();
     GoogleAnalytics::getInstance();
     // The queue first runs one frame after the first scene has become the running scene.
     MessageQueue::getInstance()->runOnMainThread([] { appHooks::handleUrlScheme(); });

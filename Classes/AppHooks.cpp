@@ -19,8 +19,6 @@ void authActionStarted(gpg::AuthOperation /*op*/) {}
 
 void authActionFinished(gpg::AuthOperation /*op*/, gpg::AuthStatus /*status*/) {}
 
-void createAdServices() {}
-
 void handleUrlScheme() {}
 
 }  // namespace appHooks

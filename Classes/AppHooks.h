@@ -16,8 +16,6 @@ gpg::GameServices* gameServices();
 void authActionStarted(gpg::AuthOperation op);
 void authActionFinished(gpg::AuthOperation op, gpg::AuthStatus status);
 
-// -> GooglePlayAds::getInstance(), UnityAds::getInstance() (before the analytics service).
-void createAdServices();
 // -> UserData::getInstance()->handleUrlScheme("") (reads and handles a pending launch link).
 void handleUrlScheme();
 

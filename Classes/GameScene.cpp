@@ -8,13 +8,17 @@
 #include "Classes/BoardBuilder.h"
 #include "Classes/GamePadBuilder.h"
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/GooglePlayAds.h"
+#include "Classes/HintPicker.h"
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/MyResources.h"
 #include "Classes/PackageScene.h"
+#include "Classes/Popup.h"
 #include "Classes/PuzzleFacts.h"
 #include "Classes/PuzzleProgress.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/ScreenHooks.h"
+#include "Classes/SettingsPopup.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
@@ -96,6 +100,7 @@ void GameScene::setPlayClockSource(PlayClock::Now now) {
 }
 
 GameScene::~GameScene() {
+    *_alive = false;
     if (_image) _image->release();
     if (_boardTouchListener) _boardTouchListener->release();
 }
@@ -218,6 +223,7 @@ void GameScene::onEnter() {
 
 void GameScene::onEnterTransitionDidFinish() {
     LayerColor::onEnterTransitionDidFinish();
+    showBanner();
     pauseRendering("enter scene");
     // Ahead of the board's and the pads' listeners, without swallowing: every touch anywhere
     // holds drawing on while it lasts.
@@ -233,6 +239,12 @@ void GameScene::onEnterTransitionDidFinish() {
 }
 
 void GameScene::onExit() {
+    hideBanner();
+    if (_hintVideoPending) {
+        // The video's result must not reach a screen that has gone.
+        GooglePlayAds::getInstance()->rewardedCallback = nullptr;
+        _hintVideoPending = false;
+    }
     if (_sceneTouchListener) {
         getEventDispatcher()->removeEventListener(_sceneTouchListener);
         _sceneTouchListener = nullptr;
@@ -545,13 +557,19 @@ void GameScene::pause(bool toBackground) {
     if (toBackground) {
         resumeRendering("enter background");
         saveBoardInUserData();
+        GooglePlayAds::getInstance()->onApplicationPaused(true);
     }
     _session.clock().pause();
 }
 
 void GameScene::resume(bool fromBackground) {
     _session.clock().resume();
-    if (fromBackground) pauseRendering("from background");
+    if (fromBackground) {
+        pauseRendering("from background");
+        GooglePlayAds::getInstance()->onApplicationPaused(false);
+        // Going to the background took the banner.
+        showBanner();
+    }
 }
 
 void GameScene::showResultIfSolved() {
@@ -610,6 +628,7 @@ void GameScene::clear() {
 void GameScene::back() {
     resumeRendering("back");
     _renderPause.leave(true);
+    hideBanner();
     Scene* next = nullptr;
     if (_pkgName == PuzzleFacts::kUserPuzzlesPackage) {
         next = screenHooks::createUserPuzzlesScene();
@@ -626,9 +645,40 @@ void GameScene::menuBackCallback(Ref*) {
 }
 
 void GameScene::menuShowSettingsCallback(Ref*) {
-    // The in-game settings popup comes with the settings screens; the pad must not stay held.
-    releaseHeldInput();
+    // One dialog at a time: a second tap or key in the same frame opens nothing and counts nothing.
+    if (SettingsPopup::getShowedSettingsPopup()) return;
     engine::log("menuShowSettingsCallback()");
+    SettingsPopup* popup = SettingsPopup::create(SettingsPopup::Mode::IN_GAME);
+    if (!popup) return;
+    // The pad must not stay held under the popup.
+    releaseHeldInput();
+    UserData* ud = UserData::getInstance();
+    const bool smallKeypad = ud->_smallKeypad;
+    const bool hint = ud->_hint;
+    pause(false);
+    resumeRendering("settings popup");
+    popup->onWillHide = [this, popup, smallKeypad, hint](bool) {
+        UserData* ud = UserData::getInstance();
+        // A panel whose look changed is built anew by makeButtonsOrGamePad.
+        const bool padChanged = _padMode == 1 && ud->_smallKeypad != smallKeypad;
+        if (_controlPanel && (padChanged || ud->_hint != hint)) {
+            releaseHeldInput();
+            _controlPanel->removeFromParent();
+            _controlPanel = nullptr;
+        }
+        makeButtonsOrGamePad();
+        showBanner();
+        auto it = popup->results.find("reset");
+        if (it != popup->results.end() && it->second.asBool()) reset();
+        return true;
+    };
+    popup->onHidden = [this](bool) { settingsPopupClosedLambda(); };
+    popup->show(nullptr);
+}
+
+void GameScene::settingsPopupClosedLambda() {
+    resume(false);
+    pauseRendering("settings popup");
 }
 
 void GameScene::vibrate() {
@@ -679,8 +729,7 @@ Node* GameScene::makeButtons() {
         if (hint) {
             hint->setVerticalAlignment(Label::VAlign::CENTER);
             hint->setTextColor(Color4B(236, 233, 225, 255));
-            // Hints step: menuHintCallback is wired here.
-            MenuItemLabel* item = MenuItemLabel::create(hint, [](Ref*) {});
+            MenuItemLabel* item = MenuItemLabel::create(hint, [this](Ref* s) { menuHintCallback(s); });
             item->setPosition(Vec2(216, 140));
             items.push_back(item);
         }
@@ -751,6 +800,76 @@ void GameScene::boardTouchEndedLambda(Touch* touch) {
 void GameScene::boardTouchCancelledLambda(Touch* touch) {
     _touchState->cancelled(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()));
     showHighlight(_touchState->highlight());
+}
+
+// ---- Hints and the banner ----
+
+void GameScene::showBanner() {
+    GooglePlayAds::getInstance()->showBanner();
+}
+
+void GameScene::hideBanner() {
+    GooglePlayAds::getInstance()->hideBanner();
+}
+
+void GameScene::menuHintCallback(Ref*) {
+    GoogleAnalytics* ga = GoogleAnalytics::getInstance();
+    ga->logEvent("Hint:Clicked");
+    if (_hintVideoPending) return;
+    MyResources* res = MyResources::getInstance();
+    GooglePlayAds* ads = GooglePlayAds::getInstance();
+    std::shared_ptr<bool> alive = _alive;
+    // Told before any video: a video watched for nothing would be lost on the player.
+    const bool candidate = HintPicker::hasCandidate(
+        _session.board(), *_solution, [this](int c, int r) { return _hintMarks[r][c] != nullptr; });
+    if (!candidate || !ads->isAdsReceived(AdsInterface::REWARDED)) {
+        pause(false);
+        resumeRendering("hint popup");
+        auto hintPopupClosedLambda = [this, alive](bool) {
+            if (!*alive) return;
+            resume(false);
+            pauseRendering("hint popup");
+        };
+        Popup* popup = Popup::createWithText(res->getString(candidate ? "hint_msg_no" : "hint_nothing"),
+                                             res->getString("hint"), PopupButtons::OK);
+        if (popup) {
+            popup->onHidden = hintPopupClosedLambda;
+            popup->show(nullptr);
+        } else {
+            hintPopupClosedLambda(true);
+        }
+        ga->logEvent(candidate ? "Hint:NotReady" : "Hint:Nothing");
+        return;
+    }
+    pause(false);
+    resumeRendering("hint video");
+    _hintVideoPending = true;
+    ads->rewardedCallback = [this, alive](bool rewarded) {
+        if (!*alive || !_hintVideoPending) return;
+        _hintVideoPending = false;
+        if (rewarded) {
+            const bool shown = showNextHint();
+            GoogleAnalytics::getInstance()->logEvent(shown ? "Hint:Shown" : "Hint:Nothing");
+        } else {
+            GoogleAnalytics::getInstance()->logEvent("Hint:Cancel");
+        }
+        resume(false);
+        pauseRendering("hint video");
+    };
+    ads->showAds(AdsInterface::REWARDED);
+}
+
+bool GameScene::showNextHint() {
+    std::optional<HintPicker::Hint> hint = HintPicker::pick(
+        _session.board(), *_solution, [this](int c, int r) { return _hintMarks[r][c] != nullptr; });
+    if (!hint) return false;
+    Sprite* badge = Sprite::createWithSpriteFrameName(HintPicker::frameName(hint->badge));
+    if (!badge) return false;
+    badge->setScale(HintPicker::badgeScale(_size));
+    badge->setPosition(_cellNodes[_geometry.cellNodeIndex(hint->column, hint->row)]->getPosition());
+    _gridLayer->addChild(badge, 11);
+    setHintMark(hint->column, hint->row, badge);
+    return true;
 }
 
 // ---- Game pad and keyboard ----
@@ -842,8 +961,7 @@ Node* GameScene::makeGamePad() {
         if (hint) {
             hint->setVerticalAlignment(Label::VAlign::CENTER);
             hint->setTextColor(Color4B(236, 233, 225, 255));
-            // The hints step wires menuHintCallback here.
-            MenuItemLabel* item = MenuItemLabel::create(hint, [](Ref*) {});
+            MenuItemLabel* item = MenuItemLabel::create(hint, [this](Ref* s) { menuHintCallback(s); });
             item->setPosition(UIHelper::GetScreenStyle() == ScreenStyle::NORMAL ? Vec2(670, 210)
                                                                                 : Vec2(660, 365));
             Menu* menu = Menu::create(item);

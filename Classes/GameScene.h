@@ -77,6 +77,8 @@ public:
     // Saves, then leaves.
     void menuBackCallback(engine::Ref* sender);
     void menuShowSettingsCallback(engine::Ref* sender);
+    // The play clock runs and drawing may pause again.
+    void settingsPopupClosedLambda();
     // Every held arrow and tool is let go (a popup is about to cover the screen).
     void releaseHeldInput();
 
@@ -102,6 +104,17 @@ public:
     // A tool toggle's callback; the engine has switched its index (1 on, 0 off) already.
     void toolToggleLambda(engine::Ref* sender, CursorType tool);
     void vibrate();
+
+    // --- Hints and the banner ---
+    // The hint button: a rewarded video, then one badge on a wrong or missing cell. Without a
+    // video, or with nothing left to hint, a popup says so.
+    void menuHintCallback(engine::Ref* sender);
+    // Places one badge; false when no cell is left to hint.
+    bool showNextHint();
+    // A hint's video is on its way or on screen.
+    bool isHintVideoPending() const { return _hintVideoPending; }
+    void showBanner();
+    void hideBanner();
 
     // --- Game pad and keyboard ---
     // Applies the input settings and installs (or places again) the panel "pad_mode" asks for.
@@ -261,4 +274,7 @@ private:
     engine::Node* _backItem = nullptr;
     engine::Node* _settingsItem = nullptr;
     engine::Node* _hintMarks[Board::kMaxSide][Board::kMaxSide] = {};
+    // False once the screen is gone: the hint video's result may come after that.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    bool _hintVideoPending = false;
 };

@@ -5,19 +5,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
+#include "Classes/AdProbs.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/GooglePlayAds.h"
+#include "Classes/HelpOverlay.h"
+#include "Classes/LoadingOverlay.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/Popup.h"
 #include "Classes/PuzzleFacts.h"
+#include "Classes/RewardedGate.h"
 #include "Classes/ScreenHooks.h"
+#include "Classes/SettingsPopup.h"
 #include "Classes/TapTracker.h"
 #include "Classes/TimeRecord.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
@@ -384,9 +393,11 @@ void PackageScene::tapFlow(int index) {
     if (!store->getBoolForKey("help_visited", false)) {
         store->setBoolForKey("help_visited", true);
         store->flush();
-        if (screenHooks::showHelpOverlay([open](bool ok) {
+        if (HelpOverlay* overlay = HelpOverlay::create()) {
+            overlay->onHidden = [open](bool ok) {
                 if (ok) open();
-            })) {
+            };
+            overlay->show(nullptr);
             return;
         }
     }
@@ -419,10 +430,59 @@ void PackageScene::tapFlow(int index) {
     popup->show(nullptr);
 }
 
+namespace {
+
+// The rewarded-video gate before large puzzles: true when a video was started; `open` runs only
+// after its reward. The busy overlay stays until the video's result, which always comes (a video
+// that cannot be shown counts as closed).
+bool rewardedGate(int side, Node* screen, std::function<void()> open) {
+    const AdProbs* probs = AdProbs::getInstance();
+    if (side < probs->_rewardedMinSize) return false;
+    const int64_t last =
+        RewardedGate::parseTime(UserDefault::getInstance()->getStringForKey("rewarded_view_time", "0"));
+    if (!RewardedGate::isDue(side, probs->_rewardedMinSize, probs->_rewardedIntervalSec, last,
+                             static_cast<int64_t>(std::time(nullptr))))
+        return false;
+    GooglePlayAds* ads = GooglePlayAds::getInstance();
+    if (!ads->isAdsReceived(AdsInterface::REWARDED)) {
+        log("No rewarded ad for now");
+        return false;
+    }
+    // Our reference goes with the last closure that holds it, even when its scene went first.
+    std::shared_ptr<LoadingOverlay> overlay;
+    if (LoadingOverlay* busy = LoadingOverlay::create(false)) {
+        busy->retain();
+        overlay.reset(busy, [](LoadingOverlay* o) { o->release(); });
+        busy->show(screen->getParent());
+    }
+    auto hideOverlay = [overlay]() {
+        if (overlay) overlay->hide(true, false);
+    };
+    ads->rewardedCallback = [hideOverlay, open](bool rewarded) {
+        if (rewarded) {
+            hideOverlay();
+            UserDefault::getInstance()->setStringForKey(
+                "rewarded_view_time", std::to_string(static_cast<long long>(std::time(nullptr))));
+            open();
+            return;
+        }
+        if (Scene* scene = Director::getInstance()->getRunningScene()) {
+            scene->runAction(Sequence::create(DelayTime::create(2.f), CallFunc::create(hideOverlay)));
+        } else {
+            hideOverlay();
+        }
+        GooglePlayAds::getInstance()->hideAds(AdsInterface::BANNER);
+    };
+    ads->showAds(AdsInterface::REWARDED);
+    return true;
+}
+
+}  // namespace
+
 void PackageScene::openGameScene(const std::string& name, const std::string& title, Image* image) {
     std::shared_ptr<bool> alive = _alive;
     const int side = image ? image->getWidth() : 0;
-    if (screenHooks::rewardedGate(side, this, [this, alive, name, title, image]() {
+    if (rewardedGate(side, this, [this, alive, name, title, image]() {
             if (*alive) openGameScene(name, title, image);
         })) {
         return;
@@ -461,5 +521,5 @@ void PackageScene::menuBackCallback(Ref*) {
 }
 
 void PackageScene::menuShowSettingsCallback(Ref*) {
-    screenHooks::showSettings();
+    if (SettingsPopup* popup = SettingsPopup::create(SettingsPopup::Mode::GENERAL)) popup->show(nullptr);
 }

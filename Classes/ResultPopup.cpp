@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "Classes/AdProbs.h"
+#include "Classes/GooglePlayAds.h"
 #include "Classes/MyResources.h"
 #include "Classes/PuzzleFacts.h"
 #include "Classes/ResultRating.h"
+#include "Classes/UnityAds.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -37,6 +40,11 @@ namespace {
 const Color4B kPictureBackground(237, 233, 224, 255);
 const Color3B kPictureTint(50, 50, 50);
 const Color3B kTextColor(67, 93, 116);
+
+AfterClearAd::Random& randomSource() {
+    static auto* random = new AfterClearAd::Random();  // empty: the C library's; lives to the process end
+    return *random;
+}
 const Color4B kStarStripColor(67, 93, 116, 255);
 
 constexpr float kContentWidth = 535.f;
@@ -304,9 +312,42 @@ void ResultPopup::afterHideAdLambda(const std::function<void(bool)>& wrapped, bo
         }
     };
     slot->listener = EventListenerCustom::create(kAdsDismissed, adsDismissedListenerLambda);
-    dispatcher->addEventListenerWithFixedPriority(slot->listener, 1);
+    // Owned by the screen under the popup: a video that never reports its end cannot leave a
+    // listener that runs this screen's callback after the screen has gone.
+    dispatcher->addEventListenerWithFixedPriority(slot->listener, 1,
+                                                  Director::getInstance()->getRunningScene());
 
-    // No ad network yet: the step is over at once, as when nothing is loaded.
-    engine::log("Ad: Nothing to show!");
+    const AdProbs* probs = AdProbs::getInstance();
+    AfterClearAd::Weights weights;
+    weights.admob = probs->_fullscreenAdmob;
+    weights.video = probs->_fullscreenUnityadsVideo;
+    weights.rewardedVideo = probs->_fullscreenUnityadsRewardedVideo;
+    GooglePlayAds* admob = GooglePlayAds::getInstance();
+    UnityAds* unity = UnityAds::getInstance();
+    AfterClearAd::Loaded loaded;
+    loaded.admobFullscreen = admob->isAdsReceived(AdsInterface::FULLSCREEN);
+    loaded.unityVideo = unity->isAdsReceived(AdsInterface::VIDEO);
+    loaded.unityRewardedVideo = unity->isAdsReceived(AdsInterface::REWARDED_VIDEO);
+    switch (AfterClearAd::choose(randomSource(), weights, _boardSize, loaded)) {
+        case AfterClearAd::Choice::ADMOB_FULLSCREEN:
+            engine::log("AdMob Fullscreen");
+            admob->showAds(AdsInterface::FULLSCREEN);
+            break;
+        case AfterClearAd::Choice::UNITY_VIDEO:
+            engine::log("UnityAds Fullscreen");
+            unity->showAds(AdsInterface::VIDEO);
+            return;  // its dismissal ends the step
+        case AfterClearAd::Choice::UNITY_REWARDED_VIDEO:
+            engine::log("UnityAds Fullscreen Rewarded");
+            unity->showAds(AdsInterface::REWARDED_VIDEO);
+            return;
+        case AfterClearAd::Choice::NOTHING:
+            engine::log("Ad: Nothing to show!");
+            break;
+    }
     dispatcher->dispatchCustomEvent(kAdsDismissed);
+}
+
+void ResultPopup::setRandomSource(AfterClearAd::Random random) {
+    randomSource() = std::move(random);
 }

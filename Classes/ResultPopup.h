@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Classes/AfterClearAd.h"
 #include "Classes/Popup.h"
 
 namespace engine {
@@ -39,6 +40,10 @@ public:
     engine::Node* getRay(int i) const { return _rays[i]; }
     engine::Node* getStar(int i) const { return _stars[i]; }
     engine::MenuItem* getShareButton() const { return _extraButton; }
+
+    // The draw of the after-clear ad, a number in [0, 1); empty gives the C library's back.
+    // Tests give their own.
+    static void setRandomSource(AfterClearAd::Random random);
 
     // The share caption: the app's name and the maker's web address.
     static std::string shareCaption();

@@ -11,19 +11,11 @@ engine::Scene* createUserPuzzlesScene() { return UserPuzzlesScene::createScene()
 engine::Scene* createShopScene() { return nullptr; }
 engine::Scene* createWebViewScene(const std::string& url) { return WebViewScene::createScene(url, nullptr); }
 
-bool showHelpOverlay(std::function<void(bool ok)> /*onHidden*/) { return false; }
-void showSettings() {}
 
 void tryAutomaticSignIn() {}
 bool isSignedIn() { return false; }
 void signIn() {}
 void signOut() {}
 void showAchievements() {}
-
-void touchAdSettings() {}
-
-bool rewardedGate(int /*boardSide*/, engine::Node* /*screen*/, std::function<void()> /*open*/) {
-    return false;
-}
 
 }  // namespace screenHooks

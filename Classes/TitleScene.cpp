@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Classes/AdProbs.h"
 #include "Classes/Downloader.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
+#include "Classes/HelpOverlay.h"
 #include "Classes/LoadingOverlay.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
@@ -16,6 +18,7 @@
 #include "Classes/Popup.h"
 #include "Classes/PuzzleFacts.h"
 #include "Classes/ScreenHooks.h"
+#include "Classes/SettingsPopup.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
 #include "engine/ActionEase.h"
@@ -434,7 +437,7 @@ void TitleScene::onEnterTransitionDidFinish() {
     } else {
         downloadPkgsAndInit();
     }
-    screenHooks::touchAdSettings();
+    AdProbs::getInstance();
     GoogleAnalytics::getInstance()->setScreenName("/title");
 }
 
@@ -490,12 +493,15 @@ void TitleScene::runScene(Scene* scene, bool push) {
 void TitleScene::menuShowHelpCallback(Ref*) {
     GoogleAnalytics::getInstance()->setScreenName("/help");
     std::shared_ptr<bool> alive = _alive;
-    screenHooks::showHelpOverlay([this, alive](bool ok) {
+    HelpOverlay* overlay = HelpOverlay::create();
+    if (!overlay) return;
+    overlay->onHidden = [this, alive](bool ok) {
         UserDefault::getInstance()->setBoolForKey("help_visited", true);
         UserDefault::getInstance()->flush();
         GoogleAnalytics::getInstance()->setScreenName("/title");
         if (ok && *alive) menuContinueGameCallback(nullptr);
-    });
+    };
+    overlay->show(nullptr);
 }
 
 void TitleScene::menuShowAchievements(Ref*) {
@@ -516,7 +522,14 @@ void TitleScene::menuGooglePlayGame(Ref*) {
 }
 
 void TitleScene::menuShowSettingsCallback(Ref*) {
-    screenHooks::showSettings();
+    SettingsPopup* popup = SettingsPopup::create(SettingsPopup::Mode::GENERAL);
+    if (!popup) return;
+    // The battery row of the dialog and this screen's battery button are one setting.
+    std::shared_ptr<bool> alive = _alive;
+    popup->onHidden = [this, alive](bool) {
+        if (*alive && _batteryToggle) _batteryToggle->setSelectedIndex(UserData::getInstance()->_batterySaving ? 0 : 1);
+    };
+    popup->show(nullptr);
 }
 
 void TitleScene::onBatteryToggled() {

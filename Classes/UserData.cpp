@@ -199,6 +199,10 @@ void UserData::setCurrentPlayingGame(const std::string& pkg, const std::string& 
     _currentImg = img;
 }
 
+void UserData::makeBoardSizeparam(std::map<std::string, std::string>* params) const {
+    if (params && _currentImg.size() >= 2) (*params)["boardSize"] = _currentImg.substr(0, 2);
+}
+
 void UserData::setGpgUser(const std::string& id, const std::string& name) {
     _gpgId = id;
     _gpgName = name;

@@ -57,6 +57,9 @@ public:
     void setCurrentPlayingGame(const std::string& pkg, const std::string& img);
     void setGpgUser(const std::string& id, const std::string& name);
     void setAgcUser(const std::string& id, const std::string& name);
+    // The ad-click events' "boardSize": the first two characters of the puzzle being played (its
+    // side); nothing while no puzzle key of two characters or more is current.
+    void makeBoardSizeparam(std::map<std::string, std::string>* params) const;
 
     // Saved boards: "<writable>/<pkg>.<key>.png", the board's picture (SavedBoard). Only the
     // first size x size cells are stored.

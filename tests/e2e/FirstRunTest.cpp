@@ -14,6 +14,7 @@
 
 #include "Classes/AppInit.h"
 #include "Classes/GameScene.h"
+#include "Classes/HelpOverlay.h"
 #include "Classes/LoadingOverlay.h"
 #include "Classes/Package.h"
 #include "Classes/PackageScene.h"
@@ -165,6 +166,22 @@ TEST_F(FirstRunThreads, ACataloguePackageIsDownloadedOpenedFromTheStripPlayedAnd
     engine::Node* panel = harness.findByName("panel0");
     ASSERT_NE(nullptr, panel);
     harness.tap(panel->convertToWorldSpace(Vec2(70, 100)));
+    // The first puzzle ever: the rules come first, swiped through to the play button.
+    HelpOverlay* rules = nullptr;
+    ASSERT_TRUE(stepUntil([&] { return (rules = harness.findByType<HelpOverlay>()) != nullptr; }, 60));
+    harness.step(20);
+    for (int page = 1; page < HelpOverlay::kPageCount; ++page) {
+        const float y = kHeight / 2.f;
+        harness.touchDown(0, Vec2(kWidth * 0.8f, y));
+        harness.step();
+        for (int k = 1; k <= 6; ++k) {
+            harness.touchMove(0, Vec2(kWidth * (0.8f - 0.1f * k), y));
+            harness.step();
+        }
+        harness.touchUp(0, Vec2(kWidth * 0.2f, y));
+        harness.step(30);
+    }
+    harness.tap(centreOf(rules->getPlayButton()));
     GameScene* game = nullptr;
     ASSERT_TRUE(stepUntil([&] { return (game = harness.findByType<GameScene>()) != nullptr; }, 120));
     ASSERT_TRUE(harness.stepUntilTransitionDone());

@@ -9,7 +9,7 @@
 #include "Classes/ResultPopup.h"
 #include "Classes/UserData.h"
 #include "engine/Scene.h"
-#include "tests/game/ShippedPuzzle.h"
+#include "tests/game/PlayScreenSteps.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 
@@ -22,21 +22,10 @@ protected:
     void SetUp() override { MyResources::getInstance(); }
 
     GameScene* openCat() {
-        engine::Image* image = testing_support::loadShippedPuzzle("animals", "10_cat");
-        engine::Scene* scene = GameScene::createScene("animals", "10_cat", "Cat", image);
-        if (!scene || !harness.runScene(scene)) return nullptr;
-        game = harness.findByType<GameScene>();
-        return game;
+        return game = testing_support::openShippedPuzzleScreen(harness, "animals", "10_cat", "Cat");
     }
     bool paused() const { return harness.director()->renderPaused; }
-    // Frames until the flag is up (0 when it already is), -1 when it stays down.
-    int framesUntilPaused(int limit = 10) {
-        for (int i = 0; i <= limit; ++i) {
-            if (paused()) return i;
-            harness.step();
-        }
-        return -1;
-    }
+    int framesUntilPaused(int limit = 10) { return testing_support::framesUntilRenderPaused(harness, limit); }
 
     testing_support::TempDir dir;
     engine::test::Harness harness;

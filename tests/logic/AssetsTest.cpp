@@ -477,7 +477,7 @@ TEST_F(AssetSheets, LabelsStandOutOnTheFramesTheySitOn) {
 // ---- strings and fonts -------------------------------------------------------------------------
 
 const char* const kKeys[] = {
-    "error", "error_desc", "success", "success_desc", "hint", "hint_msg_no", "clear_msg1",
+    "error", "error_desc", "success", "success_desc", "hint", "hint_msg_no", "hint_nothing", "clear_msg1",
     "clear_msg2", "clear_msg3", "clear_msg4", "clear_msg5", "clear_time", "hr", "min", "sec",
     "app_name", "make_puzzle_title", "hint_exceeded", "solve_error", "solve_error_desc", "start",
     "continue", "start_desc", "continue_desc", "gpg", "gpg_signout", "battery_saving_title",
@@ -559,11 +559,11 @@ protected:
 };
 
 TEST_F(AssetStrings, EveryKeyHasATextInEveryLocale) {
-    EXPECT_EQ(std::size(kKeys), 75u);
+    EXPECT_EQ(std::size(kKeys), 76u);
     for (const char* locale : kLocales) {
         ASSERT_TRUE(_doc.HasMember(locale) && _doc[locale].IsObject()) << locale;
         const rapidjson::Value& table = _doc[locale];
-        EXPECT_EQ(table.MemberCount(), 75u) << locale;
+        EXPECT_EQ(table.MemberCount(), 76u) << locale;
         for (const char* key : kKeys) {
             ASSERT_TRUE(table.HasMember(key) && table[key].IsString()) << locale << "/" << key;
             std::string s = table[key].GetString();
