@@ -123,6 +123,10 @@ bool Catalogue::isPictureNameAllowed(const std::string& name,
     return true;
 }
 
+bool Catalogue::isItemIdAllowed(const std::string& id) {
+    return id != "help" && id != "game_pad";
+}
+
 Catalogue::Parsed Catalogue::parseItems(const std::optional<std::string>& text, const Options& options) {
     Parsed parsed;
     auto doc = parseRoot(text);
@@ -134,11 +138,16 @@ Catalogue::Parsed Catalogue::parseItems(const std::optional<std::string>& text, 
             ENGINE_ASSERT(false, "items.IsArray()");
         } else {
             static const Value empty(rapidjson::kObjectType);
-            parsed.items.resize(items->Size());
+            parsed.items.reserve(items->Size());
             for (rapidjson::SizeType i = 0; i < items->Size(); ++i) {
                 const Value& element = (*items)[i].IsObject() ? (*items)[i] : empty;
-                Item& item = parsed.items[i];
+                Item item;
                 item.id = stringOf(element, "id");
+                // Its visited flag would overwrite one of the app's own settings.
+                if (!isItemIdAllowed(item.id)) {
+                    engine::log("catalogue item refused: %s", item.id.c_str());
+                    continue;
+                }
                 item.name = byLanguage(member(element, "name"));
                 const Value* desc = member(element, "desc");
                 item.desc = byLanguage(desc && desc->IsObject() ? desc : nullptr);
@@ -160,6 +169,7 @@ Catalogue::Parsed Catalogue::parseItems(const std::optional<std::string>& text, 
                 info->statusText = options.getString ? options.getString(statusKey) : statusKey;
                 parsed.infos.push_back(info);
                 item.info = info;
+                parsed.items.push_back(std::move(item));
             }
             std::stable_partition(parsed.items.begin(), parsed.items.end(),
                                   [](const Item& item) { return !item.hide; });

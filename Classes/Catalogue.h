@@ -72,6 +72,10 @@ public:
     // Every object element of "items" that has a string "id", in file order (repeats kept).
     static std::vector<PackageEntry> packageEntries(const std::optional<std::string>& text);
 
+    // An item id whose visited key (id + "_visited") is none of the keys the app keeps for
+    // itself ("help_visited", "game_pad_visited"). Items with other ids are left out.
+    static bool isItemIdAllowed(const std::string& id);
+
     // A picture the catalogue may store under this name: a safe file name that is none of the
     // files the game writes itself (archives, progress and settings plists, saved boards,
     // extracted icons, items.json, ads.json, the share picture) and no asset.

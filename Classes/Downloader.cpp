@@ -2,13 +2,16 @@
 
 #include <curl/curl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <thread>
@@ -27,22 +30,56 @@ namespace {
 std::atomic<long> s_timeoutMs{10000};
 constexpr const char* USER_AGENT = "android";
 constexpr const char* LOOP_KEY = "Downloader::messageLoop";
-// A post's body is reserved up to this size from the server's Content-Length; beyond it the
-// string grows as bytes arrive, so a lying header cannot make us allocate.
-constexpr long long MAX_BODY_RESERVE = 4 * 1024 * 1024;
+// What one transfer may bring, by what it fetches: many times the real files, yet bounded, so a
+// broken or hostile server can fill neither the disk nor the memory.
+constexpr curl_off_t MAX_DOCUMENT_BYTES = 4 << 20;  // ".json": the catalogue, the ad settings
+constexpr curl_off_t MAX_ARCHIVE_BYTES = 64 << 20;  // ".pkg": puzzle packages
+constexpr curl_off_t MAX_OTHER_BYTES = 8 << 20;     // icons, banners and anything else
+constexpr curl_off_t MAX_POST_BYTES = 4 << 20;      // a post's answer, held in memory
 constexpr const char* CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
 
 // The body of one download goes to a temporary file beside the target until it is known complete.
 struct DownloadTarget {
     std::shared_ptr<Downloader::Response> response;
+    CURL* curl = nullptr;
+    curl_off_t maxBytes = 0;
+    curl_off_t received = 0;
     std::string tempPath;
     bool openFailed = false;
     bool writeFailed = false;
 };
 
+bool endsWith(const std::string& s, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+curl_off_t maxBytesFor(const std::string& path) {
+    if (endsWith(path, ".json")) return MAX_DOCUMENT_BYTES;
+    if (endsWith(path, ".pkg")) return MAX_ARCHIVE_BYTES;
+    return MAX_OTHER_BYTES;
+}
+
 std::string dirName(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Bytes an unprivileged process may still write in dir; -1 when unknown.
+long long freeBytesIn(const std::string& dir) {
+    struct statvfs vfs {};
+    if (::statvfs(dir.empty() ? "." : dir.c_str(), &vfs) != 0) return -1;
+    return static_cast<long long>(vfs.f_bavail) * static_cast<long long>(vfs.f_frsize);
+}
+
+// Before the first byte: the body the server announces (the size cap when it announces none)
+// must fit on the disk beside the stored copy.
+bool roomForBody(const DownloadTarget& target) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(target.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    long long needed = length >= 0 ? length : target.maxBytes;
+    long long available = freeBytesIn(dirName(target.response->path));
+    return available < 0 || available >= needed;
 }
 
 // Opens a fresh temporary file next to target; its name starts with "." so no server-chosen name
@@ -68,7 +105,16 @@ size_t write_to_file(char* data, size_t size, size_t count, void* userdata) {
     auto* target = static_cast<DownloadTarget*>(userdata);
     Downloader::Response& response = *target->response;
     size_t bytes = size * count;
+    if (static_cast<curl_off_t>(bytes) > target->maxBytes - target->received) {
+        engine::log("download too large: %s", response.path.c_str());
+        return 0;  // aborts the transfer with a write error
+    }
+    target->received += static_cast<curl_off_t>(bytes);
     if (!response.file) {
+        if (!roomForBody(*target)) {
+            engine::log("not enough space for %s", response.path.c_str());
+            return 0;
+        }
         response.file = openTempBeside(response.path, target->tempPath);
         if (!response.file) {
             target->openFailed = true;
@@ -83,6 +129,10 @@ size_t write_to_file(char* data, size_t size, size_t count, void* userdata) {
 size_t write_to_body(char* data, size_t size, size_t count, void* userdata) {
     auto* response = static_cast<Downloader::Response*>(userdata);
     size_t bytes = size * count;
+    if (static_cast<curl_off_t>(bytes) > MAX_POST_BYTES - static_cast<curl_off_t>(response->body.size())) {
+        engine::log("post answer too large");
+        return 0;
+    }
     try {
         response->body.append(data, bytes);
     } catch (const std::exception&) {
@@ -134,8 +184,8 @@ size_t recv_header(char* data, size_t size, size_t count, void* userdata) {
             if (name == "Content-Length") {
                 long long length = parseContentLength(value);
                 if (length > 0)
-                    response->body.reserve(static_cast<size_t>(
-                        length < MAX_BODY_RESERVE ? length : MAX_BODY_RESERVE));
+                    response->body.reserve(
+                        static_cast<size_t>(length < MAX_POST_BYTES ? length : MAX_POST_BYTES));
             }
         }
     } catch (const std::exception&) {
@@ -159,7 +209,12 @@ namespace {
 // Settings every request shares.
 void setCommonOptions(CURL* curl, const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, s_timeoutMs.load());
+    // The time-out bounds connecting and a stall (under a byte a second for that long), not the
+    // whole transfer: a large archive on a slow link may take as long as it keeps moving.
+    long timeoutMs = s_timeoutMs.load();
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeoutMs + 999) / 1000));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
     curl_easy_setopt(curl, CURLOPT_USERAGENT, USER_AGENT);
     // Addresses come from downloaded files too: only the web's schemes, never file:// and the like.
@@ -256,6 +311,8 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
     if (curl) {
         DownloadTarget target;
         target.response = response;
+        target.curl = curl;
+        target.maxBytes = maxBytesFor(path);
         struct curl_slist* headers = nullptr;
         if (!header.empty()) {
             headers = curl_slist_append(nullptr, header.c_str());
@@ -265,6 +322,7 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_file);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
         curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, target.maxBytes);
 
         long fileTime = -1;
         CURLcode res = curl_easy_perform(curl);
@@ -279,8 +337,8 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
 
         bool complete = res == CURLE_OK && response->status == 200;
         if (response->file) {
+            // The value stays: it tells the callback a body was written (the handle is closed).
             if (std::fclose(response->file) != 0) target.writeFailed = true;
-            response->file = nullptr;
         } else if (complete && !target.openFailed) {
             // A complete empty body: the file becomes empty.
             FILE* f = openTempBeside(path, target.tempPath);
@@ -368,6 +426,7 @@ void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::st
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, response.get());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_body);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, response.get());
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, MAX_POST_BYTES);
         CURLcode res = curl_easy_perform(curl);
         if (res == CURLE_OK) {
             long code = 0;

@@ -19,7 +19,9 @@ public:
     struct Response {
         int status = 0;     // 0 when no response was received
         std::string path;   // download: the local file; empty for a post
-        FILE* file = nullptr;  // the handle that wrote the body; closed and null by callback time
+        // The handle that wrote the body, opened on its first byte; already closed when the
+        // callback runs, so only its value may be used. Null when nothing was written.
+        FILE* file = nullptr;
         std::string body;   // post: the response body
     };
     using Callback = std::function<void(bool ok, std::shared_ptr<Response> response)>;
@@ -33,14 +35,16 @@ public:
 
     // Fetches url into the writable directory under its last path segment, revalidating a stored
     // copy with If-Modified-Since. ok is true for 200 (the file was replaced by the complete body)
-    // and for 304 (the stored copy is current). Main thread.
+    // and for 304 (the stored copy is current). A body larger than its kind of file may be
+    // (".json", ".pkg", anything else), or than the disk can hold, fails the download. Main thread.
     void download(const std::string& url, Callback callback);
 
     // Sends form as application/x-www-form-urlencoded; ok is true for 200. Main thread.
     void post(const std::string& url, const std::map<std::string, std::string>& form, Callback callback);
 
-    // The time-out of every transfer from the next request on (10 s unless set); tests shorten it
-    // so that a stalled server costs them little.
+    // From the next request on, how long connecting may take and how long a transfer may stall
+    // (10 s unless set; a stall is counted in whole seconds); tests shorten it so that a stalled
+    // server costs them little.
     static void setTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds getTimeout();
 

@@ -22,6 +22,7 @@
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
+#include "Classes/UserPuzzlesScene.h"
 #include "Classes/VibrationRule.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -631,7 +632,7 @@ void GameScene::back() {
     hideBanner();
     Scene* next = nullptr;
     if (_pkgName == PuzzleFacts::kUserPuzzlesPackage) {
-        next = screenHooks::createUserPuzzlesScene();
+        next = UserPuzzlesScene::createScene();
     } else {
         next = PackageScene::createScene(_pkgName);
     }

@@ -78,7 +78,7 @@ void MyResources::init() {
 void MyResources::loadCapInsets() {
     std::string text = FileUtils::getInstance()->getStringFromFile("9patch.json");
     rapidjson::Document doc;
-    doc.Parse(text.c_str());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (!doc.IsObject()) {
         ENGINE_ASSERT(false, "doc.IsObject()");
         return;
@@ -112,7 +112,7 @@ void MyResources::initLocale() {
 
     std::string text = FileUtils::getInstance()->getStringFromFile("strings.json");
     rapidjson::Document doc;
-    doc.Parse(text.c_str());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (!doc.IsObject()) {
         ENGINE_ASSERT(false, "doc->IsObject()");
     } else {

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "Classes/MyResources.h"
+#include "Classes/UIHelper.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scale9Sprite.h"
@@ -61,4 +63,19 @@ NavigationBar NavigationBar::create(const std::string& title, Callback onBack, c
     nb.plate->addChild(nb.title);
     nb.bar->addChild(nb.plate);
     return nb;
+}
+
+float NavigationBar::fitToScreen(Node* screen) const {
+    const ScreenStyle style = UIHelper::GetScreenStyle();
+    if (style != ScreenStyle::NORMAL && bar) UIHelper::SetAnchor(bar, ScreenAnchor::TOP);
+    if (style != ScreenStyle::NOTCHED || !screen) return 0.f;
+    const Size vs = Director::getInstance()->getVisibleSize();
+    const float margin = UIHelper::GetMarginIPhoneX();
+    LayerColor* notch = LayerColor::create(Color4B(1, 175, 152, 255), vs.width, margin + 1);
+    // A colour layer ignores its anchor unless told, which would hang the strip above the screen.
+    notch->setIgnoreAnchorPointForPosition(false);
+    notch->setAnchorPoint(Vec2(0, 1));
+    notch->setPosition(Vec2(0, vs.height));
+    screen->addChild(notch, 2);
+    return margin;
 }

@@ -6,6 +6,7 @@
 namespace engine {
 class Label;
 class MenuItemSprite;
+class Node;
 class Ref;
 class Scale9Sprite;
 }  // namespace engine
@@ -21,6 +22,11 @@ struct NavigationBar {
     engine::Scale9Sprite* plate = nullptr;
 
     using Callback = std::function<void(engine::Ref*)>;
+
+    // On a screen of another shape than the normal one the bar keeps to the top; on a notched
+    // screen a strip of the bar's colour fills the notch above it (added to `screen`, z-order 2).
+    // Returns the notch margin the screen has to leave free at its top (0 when none).
+    float fitToScreen(engine::Node* screen) const;
     // Null members when a frame is missing; `bar` null means nothing was built. The caller adds
     // `bar` to its screen.
     static NavigationBar create(const std::string& title, Callback onBack, const std::string& rightFrame = "",

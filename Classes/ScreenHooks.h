@@ -12,12 +12,6 @@ class Scene;
 // named class fills the body in; once it exists, its callers call it directly and the hook goes.
 namespace screenHooks {
 
-// -> UserPuzzlesScene::createScene() / ShopScene::createScene() /
-// WebViewScene::createScene(url, ignore-messages); null until they exist.
-engine::Scene* createUserPuzzlesScene();
-engine::Scene* createShopScene();
-engine::Scene* createWebViewScene(const std::string& url);
-
 // Game service: -> GooglePlayGame::getInstance() tryToSignIn(), _gpg && _gpg->IsAuthorized(),
 // signIn(), signOut(), showAchievements().
 void tryAutomaticSignIn();

@@ -19,8 +19,11 @@
 #include "Classes/PuzzleFacts.h"
 #include "Classes/ScreenHooks.h"
 #include "Classes/SettingsPopup.h"
+#include "Classes/ShopScene.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
+#include "Classes/UserPuzzlesScene.h"
+#include "Classes/WebViewScene.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -553,11 +556,11 @@ void TitleScene::onSocialButton() {
     if (lastTap && std::chrono::duration<double>(now - *lastTap).count() <= kSocialDebounceSeconds) return;
     lastTap = std::make_shared<Clock::time_point>(now);
     if (platform::JavaSide::openFacebookPage()) return;
-    if (Scene* web = screenHooks::createWebViewScene(kSocialPageUrl)) runScene(web, true);
+    runScene(WebViewScene::createScene(kSocialPageUrl, [](WebViewScene*, std::string) {}), true);
 }
 
 void TitleScene::menuGoShopCallback(Ref*) {
-    runScene(screenHooks::createShopScene(), false);
+    runScene(ShopScene::createScene(), false);
 }
 
 void TitleScene::menuCloseCallback(Ref*) {
@@ -583,7 +586,7 @@ void TitleScene::menuContinueGameCallback(Ref*) {
 
     if (lastPkg == PuzzleFacts::kUserPuzzlesPackage) {
         auto openPage = [this, alive]() {
-            if (*alive) runScene(screenHooks::createUserPuzzlesScene(), true);
+            if (*alive) runScene(UserPuzzlesScene::createScene(), true);
         };
         if (!lastImg.empty()) {
             if (Scene* game = GameScene::createScene(PuzzleFacts::kUserPuzzlesPackage, lastImg,
@@ -739,7 +742,7 @@ void TitleScene::downloadPkgsAndInit() {
 void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
     if (!pkg) return;
     if (pkg->_name == PuzzleFacts::kUserPuzzlesPackage) {
-        runScene(screenHooks::createUserPuzzlesScene(), true);
+        runScene(UserPuzzlesScene::createScene(), true);
         return;
     }
     if (pkg->_puzzleCount == 0) {

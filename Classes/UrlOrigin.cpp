@@ -63,3 +63,41 @@ bool UrlOrigin::parse(const std::string& url, UrlOrigin& out) {
     out = o;
     return true;
 }
+
+namespace {
+
+bool hasParentStep(const std::string& path) {
+    return ("/" + path + "/").find("/../") != std::string::npos;
+}
+
+bool isLocalAssetPage(const std::string& pageUrl, const std::string& assetRoot) {
+    if (pageUrl.find("://") == std::string::npos) {
+        // A bare asset name; anything with a scheme of its own ("javascript:", "data:") is not.
+        return pageUrl.find(':') == std::string::npos && !pageUrl.empty() && pageUrl[0] != '/' &&
+               !hasParentStep(pageUrl);
+    }
+    static const std::string kFile = "file://";
+    if (pageUrl.compare(0, kFile.size(), kFile) != 0 || assetRoot.empty() || assetRoot[0] != '/') return false;
+    std::string path = pageUrl.substr(kFile.size());
+    const size_t end = path.find_first_of("?#");
+    if (end != std::string::npos) path.resize(end);
+    // Escapes could hide a parent step or the root's own characters.
+    if (path.find('%') != std::string::npos || hasParentStep(path)) return false;
+    const std::string root = assetRoot.back() == '/' ? assetRoot : assetRoot + "/";
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0;
+}
+
+}  // namespace
+
+bool isTrustedPage(const std::string& pageUrl, const std::vector<std::string>& trustedUrls,
+                   const std::string& assetRoot) {
+    if (pageUrl.empty()) return false;
+    if (isLocalAssetPage(pageUrl, assetRoot)) return true;
+    UrlOrigin page;
+    if (!UrlOrigin::parse(pageUrl, page) || !page.isHttp()) return false;
+    for (const std::string& url : trustedUrls) {
+        UrlOrigin trusted;
+        if (UrlOrigin::parse(url, trusted) && trusted == page) return true;
+    }
+    return false;
+}

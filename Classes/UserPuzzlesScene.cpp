@@ -168,6 +168,8 @@ void UserPuzzlesScene::onJsCallback(WebViewScene* scene, std::string message) {
 void UserPuzzlesScene::menuBackCallback(Ref*) {
     if (!beginLeaving()) return;
     if (_webView) _webView->stopLoading();
+    // A fresh title screen (current continue button and strip) that takes the whole stack, so
+    // round trips through the page do not pile up title screens beneath it.
     if (Scene* title = TitleScene::createScene())
-        Director::getInstance()->replaceScene(TransitionSlideInL::create(0.2f, title));
+        Director::getInstance()->replaceAllScenes(TransitionSlideInL::create(0.2f, title));
 }

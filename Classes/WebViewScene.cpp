@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Classes/Downloader.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
 #include "Classes/NavigationBar.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
+#include "Classes/UrlOrigin.h"
+#include "Classes/UserPuzzlesScene.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
@@ -73,9 +76,7 @@ WebViewScene* WebViewScene::create(const std::string& url, Callback callback) {
     return nullptr;
 }
 
-WebViewScene::~WebViewScene() {
-    *_alive = false;
-}
+WebViewScene::~WebViewScene() { *_alive = false; }
 
 bool WebViewScene::init(const std::string& url, Callback callback) {
     _url = url;
@@ -104,7 +105,11 @@ bool WebViewScene::init(const std::string& url, Callback callback) {
     _webView->setAnchorPoint(Vec2(0, 0));
     _webView->setPosition(Vec2(0, 0));
     _webView->setContentSize(Size(w, h - 103));
-    _webView->loadURL(_url);
+    // A page of the app's own is named without a scheme and read from the assets by the view.
+    if (_url.find("://") == std::string::npos)
+        _webView->loadFile(_url);
+    else
+        _webView->loadURL(_url);
     _webView->setJavascriptInterfaceScheme("pulo");
     _webView->setOnDidFinishLoading([](platform::WebView* view, const std::string&) {
         if (!view) {
@@ -114,11 +119,12 @@ bool WebViewScene::init(const std::string& url, Callback callback) {
         view->evaluateJS(kTitleScript);
     });
     std::shared_ptr<bool> alive = _alive;
-    _webView->setOnJSCallback([this, alive](platform::WebView*, const std::string& url, const std::string&) {
-        MessageQueue::getInstance()->runOnMainThread([this, alive, url] {
-            if (*alive) handleMessage(url);
+    _webView->setOnJSCallback(
+        [this, alive](platform::WebView*, const std::string& url, const std::string& pageUrl) {
+            MessageQueue::getInstance()->runOnMainThread([this, alive, url, pageUrl] {
+                if (*alive) handleMessage(url, pageUrl);
+            });
         });
-    });
     addChild(_webView, 0);
 
     auto* keys = EventListenerKeyboard::create();
@@ -127,23 +133,24 @@ bool WebViewScene::init(const std::string& url, Callback callback) {
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-    const ScreenStyle style = UIHelper::GetScreenStyle();
-    if (style != ScreenStyle::NORMAL && nb.bar) UIHelper::SetAnchor(nb.bar, ScreenAnchor::TOP);
-    if (style == ScreenStyle::NOTCHED) {
-        LayerColor* notch =
-            LayerColor::create(Color4B(1, 175, 152, 255), w, UIHelper::GetMarginIPhoneX() + 1);
-        notch->setIgnoreAnchorPointForPosition(false);
-        notch->setAnchorPoint(Vec2(0, 1));
-        notch->setPosition(Vec2(0, h));
-        addChild(notch, 2);
-        _webView->setContentSize(Size(w, h - 103 - UIHelper::GetMarginIPhoneX()));
-    }
+    if (const float notch = nb.fitToScreen(this)) _webView->setContentSize(Size(w, h - 103 - notch));
     return true;
 }
 
-void WebViewScene::handleMessage(const std::string& url) {
+bool WebViewScene::isTrustedSender(const std::string& pageUrl) const {
+    return isTrustedPage(pageUrl, {_url, getBuiltInAppUrl(), getAppUrl(), Downloader::getServerUrl()},
+                         FileUtils::getInstance()->getAssetRoot());
+}
+
+void WebViewScene::handleMessage(const std::string& url, const std::string& pageUrl) {
+    // The title is the screen's own script's, and all it can do is set the bar's text.
     if (url.compare(0, std::strlen(kTitlePrefix), kTitlePrefix) == 0) {
         if (_titleLabel) _titleLabel->setString(urldecode2(url.c_str() + std::strlen(kTitlePrefix)));
+        return;
+    }
+    // Ads, links and redirects inside a page must not be able to act for the maker's pages.
+    if (!isTrustedSender(pageUrl)) {
+        engine::log("page message dropped: %s from %s", url.c_str(), pageUrl.c_str());
         return;
     }
     if (!_callback || url.size() < 7) return;

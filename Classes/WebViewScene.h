@@ -16,7 +16,9 @@ class WebView;
 }
 
 // A full-screen web page under a navigation bar. The page talks back by navigating to "pulo://"
-// URLs: the owner's callback gets the text after the scheme on the main thread, once per message.
+// URLs: the owner's callback gets the text after the scheme on the main thread, once per message,
+// when the page that sent it is the opened one's origin or the maker's site. A URL without a
+// scheme names a page of the app's assets.
 class WebViewScene : public engine::LayerColor {
 public:
     using Callback = std::function<void(WebViewScene*, std::string)>;
@@ -51,7 +53,9 @@ protected:
     platform::WebView* _webView = nullptr;
 
 private:
-    void handleMessage(const std::string& url);
+    // The page that sent a message: the opened URL's origin, the maker's site or a local asset page.
+    bool isTrustedSender(const std::string& pageUrl) const;
+    void handleMessage(const std::string& url, const std::string& pageUrl);
 
     engine::Label* _titleLabel = nullptr;
     bool _leaving = false;

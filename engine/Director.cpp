@@ -210,6 +210,26 @@ void Director::replaceScene(Scene* scene) {
     setSwitch(scene, outgoing, true);
 }
 
+void Director::replaceAllScenes(Scene* scene) {
+    ENGINE_ASSERT(scene != nullptr, "scene must not be null");
+    if (!scene) return;
+    Request r = checkRequest("replaceAllScenes");
+    if (r == Request::HOLD) {
+        auto s = hold(scene);
+        _heldRequest = [this, s] { replaceAllScenes(s.get()); };
+    }
+    if (r != Request::ACCEPT) return;
+    if (_sceneStack.size() > 1) {
+        std::vector<Scene*> beneath(_sceneStack.begin(), _sceneStack.end() - 1);
+        _sceneStack.erase(_sceneStack.begin(), _sceneStack.end() - 1);
+        for (Scene* s : beneath) {
+            s->cleanup();
+            s->release();
+        }
+    }
+    replaceScene(scene);
+}
+
 void Director::pushScene(Scene* scene) {
     ENGINE_ASSERT(scene != nullptr, "scene must not be null");
     if (!scene) return;

@@ -79,6 +79,9 @@ public:
 
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
+    // Replaces the top as replaceScene does and drops every scene beneath it (cleaned up at once:
+    // a push has already exited them), so the new scene is the stack's only entry.
+    void replaceAllScenes(Scene* scene);
     void pushScene(Scene* scene);
     void popScene();
     // Pops the top; `makeTransition` wraps the new top (the incoming scene).

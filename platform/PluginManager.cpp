@@ -1,7 +1,5 @@
 #include "platform/PluginManager.h"
 
-#include "engine/Log.h"
-
 namespace platform {
 
 PluginManager* PluginManager::getInstance() {
@@ -16,18 +14,13 @@ PluginProtocol* PluginManager::loadPlugin(const std::string& name) {
         auto loaded = _plugins.find(name);
         if (loaded != _plugins.end()) return loaded->second.get();
         auto it = _factories.find(name);
-        if (it == _factories.end() || !it->second) {
-            engine::log("PluginManager: no plugin %s", name.c_str());
-            return nullptr;
-        }
+        // A missing plugin is the caller's to report: it knows what goes without.
+        if (it == _factories.end() || !it->second) return nullptr;
         factory = it->second;
     }
     // The factory runs unlocked: a plugin may ask the manager for another one.
     PluginProtocol* plugin = factory();
-    if (!plugin) {
-        engine::log("PluginManager: plugin %s failed to load", name.c_str());
-        return nullptr;
-    }
+    if (!plugin) return nullptr;
     plugin->setPluginName(name);
     std::lock_guard<std::mutex> lock(_mutex);
     auto& slot = _plugins[name];

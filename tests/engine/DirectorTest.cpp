@@ -309,6 +309,34 @@ TEST_F(SceneFixture, StoppedAnimationRunsNothingAndTheNextDeltaAfterStartIsZero)
     EXPECT_FLOAT_EQ(dts[0], Harness::FRAME_DT);
 }
 
+TEST_F(SceneFixture, ReplaceAllScenesLeavesTheNewSceneAlone) {
+    start(make("a"));
+    d->pushScene(make("b"));
+    h.step();
+    d->pushScene(TransitionSlideInR::create(0.2f, make("c")));
+    h.stepUntilTransitionDone();
+    log.clear();
+    HookScene* t = make("t");
+    d->replaceAllScenes(TransitionSlideInL::create(0.2f, t));
+    // The scenes beneath go at once; the top slides out as in a replace.
+    EXPECT_EQ((std::vector<std::string>{"a.cleanup", "b.cleanup"}), log);
+    h.stepUntilTransitionDone();
+    EXPECT_EQ(t, d->getRunningScene());
+    ASSERT_EQ(1u, d->getSceneStack().size());
+    EXPECT_EQ(t, d->getSceneStack().front());
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "c.cleanup"));
+    // Asked for during a slide, it waits for the slide like any request.
+    d->pushScene(TransitionSlideInR::create(0.2f, make("d")));
+    h.step(2);
+    ASSERT_TRUE(d->isInTransition());
+    HookScene* u = make("u");
+    d->replaceAllScenes(u);
+    h.stepUntilTransitionDone();
+    h.step(2);
+    EXPECT_EQ(u, d->getRunningScene());
+    EXPECT_EQ(1u, d->getSceneStack().size());
+}
+
 TEST_F(SceneFixture, EndCleansUpEveryStackedSceneAtTheNextFrame) {
     start(make("a"));
     d->pushScene(make("b"));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "Classes/PackageList.h"
 #include "Classes/PackageName.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Scheduler.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
@@ -56,6 +59,25 @@ time_t mtimeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
 }
 
+// A small disk of its own (a tmpfs, which needs root) for the tests of a full disk.
+struct SmallDisk {
+    TempDir dir{false};
+    bool mounted = false;
+    explicit SmallDisk(const std::string& size) {
+        mounted = ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(dir.path().c_str(), MNT_DETACH);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(dir.path()))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
 struct Result {
     bool done = false;
     bool ok = false;
@@ -64,6 +86,7 @@ struct Result {
     std::string body;
     bool onMainThread = false;
     unsigned int frame = 0;
+    bool wroteFile = false;  // the response names the (closed) handle that wrote the body
 };
 
 // A writable directory, a server root of its own and the headless director that runs the
@@ -87,7 +110,7 @@ struct DownloaderFixture : ::testing::Test {
             r.body = response->body;
             r.onMainThread = std::this_thread::get_id() == mainThread;
             r.frame = h.director()->getTotalFrames();
-            EXPECT_EQ(response->file, nullptr);
+            r.wroteFile = response->file != nullptr;
         };
     }
 
@@ -154,6 +177,7 @@ TEST_F(DownloaderThreads, FirstDownloadStoresTheBodyWithTheServerTime) {
     EXPECT_EQ(r.path, writable.file("items.json"));
     EXPECT_EQ(readFile(writable.file("items.json")), "{\"items\": []}");
     EXPECT_EQ(mtimeOf(writable.file("items.json")), SERVER_TIME);
+    EXPECT_TRUE(r.wroteFile);
     EXPECT_EQ(ifModifiedSinceSent("/pulo/items.json"), std::vector<std::string>{""});
     EXPECT_TRUE(strayFiles({"items.json"}).empty());
 }
@@ -164,6 +188,7 @@ TEST_F(DownloaderThreads, UnchangedFileIsRevalidatedWith304AndKept) {
     Result r = fetch(server.url("/data.bin"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 304);
+    EXPECT_FALSE(r.wroteFile);
     EXPECT_EQ(r.path, writable.file("data.bin"));
     EXPECT_EQ(readFile(writable.file("data.bin")), "payload");
     EXPECT_EQ(mtimeOf(writable.file("data.bin")), SERVER_TIME);
@@ -225,22 +250,127 @@ TEST_F(DownloaderThreads, FaultWithoutStoredCopyCreatesNoFile) {
     EXPECT_TRUE(strayFiles({}).empty());
 }
 
+// The time-out bounds connecting and a stall (no byte for that long), never a whole transfer.
+// The server stalls for longer than the real time-out too; a short one keeps the test quick.
 TEST_F(DownloaderThreads, StallPastTheTimeOutFailsAndKeepsTheCopy) {
-    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
-    CapturedLog log;
-    // The server stalls for longer than the real time-out too; a short one keeps the test quick.
     const auto timeout = Downloader::getTimeout();
     EXPECT_EQ(timeout, std::chrono::seconds(10));
     Downloader::setTimeout(std::chrono::milliseconds(300));
-    Result r = fetch(server.url("/fault/stall/data.bin"));
+    for (const char* kind : {"stall", "stallmid"}) {
+        SCOPED_TRACE(kind);
+        writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+        CapturedLog log;
+        Result r = fetch(server.url(std::string("/fault/") + kind + "/data.bin"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
+        EXPECT_EQ(mtimeOf(writable.file("data.bin")), STORED_TIME);
+        EXPECT_TRUE(strayFiles({"data.bin"}).empty());
+        bool timeoutLogged = false;
+        for (auto& l : log.lines()) timeoutLogged = timeoutLogged || l.rfind("cURL error(28)", 0) == 0;
+        EXPECT_TRUE(timeoutLogged);
+    }
     Downloader::setTimeout(timeout);
+}
+
+TEST_F(DownloaderThreads, SlowButSteadyTransfersLongerThanTheTimeOutComplete) {
+    const auto timeout = Downloader::getTimeout();
+    Downloader::setTimeout(std::chrono::milliseconds(1000));
+    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    Result r = fetch(server.url("/fault/trickle-3000/data.bin"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(readFile(writable.file("data.bin")), "slow but steady body");
+
+    Result posted;
+    d->post(server.url("/fault/trickle-3000/x"), {{"k", "v"}}, recordInto(posted));
+    ASSERT_TRUE(stepUntil([&] { return posted.done && d->getThreadCount() == 0; }));
+    EXPECT_TRUE(posted.ok);
+    EXPECT_EQ(posted.body, "slow but steady body");
+    Downloader::setTimeout(timeout);
+}
+
+// Not Modified only means something for a copy we have: without one nothing usable is there.
+TEST_F(DownloaderThreads, NotModifiedWithoutAStoredCopyFails) {
+    Result r = fetch(server.url("/fault/304/data.bin"));
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 304);
+    EXPECT_EQ(r.path, writable.file("data.bin"));
+    EXPECT_FALSE(std::filesystem::exists(writable.file("data.bin")));
+    EXPECT_EQ(ifModifiedSinceSent("/fault/304/data.bin"), std::vector<std::string>{""});
+    EXPECT_TRUE(strayFiles({}).empty());
+
+    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    r = fetch(server.url("/fault/304/data.bin"));
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
-    EXPECT_EQ(mtimeOf(writable.file("data.bin")), STORED_TIME);
-    bool timeoutLogged = false;
-    for (auto& l : log.lines()) timeoutLogged = timeoutLogged || l.rfind("cURL error(28)", 0) == 0;
-    EXPECT_TRUE(timeoutLogged);
+}
+
+// Every kind of file has a generous but bounded size: a body past it fails the download like any
+// other fault.
+TEST_F(DownloaderThreads, BodiesPastTheirSizeFailAndKeepTheStoredCopy) {
+    std::vector<std::string> stored;
+    for (const char* name : {"items.json", "icon.png", "pkg_big.pkg"}) {
+        SCOPED_TRACE(name);
+        stored.push_back(name);
+        writeFile(writable.file(name), "stored copy", STORED_TIME);
+        CapturedLog log;
+        Result r = fetch(server.url(std::string("/fault/endless/") + name));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(readFile(writable.file(name)) == "stored copy");  // no megabytes in a failure
+        EXPECT_EQ(mtimeOf(writable.file(name)), STORED_TIME);
+        EXPECT_TRUE(strayFiles(stored).empty());
+        EXPECT_TRUE(log.contains(std::string("download too large: ") + writable.file(name)));
+
+        // A length declared past the size is refused before a byte is written.
+        r = fetch(server.url(std::string("/fault/hugelen/") + name));
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.wroteFile);
+        EXPECT_TRUE(readFile(writable.file(name)) == "stored copy");
+        EXPECT_TRUE(strayFiles(stored).empty());
+    }
+}
+
+TEST_F(DownloaderThreads, PostAnswersPastTheirSizeFail) {
+    Result r;
+    d->post(server.url("/fault/endless/x"), {{"k", "v"}}, recordInto(r));
+    ASSERT_TRUE(stepUntil([&] { return r.done && d->getThreadCount() == 0; }));
+    EXPECT_FALSE(r.ok);
+    EXPECT_LT(r.body.size(), 64u << 20);
+}
+
+// A body must fit on the disk before its first byte is written: the length the server gives, or
+// with none the most its kind may bring.
+TEST_F(DownloaderThreads, BodiesTheDiskCannotHoldAreRefusedBeforeAByte) {
+    SmallDisk disk("1m");
+    if (!disk.mounted) GTEST_SKIP() << "a small tmpfs needs root";
+    engine::FileUtils::getInstance()->setWritablePath(disk.dir.path());
+    writeFile(serverRoot.file("small.png"), "small picture", SERVER_TIME);
+    writeFile(serverRoot.file("big.png"), std::string(2 << 20, 'b'), SERVER_TIME);
+    writeFile(serverRoot.file("items.json"), "{}", SERVER_TIME);
+    writeFile(disk.dir.file("big.png"), "stored copy", STORED_TIME);
+    struct Case {
+        const char* url;
+        const char* name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"/small.png", "small.png", true},
+        {"/big.png", "big.png", false},                       // longer than the disk's free space
+        {"/fault/nolength/items.json", "items.json", false},  // no length: a document's bound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        CapturedLog log;
+        Result r = fetch(server.url(c.url));
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(log.contains(std::string("not enough space for ") + disk.dir.file(c.name)), !c.ok);
+        if (!c.ok) {
+            EXPECT_FALSE(r.wroteFile);
+        }
+    }
+    EXPECT_EQ(readFile(disk.dir.file("big.png")), "stored copy");
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"big.png", "small.png"}));
+    engine::FileUtils::getInstance()->setWritablePath(writable.path());
 }
 
 TEST_F(DownloaderThreads, EmptyComplete200GivesAnEmptyFile) {
@@ -250,6 +380,7 @@ TEST_F(DownloaderThreads, EmptyComplete200GivesAnEmptyFile) {
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(std::filesystem::is_regular_file(writable.file("data.bin")));
     EXPECT_EQ(readFile(writable.file("data.bin")), "");
+    EXPECT_FALSE(r.wroteFile);  // no body byte, no handle
     EXPECT_EQ(mtimeOf(writable.file("data.bin")), 1000000000);
 }
 
@@ -366,6 +497,7 @@ TEST_F(DownloaderThreads, PostSendsTheFormEscapedInKeyOrder) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.path, "");
+    EXPECT_FALSE(r.wroteFile);
     EXPECT_EQ(r.body, "a=1&b=x%20y%26z&c=&");
     EXPECT_TRUE(r.onMainThread);
     rapidjson::Document doc;

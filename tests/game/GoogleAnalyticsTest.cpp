@@ -18,7 +18,6 @@ TEST(GoogleAnalyticsWithoutPlugin, EveryCallWritesItsLogLine) {
     ga->logTimedEventBegin("t1");
     ga->logTimedEventEnd("t1");
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "PluginManager: no plugin GoogleAnalyticsPlugin",
                                "cannot create GoogleAnalytics plugin!",
                                "GA.logEvent: SetScreenName:/shop",
                                "GA.logEvent: plain",
@@ -29,13 +28,32 @@ TEST(GoogleAnalyticsWithoutPlugin, EveryCallWritesItsLogLine) {
                            }));
 }
 
-TEST(GoogleAnalyticsWithoutPlugin, PluginOfTheWrongKindCountsAsMissing) {
-    testing_support::installOtherPlugin("GoogleAnalyticsPlugin");
+// However the plugin is missing, its absence is one line.
+struct MissingPluginCase {
+    const char* name;
+    void (*install)(const std::string& name);  // null: no plugin of that name at all
+};
+
+void PrintTo(const MissingPluginCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GoogleAnalyticsMissingPlugin : public ::testing::TestWithParam<MissingPluginCase> {};
+
+TEST_P(GoogleAnalyticsMissingPlugin, IsLoggedOnceAndEventsStillLog) {
+    if (GetParam().install) GetParam().install("GoogleAnalyticsPlugin");
     CapturedLog log;
     GoogleAnalytics::getInstance()->logEvent("x");
-    EXPECT_TRUE(log.contains("cannot create GoogleAnalytics plugin!"));
-    EXPECT_TRUE(log.contains("GA.logEvent: x"));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"cannot create GoogleAnalytics plugin!", "GA.logEvent: x"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, GoogleAnalyticsMissingPlugin,
+    ::testing::Values(MissingPluginCase{"NotThere", nullptr},
+                      MissingPluginCase{"LoadsAsNull", &testing_support::installNullPlugin},
+                      MissingPluginCase{"OfAnotherKind", &testing_support::installOtherPlugin}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GoogleAnalyticsWithPlugin, ForwardsEachCallUnchanged) {
     testing_support::installFakeAnalytics();

@@ -172,6 +172,24 @@ TEST_F(ResourcesTest, ABrokenOrMissingTableIsReportedAndEmpty) {
     }
 }
 
+// Both tables are read with the game's other documents' rule: nesting costs heap, not stack.
+TEST_F(ResourcesTest, DeeplyNestedTablesAreReadWithoutRunningOutOfStack) {
+    const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+    putFixture("strings.json", R"({"deep": )" + deep + R"(, "en": {"error": "Error"}})");
+    putFixture("9patch.json", R"({"deep": )" + deep + R"(, "good.png": [1, 2, 3, 4]})");
+    setLanguage("en", "en");
+    MyResources* res = MyResources::getInstance();
+    EXPECT_EQ("Error", res->getString("error"));
+    EXPECT_EQ(Rect(1, 2, 3, 4), res->get9PatchRect("good.png"));
+    EXPECT_TRUE(log.contains("Assert failed: v.Size() == 4"));  // the deep member
+
+    // Unclosed nesting is a broken table.
+    putFixture("strings.json", R"({"en": )" + std::string(1000000, '['));
+    res->initLocale();
+    EXPECT_EQ("error", res->getString("error"));
+    EXPECT_TRUE(log.contains("Assert failed: doc->IsObject()"));
+}
+
 // ---- nine-slice insets --------------------------------------------------------------------------
 
 TEST_F(ResourcesTest, TheBuiltInsetsAreReadAsTheirFourNumbers) {

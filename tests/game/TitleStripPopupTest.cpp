@@ -12,6 +12,7 @@
 #include "Classes/Package.h"
 #include "Classes/PackageScene.h"
 #include "Classes/Popup.h"
+#include "Classes/ShopScene.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "engine/SpriteFrameCache.h"
@@ -120,6 +121,9 @@ TEST_F(TitleStripPopups, KoreanPartnerOkGoesToTheCatalogueAndAsksAgainNextTime) 
     EXPECT_FALSE(sheetLoaded("pulo2.plist"));
     EXPECT_FALSE(store()->getBoolForKey("quillfen_1_cancelled"));
     EXPECT_FALSE(browserOpened()) << "the catalogue screen, not the package";
+    EXPECT_NE(nullptr, harness.findByType<ShopScene>());
+    title = open();
+    ASSERT_NE(nullptr, title);
     openPackage(title, "animals");
     EXPECT_EQ(1u, Popup::getPopups().size());
 }

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Downloader.h"
 #include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
+#include "Classes/Package.h"
 #include "Classes/Popup.h"
 #include "Classes/PuzzleCode.h"
 #include "Classes/PuzzleFacts.h"
+#include "Classes/ShopScene.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "Classes/UserPuzzlesScene.h"
@@ -116,6 +119,46 @@ TEST_F(WebViewSceneTest, MessagesReachTheOwnerOnTheMainThreadAndTitlesTheBar) {
     harness.step();
     pageSends(s, "pulo://");
     EXPECT_EQ((std::vector<std::string>{"download/7", ""}), got);
+}
+
+TEST_F(WebViewSceneTest, OnlyTheOpenedOriginAndTheMakersSiteMayTalkToTheApp) {
+    std::vector<std::string> got;
+    WebViewScene* s = push(WebViewScene::createScene(
+        "http://127.0.0.1:9/item", [&](WebViewScene*, std::string m) { got.push_back(m); }));
+    ASSERT_NE(nullptr, s);
+    testing_support::CapturedLog log;
+    const struct {
+        std::string page;
+        bool accepted;
+    } cases[] = {
+        {"http://127.0.0.1:9/item/next", true},
+        {getBuiltInAppUrl() + "/puzzles", true},
+        {Downloader::getServerUrl() + "/pulo/items/a.html", true},
+        {"http://ads.example.org/banner", false},
+        {"https://127.0.0.1:9/item", false},
+        {"data:text/html,x", false},
+    };
+    for (const auto& c : cases) {
+        got.clear();
+        backend(s)->navigate(c.page);
+        pageSends(s, "pulo://download?id=a");
+        EXPECT_EQ(c.accepted, !got.empty()) << c.page;
+        // The bar's title may come from any page.
+        pageSends(s, "pulo://set_title/" + std::to_string(&c - cases));
+        EXPECT_EQ(std::to_string(&c - cases), s->getTitleLabel()->getString()) << c.page;
+    }
+    EXPECT_TRUE(
+        log.contains("page message dropped: pulo://download?id=a from http://ads.example.org/banner"));
+}
+
+TEST_F(WebViewSceneTest, ALocalPageIsReadFromTheAssetsAndMayTalkToTheApp) {
+    int calls = 0;
+    WebViewScene* s =
+        push(WebViewScene::createScene("solver.html", [&](WebViewScene*, std::string) { ++calls; }));
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ("loadFile solver.html", backend(s)->calls().at(0));
+    pageSends(s, "pulo://done");
+    EXPECT_EQ(1, calls);
 }
 
 TEST_F(WebViewSceneTest, BackGoesBackInThePageFirstThenPopsOnce) {
@@ -293,6 +336,29 @@ TEST_F(WebViewSceneTest, PlayMessagesOpenTheSharedPuzzle) {
         }
         harness.runScene(engine::Scene::create());
     }
+}
+
+// ---- the title screen's ways in ----
+
+TEST_F(WebViewSceneTest, TheTitleOpensTheSocialPageWhenTheNativeOneCannotAndTheCatalogueFromTheStrip) {
+    std::ofstream(dir.file("items.json")) << "{\"items\": []}";
+    UserData::getInstance()->_pkgs = {"animals", "more"};
+    // Without the Java side's page.
+    ASSERT_TRUE(harness.runScene(TitleScene::createScene()));
+    TitleScene* title = harness.findByType<TitleScene>();
+    harness.tap(engine::Vec2(152, 1280 - 51));
+    harness.stepUntilTransitionDone();
+    WebViewScene* page = harness.findByType<WebViewScene>();
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(0u, page->getUrl().rfind("https://", 0));
+    page->close();
+    harness.stepUntilTransitionDone();
+    EXPECT_EQ(title, harness.findByType<TitleScene>());  // popped back to the same title
+
+    for (const auto& pkg : title->getPackages())
+        if (pkg->_name == "more") title->openPackage(pkg);
+    harness.stepUntilTransitionDone();
+    EXPECT_NE(nullptr, harness.findByType<ShopScene>());
 }
 
 }  // namespace

@@ -128,4 +128,37 @@ TEST(UrlOriginTest, SchemeHostAndPortMakeTheOrigin) {
     EXPECT_EQ(a, b);
 }
 
+TEST(UrlOriginTest, OnlyTheMakersOriginsAndLocalAssetPagesMayTalkToTheApp) {
+    const std::vector<std::string> trusted = {"http://pulo.example.net/page?id=1",
+                                              "http://127.0.0.1:8123", "https://app.example.net/pulo"};
+    const std::string root = "/opt/pulo/assets/";
+    const struct {
+        const char* page;
+        bool trusted;
+    } cases[] = {
+        {"http://pulo.example.net/other#x", true},
+        {"http://PULO.example.net:80/", true},
+        {"http://127.0.0.1:8123/pulo/items/pkg_a.html?lang=en", true},
+        {"https://app.example.net/puzzles", true},
+        {"https://pulo.example.net/", false},  // another scheme is another origin
+        {"http://127.0.0.1:8124/", false},
+        {"http://ads.example.org/pulo.example.net", false},
+        {"http://pulo.example.net.evil.example/", false},
+        {"http://pulo.example.net@evil.example/", false},
+        {"", false},
+        {"about:blank", false},
+        {"javascript:alert(1)", false},
+        {"file:///opt/pulo/assets/solver.html", true},
+        {"file:///opt/pulo/assets/../../../tmp/x.html", false},
+        {"file:///opt/pulo/assets/%2e%2e/x.html", false},
+        {"file:///opt/pulo/assetsx/a.html", false},
+        {"file:///home/me/.local/share/pulo/solver.html", false},  // the writable directory
+        {"solver.html", true},
+        {"../solver.html", false},
+        {"/tmp/solver.html", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.trusted, isTrustedPage(c.page, trusted, root)) << c.page;
+    EXPECT_FALSE(isTrustedPage("file:///opt/pulo/assets/solver.html", trusted, ""));
+}
+
 }  // namespace

@@ -145,6 +145,17 @@ TEST(Catalogue, VisitedItemsShowTheDownloadedText) {
     EXPECT_EQ(p.infos[1]->statusText, "<free>");
 }
 
+TEST(Catalogue, ItemsWhoseVisitedFlagWouldBeOneOfTheAppsOwnKeysAreLeftOut) {
+    CapturedLog log;
+    auto p = parse(R"({"items": [{"id": "help", "icon": "http://h/a.png"}, {"id": "pkg_a"},
+                                  {"id": "game_pad"}, {"id": "helpx"}, {"id": "quillfen_2"}]})",
+                   "en", {"help", "game_pad"});
+    EXPECT_EQ((std::vector<std::string>{"pkg_a", "helpx", "quillfen_2"}), ids(p));
+    EXPECT_EQ(3u, p.infos.size());
+    EXPECT_TRUE(p.downloads.empty());
+    EXPECT_TRUE(log.contains("catalogue item refused: help"));
+}
+
 TEST(Catalogue, UnusableFilesLogTheirAssertionAndGiveNothing) {
     struct Case {
         std::optional<std::string> text;

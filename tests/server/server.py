@@ -15,6 +15,12 @@ server's own base address ("http://127.0.0.1:<port>"), so fixtures can link to i
   hugelen   Content-Length 99999999999999 with a few bytes, then closed
   nolastmod 200 with the file, no Last-Modified
   delay-N   the file after N milliseconds
+  304       304 Not Modified whatever the request asked
+  trickle-N TRICKLE_BODY, one byte at a time spread over N milliseconds (slow but steady)
+  stallmid  Content-Length 4096, 2048 bytes, then nothing for 15 s
+  endless   200 without Content-Length, "x" as fast as the client takes it (stops only after
+            ENDLESS_BYTES, past any size a client should accept, so a broken one cannot fill the disk)
+  nolength  200 with the file, no Content-Length (the end of the body is the connection's)
 
 "/_control/requests" lists every other request seen so far as JSON (method, path, headers, body);
 "/echo" answers a POST with the request body and its Content-Type.
@@ -43,6 +49,8 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 import maker_site
 
 STALL_SECONDS = 15
+TRICKLE_BODY = b"slow but steady body"
+ENDLESS_BYTES = 512 << 20
 
 
 class State:
@@ -211,6 +219,52 @@ class Handler(BaseHTTPRequestHandler):
             self.connection.shutdown(socket.SHUT_RDWR)
         elif kind == "nolastmod":
             self.serve_file(clean_path, last_modified=False)
+        elif kind == "304":
+            self.send_response(304)
+            self.send_header("Last-Modified", email.utils.formatdate(1000000000, usegmt=True))
+            self.end_headers()
+        elif kind.startswith("trickle-"):
+            pause = int(kind[len("trickle-"):]) / 1000.0 / len(TRICKLE_BODY)
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(TRICKLE_BODY)))
+            self.send_header("Last-Modified", email.utils.formatdate(1000000000, usegmt=True))
+            self.end_headers()
+            for i in range(len(TRICKLE_BODY)):
+                self.wfile.write(TRICKLE_BODY[i:i + 1])
+                self.wfile.flush()
+                time.sleep(pause)
+        elif kind == "stallmid":
+            self.send_response(200)
+            self.send_header("Content-Length", "4096")
+            self.end_headers()
+            self.wfile.write(b"x" * 2048)
+            self.wfile.flush()
+            time.sleep(STALL_SECONDS)
+            self.close_connection = True
+        elif kind == "endless":
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            chunk = b"x" * 65536
+            sent = 0
+            try:
+                while sent < ENDLESS_BYTES:
+                    self.wfile.write(chunk)
+                    sent += len(chunk)
+            except OSError:
+                pass  # the client gave up, as it should
+            self.close_connection = True
+        elif kind == "nolength":
+            full = self.local_file(clean_path)
+            data = b""
+            if full:
+                with open(full, "rb") as f:
+                    data = f.read()
+            self.send_response(200 if full else 404)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(data)
+            self.close_connection = True
         elif kind.startswith("delay-"):
             time.sleep(int(kind[len("delay-"):]) / 1000.0)
             self.serve_file(clean_path)

@@ -23,7 +23,8 @@
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
-#include "tests/webkit/Xvfb.h"
+#include "tests/webkit/GameWindow.h"
+#include "tests/webkit/XvfbDisplay.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ using CursorType = DrawScene::CursorType;
 class MakerUploadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testing_support::display().isRunning()) << "Xvfb did not start";
+        ASSERT_TRUE(testing_support::xvfbDisplay().isRunning()) << "Xvfb did not start";
         ASSERT_TRUE(server.isRunning());
         // The maker's pages come from the stand-in.
         std::string base = server.url("");

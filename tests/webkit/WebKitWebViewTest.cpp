@@ -2,12 +2,7 @@
 // loopback stand-in of the maker's site.
 #include <GLES2/gl2.h>
 #include <SDL.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,7 +26,8 @@
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
-#include "tests/webkit/Xvfb.h"
+#include "tests/webkit/GameWindow.h"
+#include "tests/webkit/XvfbDisplay.h"
 
 // Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
 #include <SDL_syswm.h>
@@ -86,7 +82,7 @@ struct Reports {
 class WebKitWebViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testing_support::display().isRunning()) << "Xvfb did not start";
+        ASSERT_TRUE(testing_support::xvfbDisplay().isRunning()) << "Xvfb did not start";
         ASSERT_TRUE(server.isRunning());
         // A GL ES window like the game's, drawn in a plain colour every frame.
         ASSERT_EQ("", gameWindow.open("web view test", kWindowWidth, kWindowHeight));
