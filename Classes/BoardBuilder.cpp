@@ -198,3 +198,22 @@ BoardBuilder::ColumnClue BoardBuilder::columnClue(const BoardGeometry& geometry,
     out.height = height;
     return out;
 }
+
+void BoardBuilder::moveCursor(const BoardGeometry& geometry, Node* columnBar, Node* rowBar, Node* cursorFrame,
+                              int column, int row, bool cursor) {
+    const int side = geometry.side();
+    const bool columnIn = column >= 0 && column < side;
+    // The row bar follows the column's validity: callers pass a valid row with a valid column.
+    columnBar->setVisible(columnIn);
+    if (columnIn) columnBar->setPosition(geometry.columnBarPosition(column));
+    rowBar->setVisible(columnIn);
+    if (columnIn) rowBar->setPosition(geometry.rowBarPosition(row));
+    if (!cursor) return;
+    const bool inside = columnIn && row >= 0 && row < side;
+    cursorFrame->setVisible(inside);
+    if (inside) {
+        Rect r = geometry.cursorFrame(column, row);
+        cursorFrame->setPosition(r.origin);
+        cursorFrame->setContentSize(r.size);
+    }
+}

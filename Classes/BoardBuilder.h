@@ -51,6 +51,11 @@ public:
     static ColumnClue columnClue(const BoardGeometry& geometry, const std::string& cellPrefix, int column,
                                  const std::string& text);
 
+    // The game pad's cursor on a cell: the highlight bars over its column and row and, with
+    // `cursor`, the frame on it. A column off the board hides the bars, a cell off it the frame.
+    static void moveCursor(const BoardGeometry& geometry, engine::Node* columnBar, engine::Node* rowBar,
+                           engine::Node* cursorFrame, int column, int row, bool cursor);
+
     // A plain container placed by its anchor (layers are placed by their corner otherwise).
     static engine::Node* anchoredLayer(const engine::Size& size, const engine::Vec2& anchor);
 };

@@ -139,3 +139,11 @@ MenuItem* GamePadBuilder::button(const char* frame, const char* pressedFrame, Me
     item->setPosition(at);
     return item;
 }
+
+void GamePadBuilder::addKeyListener(Node* target, std::function<void(int)> pressed,
+                                    std::function<void(int)> released) {
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [pressed](EventKeyboard::KeyCode code, Event*) { pressed(static_cast<int>(code)); };
+    keys->onKeyReleased = [released](EventKeyboard::KeyCode code, Event*) { released(static_cast<int>(code)); };
+    target->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, target);
+}

@@ -42,6 +42,10 @@ public:
     static engine::MenuItem* holdButton(const char* frame, const char* pressedFrame,
                                         engine::MenuItem::Callback onPress,
                                         engine::MenuItem::Callback onRelease, const engine::Vec2& at);
+    // The pad's keyboard listener on `target` (scene-graph priority): every press and release
+    // with its engine key code.
+    static void addKeyListener(engine::Node* target, std::function<void(int keyCode)> pressed,
+                               std::function<void(int keyCode)> released);
     // An ordinary button of two frames; null when a frame is missing.
     static engine::MenuItem* button(const char* frame, const char* pressedFrame,
                                     engine::MenuItem::Callback callback, const engine::Vec2& at);

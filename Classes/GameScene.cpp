@@ -18,7 +18,6 @@
 #include "Classes/PuzzleFacts.h"
 #include "Classes/PuzzleProgress.h"
 #include "Classes/ResultPopup.h"
-#include "Classes/ScreenHooks.h"
 #include "Classes/SettingsPopup.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
@@ -394,20 +393,7 @@ void GameScene::setEndsWithX(bool on) {
 }
 
 void GameScene::moveCursor(int column, int row, bool cursor) {
-    const bool columnIn = column >= 0 && column < _size;
-    // The row bar follows the column's validity: callers pass a valid row with a valid column.
-    _columnBar->setVisible(columnIn);
-    if (columnIn) _columnBar->setPosition(_geometry.columnBarPosition(column));
-    _rowBar->setVisible(columnIn);
-    if (columnIn) _rowBar->setPosition(_geometry.rowBarPosition(row));
-    if (!cursor) return;
-    const bool inside = columnIn && row >= 0 && row < _size;
-    _cursorFrame->setVisible(inside);
-    if (inside) {
-        Rect r = _geometry.cursorFrame(column, row);
-        _cursorFrame->setPosition(r.origin);
-        _cursorFrame->setContentSize(r.size);
-    }
+    BoardBuilder::moveCursor(_geometry, _columnBar, _rowBar, _cursorFrame, column, row, cursor);
 }
 
 void GameScene::showHighlight(const TouchPaintState::Highlight& h) {
@@ -999,14 +985,8 @@ Node* GameScene::makeGamePad() {
     _moveCursor(-1, -1, true);
     _boardTouchListener->setEnabled(false);
 
-    auto* keys = EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) {
-        keyPressedLambda(static_cast<int>(code));
-    };
-    keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) {
-        keyReleasedLambda(static_cast<int>(code));
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, panel);
+    GamePadBuilder::addKeyListener(
+        panel, [this](int code) { keyPressedLambda(code); }, [this](int code) { keyReleasedLambda(code); });
     return panel;
 }
 

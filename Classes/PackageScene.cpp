@@ -18,7 +18,6 @@
 #include "Classes/Popup.h"
 #include "Classes/PuzzleFacts.h"
 #include "Classes/RewardedGate.h"
-#include "Classes/ScreenHooks.h"
 #include "Classes/SettingsPopup.h"
 #include "Classes/TapTracker.h"
 #include "Classes/TimeRecord.h"

@@ -38,6 +38,9 @@ public:
 
     PlaySession() = default;
     PlaySession(std::shared_ptr<const PuzzleSolution> solution, PlayClock::Now now);
+    // An empty board of `side` without a puzzle (the puzzle maker's drawing): no clue progress
+    // and no clock; the cell, undo and history steps work as with a puzzle.
+    explicit PlaySession(int side) : _board(side) {}
 
     // --- Settings the steps follow ---
     void setOverwriteWithoutToggle(bool on) { _overwriteWithoutToggle = on; }

@@ -334,6 +334,10 @@ void Popup::show(Node* parent) {
 
 void Popup::onEnter() {
     Layer::onEnter();
+    if (!_holdsDrawing) {
+        _holdsDrawing = true;
+        Director::getInstance()->holdDrawing();
+    }
     _s_popups.push_back(this);
     if (_s_popups.size() == 1) {
         showOnScene();
@@ -596,6 +600,10 @@ void Popup::hideFinished(bool ok) {
 
 void Popup::onExit() {
     Layer::onExit();
+    if (_holdsDrawing) {
+        _holdsDrawing = false;
+        Director::getInstance()->releaseDrawing();
+    }
     releaseRetained();
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     if (_keyListener) {

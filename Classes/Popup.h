@@ -108,4 +108,6 @@ private:
     void releaseRetained();
 
     bool _snapshotPending = false;
+    // Drawing goes on while a popup is on screen, even over a screen that paused rendering.
+    bool _holdsDrawing = false;
 };

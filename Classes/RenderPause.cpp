@@ -23,10 +23,12 @@ bool RenderPause::raiseDue(int token) const {
 void RenderPause::leave() {
     _leaving = true;
     ++_token;
+    ++_stay;
 }
 
 void RenderPause::reset() {
     _count = 0;
     _leaving = false;
     ++_token;
+    ++_stay;
 }

@@ -23,9 +23,13 @@ public:
 
     int count() const { return _count; }
     bool leaving() const { return _leaving; }
+    // Changes at every leave and reset: a reason opened under one stay of the screen tells by it
+    // whether its end belongs to the present stay.
+    int stay() const { return _stay; }
 
 private:
     int _count = 0;
     int _token = 0;
     bool _leaving = false;
+    int _stay = 0;
 };

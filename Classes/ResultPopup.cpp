@@ -99,6 +99,7 @@ void shareRenderCommandLambda(ShareJob* raw) {
     if (it == jobs.end()) return;
     std::shared_ptr<ShareJob> hold = *it;
     jobs.erase(it);
+    Director::getInstance()->releaseDrawing();
     // The file is written by now; the share sheet is opened on the next frame, outside the pass.
     auto shareAfterRenderLambda = [hold]() {
         if (hold->saved) share_img(hold->path.c_str(), hold->captionText.c_str());
@@ -270,6 +271,8 @@ void ResultPopup::shareButtonLambda() {
     job->command.func = [raw]() { shareRenderCommandLambda(raw); };
     pendingShares().push_back(job);
     director->getRenderer()->addCommand(&job->command);
+    // The picture is written in the next render pass: that frame must be drawn.
+    director->holdDrawing();
 }
 
 bool ResultPopup::hide(bool ok, bool immediately) {

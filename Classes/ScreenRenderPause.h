@@ -21,6 +21,16 @@ public:
     void leave(bool outright);
     // The screen entered (again): a fresh count.
     void reset() { _state.reset(); }
+    // A reason whose end may come after the screen has been left and entered again (a popup or
+    // an overlay that outlives a pushed screen): the mark lets that end count only during the
+    // same stay, so a stale end cannot leave a reason counted that nothing will end.
+    int resumeForStay(const char* label) {
+        resume(label);
+        return _state.stay();
+    }
+    void pauseForStay(int mark, const char* label) {
+        if (mark == _state.stay()) pause(label);
+    }
 
     int count() const { return _state.count(); }
 

@@ -18,7 +18,6 @@
 #include "Classes/PackageStrip.h"
 #include "Classes/Popup.h"
 #include "Classes/PuzzleFacts.h"
-#include "Classes/ScreenHooks.h"
 #include "Classes/SettingsPopup.h"
 #include "Classes/ShopScene.h"
 #include "Classes/UIHelper.h"

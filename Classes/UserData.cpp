@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/LaunchLink.h"
 #include "Classes/MessageQueue.h"
@@ -411,7 +412,8 @@ void UserData::handleUrlScheme(std::string url) {
         case LaunchLink::Kind::PLAY: {
             engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
             if (!scene || scene->getChildren().empty()) return;
-            if (dynamic_cast<GameScene*>(scene->getChildren().front())) {
+            engine::Node* screen = scene->getChildren().front();
+            if (dynamic_cast<GameScene*>(screen) || dynamic_cast<DrawScene*>(screen)) {
                 engine::log("pulo://play ignored");
                 return;
             }

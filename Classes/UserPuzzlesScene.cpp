@@ -5,6 +5,7 @@
 #include "BuildSettings.h"
 #include "Classes/AdSettings.h"
 #include "Classes/Downloader.h"
+#include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyResources.h"
@@ -12,7 +13,6 @@
 #include "Classes/PuzzleCode.h"
 #include "Classes/PuzzleFacts.h"
 #include "Classes/PuzzleProgress.h"
-#include "Classes/ScreenHooks.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "engine/Director.h"
@@ -137,7 +137,12 @@ void UserPuzzlesScene::onJsCallback(WebViewScene* scene, std::string message) {
             showError("error_desc");
             return;
         }
-        screenHooks::openPuzzleMaker(size);
+        Scene* maker = DrawScene::createScene(size);
+        if (!maker) {
+            showError("cannot_show_puzzle");
+            return;
+        }
+        Director::getInstance()->replaceScene(TransitionSlideInR::create(0.2f, maker));
         return;
     }
     if (message.compare(0, 6, "loaded") == 0) {

@@ -31,6 +31,12 @@ add_executable(bench_move ${CMAKE_SOURCE_DIR}/tests/bench/bench_move.cpp)
 target_link_libraries(bench_move PRIVATE desktop_platform benchmark::benchmark)
 add_dependencies(bench_move assets_all)
 
+# An idle play screen and puzzle maker in the desktop's frame loop, battery saving off and on:
+# frames drawn and CPU time per idle second side by side.
+add_executable(bench_idle ${CMAKE_SOURCE_DIR}/tests/bench/bench_idle.cpp)
+target_link_libraries(bench_idle PRIVATE desktop_platform benchmark::benchmark)
+add_dependencies(bench_idle assets_all)
+
 # Launch and peak memory as whole processes: the app (to its first title frame; on to a 30 x 30
 # board) against an empty scene on the same engine, run in turn by bench_launch.
 add_executable(empty_scene ${CMAKE_SOURCE_DIR}/tests/bench/empty_scene.cpp)

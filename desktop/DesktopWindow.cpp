@@ -175,8 +175,13 @@ void DesktopGLView::handleEvent(const SDL_Event& e) {
                         if (auto* app = engine::Application::getInstance()) app->applicationDidEnterBackground();
                     }
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // The window shows what was last drawn only if it is drawn again.
+                    engine::Director::getInstance()->requestDrawnFrame();
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
+                    engine::Director::getInstance()->requestDrawnFrame();
                     if (_minimized) {
                         _minimized = false;
                         if (auto* app = engine::Application::getInstance()) app->applicationWillEnterForeground();

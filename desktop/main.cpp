@@ -7,20 +7,18 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Classes/AppDelegate.h"
 #include "Classes/AppInit.h"
-#include "desktop/DesktopAds.h"
 #include "desktop/DesktopGameService.h"
 #include "desktop/DesktopPlatform.h"
 #include "desktop/DesktopWindow.h"
+#include "desktop/FramePacer.h"
 #include "desktop/webkit/WebKitWebView.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
@@ -199,25 +197,9 @@ int runWindow(const Options& o) {
     if (!startGame(view, o, view->sdlWindow())) return 1;
 
     auto* director = engine::Director::getInstance();
-    using clock = std::chrono::steady_clock;
-    auto nextFrame = clock::now();
-    while (!director->isEnded() && !view->windowShouldClose()) {
-        // Battery saving asks for scheduler-only frames: the activity's main-loop entry. An ad
-        // over the game still draws, as the phone shows it in a window of its own.
-        const bool drawAd = desktop::HouseAdsPlugin::takeFrameRequest();
-        set_draw_call_render_mode(desktop::DesktopJava::renderPaused() && !drawAd ? 1 : 0);
-        desktop::WebKitWebViews::pump();
-        director->mainLoop();
-        const auto interval = std::chrono::duration_cast<clock::duration>(
-            std::chrono::duration<double>(director->getAnimationInterval()));
-        nextFrame += interval;
-        const auto now = clock::now();
-        if (nextFrame > now) {
-            std::this_thread::sleep_for(nextFrame - now);
-        } else {
-            nextFrame = now;
-        }
-    }
+    // GTK's pending events run between the game's frames.
+    desktop::FramePacer pacer(desktop::WebKitWebViews::pump);
+    while (!director->isEnded() && !view->windowShouldClose()) pacer.frame();
     // Closing the window is the desktop's way of leaving the app: the play screen saves its board
     // on the way to the background, as it does on the phone.
     if (view->windowShouldClose() && !director->isEnded()) {

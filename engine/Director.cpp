@@ -63,6 +63,8 @@ void Director::handleContextRecreated() {
     // programs are rebuilt now so the game's own can be made over them on the event.
     GLProgramCache::getInstance()->reloadDefaultGLPrograms();
     _eventDispatcher->dispatchCustomEvent(EVENT_COME_TO_FOREGROUND);
+    // The new surface holds nothing yet: draw it once even while rendering pauses.
+    requestDrawnFrame();
 }
 
 Director::~Director() {
@@ -390,6 +392,10 @@ void Director::startAnimation() {
     _hasLastTime = false;
 }
 
+void Director::releaseDrawing() {
+    if (_drawingHolds > 0) --_drawingHolds;
+}
+
 void Director::mainLoop() {
     auto now = std::chrono::steady_clock::now();
     float dt = static_cast<float>(_animationInterval);
@@ -421,7 +427,7 @@ void Director::mainLoop(float dt) {
     }
     if (_view) _view->pollEvents();
     if (!_paused) _scheduler->update(dt);
-    set_render_mode(renderPaused);
+    set_render_mode(isRenderPauseEffective());
     if (g_render_mode != 0) {
         // Skipped frame: no drawing, but a pending switch still happens so a transition never
         // freezes.
@@ -434,6 +440,7 @@ void Director::mainLoop(float dt) {
     if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
     _renderer->render();
+    _drawnFrameRequested = false;
     ++_totalFrames;
     if (_view) _view->swapBuffers();
     pool->clear();

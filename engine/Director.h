@@ -28,7 +28,7 @@ class TransitionScene;
 // The frame loop and the scene stack.
 //
 // Frame: (1) dt, below the float epsilon jump to 7; (2) poll input; (3) scheduler pass unless
-// paused; (4) set_render_mode(renderPaused); (5) when g_render_mode != 0 only the pending scene
+// paused; (4) set_render_mode(isRenderPauseEffective()); (5) when g_render_mode != 0 only the pending scene
 // switch is done; (6) clear, pending switch, visit (the running scene, then the notification node),
 // render pass, frame count, swap; (7) drain the autorelease pool.
 //
@@ -115,6 +115,17 @@ public:
 
     // Raised by screens with nothing moving: the Java side stops continuous drawing.
     bool renderPaused = false;
+    // Reasons to draw whatever renderPaused says, whoever has them: a popup on screen, a render
+    // texture waiting for the next render pass. Nested.
+    void holdDrawing() { ++_drawingHolds; }
+    void releaseDrawing();
+    int getDrawingHolds() const { return _drawingHolds; }
+    // At least one drawn frame even while rendering pauses: the window was exposed or restored,
+    // or the GL surface was made anew, and what it shows must be drawn again.
+    void requestDrawnFrame() { _drawnFrameRequested = true; }
+    // renderPaused, unless a hold or a drawn-frame request says otherwise: what the Java side is
+    // told each frame.
+    bool isRenderPauseEffective() const { return renderPaused && _drawingHolds == 0 && !_drawnFrameRequested; }
 
     // Called by a transition when its slide has run.
     void transitionFinished(TransitionScene* transition);
@@ -168,6 +179,8 @@ private:
     float _deltaTime = 0.f;
     std::chrono::steady_clock::time_point _lastTime;
     bool _hasLastTime = false;
+    int _drawingHolds = 0;
+    bool _drawnFrameRequested = false;
 };
 
 }  // namespace engine

@@ -120,3 +120,38 @@ TEST_F(RenderModeFixture, PendingSceneSwitchAndTransitionEndStillHappenInSkipped
     h.stepMainLoopOnly();
     EXPECT_EQ(d->getRunningScene(), c);
 }
+
+TEST_F(RenderModeFixture, DrawingHoldsAndDrawnFrameRequestsOverrideThePause) {
+    h.installRenderModeMethod();
+    CommandScene* scene = CommandScene::create();
+    ASSERT_TRUE(h.runScene(scene));
+    d->renderPaused = true;
+    h.stepFollowingRenderMode(3);
+    const int idle = scene->executed;
+
+    // Something on screen that must be drawn (a popup, a picture waiting for its pass), twice.
+    d->holdDrawing();
+    d->holdDrawing();
+    h.stepFollowingRenderMode(3);  // one main-loop frame, then drawn ones
+    EXPECT_EQ(idle + 2, scene->executed);
+    d->releaseDrawing();
+    h.stepFollowingRenderMode(2);
+    EXPECT_EQ(idle + 4, scene->executed);
+    d->releaseDrawing();
+    d->releaseDrawing();  // an extra release is not a hold the other way
+    EXPECT_EQ(0, d->getDrawingHolds());
+    h.stepFollowingRenderMode(5);
+    const int paused = scene->executed;
+    h.stepFollowingRenderMode(3);
+    EXPECT_EQ(paused, scene->executed);
+
+    // Exposed, restored or a new surface: drawn at least once, then paused again.
+    d->requestDrawnFrame();
+    h.stepFollowingRenderMode(2);
+    EXPECT_GE(scene->executed, paused + 1);
+    h.stepFollowingRenderMode(2);
+    const int after = scene->executed;
+    h.stepFollowingRenderMode(5);
+    EXPECT_EQ(after, scene->executed);
+    EXPECT_EQ(1, h.renderModeCalls().back());
+}

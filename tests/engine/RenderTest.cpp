@@ -312,7 +312,10 @@ TEST_F(OffscreenScene, ContextLossReloadsProgramsAndTexturesBeforeTheForegroundE
         builtinLiveInEvent = builtin->use();
     });
     Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
+    // A screen paused its drawing before the surface went: the new one is still drawn once.
+    Director::getInstance()->renderPaused = true;
     ASSERT_TRUE(view->recreateContext());
+    EXPECT_FALSE(Director::getInstance()->isRenderPauseEffective());
     EXPECT_EQ(events, 1);
     EXPECT_TRUE(builtinLiveInEvent);
     EXPECT_FALSE(s->getTexture()->isUploaded());  // its object died with the old context
@@ -320,6 +323,8 @@ TEST_F(OffscreenScene, ContextLossReloadsProgramsAndTexturesBeforeTheForegroundE
     expectPx(at(rgba, 29, 34), {255, 0, 0, 255});
     expectPx(at(rgba, 34, 29), {128, 128, 128, 255});  // half white over black
     EXPECT_TRUE(s->getTexture()->isUploaded());
+    EXPECT_TRUE(Director::getInstance()->isRenderPauseEffective());  // drawn: paused again
+    Director::getInstance()->renderPaused = false;
 }
 
 // The copies of uploaded pixels are not kept: a sheet file is read again and a font page is

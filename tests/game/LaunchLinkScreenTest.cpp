@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
@@ -159,6 +160,15 @@ TEST_F(LaunchLinkScreen, APlayLinkOpensTheSharedPuzzleUnlessOneIsInPlay) {
     h.step(30);
     EXPECT_TRUE(log.contains("pulo://play ignored"));
     EXPECT_EQ(h.findByType<GameScene>(), game);
+}
+
+TEST_F(LaunchLinkScreen, APlayLinkWaitsOutThePuzzleMaker) {
+    ASSERT_TRUE(h.runScene(DrawScene::createScene(10)));
+    ud()->handleUrlScheme("pulo://play?img=CgoAAAAAAAAAAAAA____&title=Shared");
+    h.step(30);
+    EXPECT_TRUE(log.contains("pulo://play ignored"));
+    EXPECT_NE(h.findByType<DrawScene>(), nullptr);
+    EXPECT_EQ(h.findByType<GameScene>(), nullptr);
 }
 
 TEST_F(LaunchLinkScreen, ThePendingLinkIsFetchedClearedAndLoggedWithoutThePlayer) {

@@ -5,6 +5,7 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
+#include "Classes/Popup.h"
 #include "Classes/ResultPopup.h"
 #include "Classes/UserData.h"
 #include "engine/Scene.h"
@@ -108,6 +109,27 @@ TEST_F(RenderPauseScreenTest, AScreenReplacedWhilePausedLowersTheFlag) {
     ASSERT_EQ(3, framesUntilPaused());
     ASSERT_TRUE(harness.runScene(engine::Scene::create()));
     EXPECT_FALSE(paused());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderPauseScreenTest, APopupOverThePausedPlayScreenIsDrawnUntilItCloses) {
+    harness.installRenderModeMethod();
+    ASSERT_NE(nullptr, openCat());
+    harness.stepFollowingRenderMode(5);
+    ASSERT_EQ(1, harness.renderModeCalls().back());
+    // Shown by nothing of the play screen: it does not know to resume.
+    Popup* popup = Popup::createWithText("text", "title", PopupButtons::OK);
+    popup->show(nullptr);
+    const unsigned int frames = harness.director()->getTotalFrames();
+    harness.stepFollowingRenderMode(30);
+    EXPECT_GE(harness.director()->getTotalFrames(), frames + 29);
+    popup->hide(true, true);
+    harness.stepFollowingRenderMode(3);
+    EXPECT_EQ(1, harness.renderModeCalls().back());
+    EXPECT_EQ(1, game->getRenderPauseCount());
 }
 
 }  // namespace

@@ -202,9 +202,13 @@ TEST_F(ResultPopupTest, ShareHandsThePictureToTheJavaSideOnTheNextFrame) {
     ASSERT_NE(p, nullptr);
     harness.step(30);
     ASSERT_NE(p->getShareButton(), nullptr);
+    const int holds = harness.director()->getDrawingHolds();
     p->getShareButton()->activate();
     EXPECT_TRUE(java.callsOf("shareImg").empty());  // after the render pass only
+    // That pass is drawn even over a paused screen.
+    EXPECT_EQ(holds + 1, harness.director()->getDrawingHolds());
     harness.step(2);
+    EXPECT_EQ(holds, harness.director()->getDrawingHolds());
     std::vector<testing_support::FakeJava::Call> calls = java.callsOf("shareImg");
     ASSERT_EQ(calls.size(), 1u);
     const std::string path = FileUtils::getInstance()->getWritablePath() + "pulo_share.png";

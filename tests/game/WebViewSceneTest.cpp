@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/Downloader.h"
+#include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
@@ -247,21 +248,34 @@ TEST_F(WebViewSceneTest, TheUserPuzzlesPageOpensInTheLocaleAndGoesBackToANewTitl
     EXPECT_NE(nullptr, harness.findByType<TitleScene>());
 }
 
-TEST_F(WebViewSceneTest, MakeMessagesTakeOnlyTheFiveSizes) {
+TEST_F(WebViewSceneTest, MakeMessagesOpenTheMakerAtOnlyTheFiveSizes) {
     const struct {
         const char* message;
-        bool error;
+        int size;  // 0: the error popup
     } cases[] = {
-        {"make?size=25", false},
-        {"make?size=12", true},
-        {"make", true},
-        {"make?size=", true},
-        {"make?size=99999999999999999999", true},
+        {"make?size=10", 10},
+        {"make?size=25", 25},
+        {"make?size=30", 30},
+        {"make?size=12", 0},
+        {"make", 0},
+        {"make?size=", 0},
+        {"make?size=99999999999999999999", 0},
     };
     for (const auto& c : cases) {
         WebViewScene* s = push(UserPuzzlesScene::createScene());
         pageSends(s, std::string("pulo://") + c.message);
-        EXPECT_EQ(c.error, popupSays("error_desc")) << c.message;
+        EXPECT_EQ(c.size == 0, popupSays("error_desc")) << c.message;
+        if (c.size != 0) {
+            // The maker replaces the page, sliding in from the right.
+            EXPECT_NE(nullptr, dynamic_cast<engine::TransitionSlideInR*>(harness.director()->getRunningScene()))
+                << c.message;
+            harness.stepUntilTransitionDone();
+            DrawScene* maker = harness.findByType<DrawScene>();
+            ASSERT_NE(nullptr, maker) << c.message;
+            EXPECT_EQ(c.size, maker->getSize());
+            harness.runScene(engine::Scene::create());
+            continue;
+        }
         for (Popup* p : harness.findAllByType<Popup>()) p->hide(false, true);
         harness.step(30);
         s->leave();

@@ -70,3 +70,18 @@ TEST(RenderPauseTest, ResumeTellsWhenTheFlagComesDown) {
 }
 
 }  // namespace
+
+TEST(RenderPauseTest, EveryLeaveAndResetBeginsANewStay) {
+    RenderPause rp;
+    const int first = rp.stay();
+    rp.pause(true);
+    EXPECT_EQ(first, rp.stay());  // counting does not change it
+    rp.resume();
+    EXPECT_EQ(first, rp.stay());
+    rp.leave();
+    const int left = rp.stay();
+    EXPECT_NE(first, left);
+    rp.reset();
+    EXPECT_NE(left, rp.stay());
+    EXPECT_NE(first, rp.stay());
+}

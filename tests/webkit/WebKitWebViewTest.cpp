@@ -26,6 +26,7 @@
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
+#include "tests/webkit/GameWindow.h"
 #include "tests/webkit/XvfbDisplay.h"
 
 // Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
@@ -83,17 +84,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(testing_support::xvfbDisplay().isRunning()) << "Xvfb did not start";
         ASSERT_TRUE(server.isRunning());
-        ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
         // A GL ES window like the game's, drawn in a plain colour every frame.
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("web view test", 0, 0, kWindowWidth, kWindowHeight,
-                                  SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        gl = SDL_GL_CreateContext(window);
-        ASSERT_NE(gl, nullptr) << SDL_GetError();
-        ASSERT_TRUE(desktop::WebKitWebViews::install(window));
+        ASSERT_EQ("", gameWindow.open("web view test", kWindowWidth, kWindowHeight));
+        window = gameWindow.window;
+        gl = gameWindow.gl;
 
         // The page screen's layout: the page under a bar of 103 design units.
         auto* scene = engine::Scene::create();
@@ -122,28 +116,12 @@ protected:
         if (view) view->removeFromParentAndCleanup(true);
         view = nullptr;
         h.step();
-        desktop::WebKitWebViews::pump();
-        desktop::WebKitWebViews::uninstall();
-        if (gl) SDL_GL_DeleteContext(gl);
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gameWindow.close();
     }
 
     // Frames of the game and of GTK until `done` or 30 s.
     bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            desktop::WebKitWebViews::pump();
-            SDL_PumpEvents();
-            h.step();
-            SDL_GL_MakeCurrent(window, gl);
-            glClearColor(0.8f, 0.1f, 0.1f, 1.f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            SDL_GL_SwapWindow(window);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return gameWindow.waitFor(done, [this] { h.step(); }, ms);
     }
 
     bool loaded(const std::string& url) {
@@ -216,6 +194,7 @@ protected:
 
     testing_support::TestServer server;
     engine::test::Harness h{engine::Size(kWindowWidth, kWindowHeight), engine::Size(720.f, 1280.f)};
+    testing_support::GameWindow gameWindow;
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     WebView* view = nullptr;
