@@ -187,6 +187,15 @@ bool FileUtils::writeDataToFile(const Data& data, const std::string& path) const
 }
 
 bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string& path) const {
+    return writeThroughTemporary(data, size, path, true);
+}
+
+bool FileUtils::writeCopyToFile(const void* data, size_t size, const std::string& path) const {
+    return writeThroughTemporary(data, size, path, false);
+}
+
+bool FileUtils::writeThroughTemporary(const void* data, size_t size, const std::string& path,
+                                      bool durable) const {
     if (path.empty() || path.back() == '/') return false;
     std::string tmpl = path + ".tmp-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -211,7 +220,7 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
     }
     // mkstemp makes the file private; state files are ordinary files.
     if (ok) ok = ::fchmod(fd, 0644) == 0;
-    if (ok) ok = ::fsync(fd) == 0;
+    if (ok && durable) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
     if (!ok) {

@@ -58,6 +58,9 @@ public:
     bool writeStringToFile(const std::string& data, const std::string& path) const;
     bool writeDataToFile(const Data& data, const std::string& path) const;
     bool writeDataToFile(const void* data, size_t size, const std::string& path) const;
+    // For a file that can be made again from its source (a copy of a shipped file, an extracted
+    // icon): written whole or not at all, as above, but without waiting for the disk.
+    bool writeCopyToFile(const void* data, size_t size, const std::string& path) const;
 
     // 0 on success, like the C library's remove.
     int removeFile(const std::string& path) const;
@@ -70,6 +73,7 @@ public:
     bool writeValueMapToFile(const ValueMap& map, const std::string& path) const;
 
 private:
+    bool writeThroughTemporary(const void* data, size_t size, const std::string& path, bool durable) const;
     FileUtils();
     std::string resolveSearchPath(const std::string& entry) const;
     void normaliseSearchPathsLocked();

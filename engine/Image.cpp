@@ -181,6 +181,14 @@ bool Image::initWithImageData(const unsigned char* data, std::size_t len) {
     return true;
 }
 
+void Image::takeData(std::vector<unsigned char>& out) {
+    out.clear();
+    out.swap(_data);
+    _width = 0;
+    _height = 0;
+    _format = Format::NONE;
+}
+
 bool Image::initWithRawData(const unsigned char* data, std::size_t len, int width, int height,
                             int bitsPerComponent, bool preMulti) {
     if (!data || width <= 0 || height <= 0 || bitsPerComponent != 8) return false;

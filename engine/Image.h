@@ -35,6 +35,8 @@ public:
     bool isPremultipliedAlpha() const { return _premultiplied; }
     // The file this image was decoded from (resolved), empty otherwise.
     const std::string& getFilePath() const { return _filePath; }
+    // Hands the pixel bytes over to `out` without a copy; the image is left empty.
+    void takeData(std::vector<unsigned char>& out);
 
     // Writes a PNG: RGBA with the exact bytes, or RGB (alpha dropped) when isToRGB.
     bool saveToFile(const std::string& path, bool isToRGB = false) const;

@@ -27,7 +27,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     Texture2D* tex = nullptr;
     if (image->initWithImageFile(key)) {
         tex = new (std::nothrow) Texture2D();
-        if (tex && !tex->initWithImage(image)) {
+        if (tex && !tex->initByTakingImage(image)) {
             delete tex;
             tex = nullptr;
         }
@@ -40,7 +40,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     // The file is the copy for a context loss: the decoded pixels go once they are on the GPU.
     tex->setPixelSource([key](std::vector<unsigned char>& rgba) {
         Image again;
-        return again.initWithImageFile(key) && Texture2D::premultipliedPixels(&again, rgba);
+        return again.initWithImageFile(key) && Texture2D::takePremultipliedPixels(&again, rgba);
     });
     _textures.emplace(key, tex);
     return tex;
