@@ -20,7 +20,7 @@
 #include "desktop/DesktopGameService.h"
 #include "desktop/DesktopPlatform.h"
 #include "desktop/DesktopWindow.h"
-#include "desktop/webkit/WebKitWebView.h"
+#include "desktop/WebKitLoader.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -180,7 +180,7 @@ int runWindow(const Options& o) {
     desktop::DesktopGLView* view = desktop::DesktopGLView::createWindow("Pulo", o.width, o.height);
     if (!view) return 1;
     desktop::installGameService(writableDir());
-    desktop::WebKitWebViews::install(view->sdlWindow());
+    desktop::WebKitLoader::install(view->sdlWindow());
     if (!startGame(view, o)) return 1;
 
     auto* director = engine::Director::getInstance();
@@ -191,7 +191,7 @@ int runWindow(const Options& o) {
         // over the game still draws, as the phone shows it in a window of its own.
         const bool drawAd = desktop::HouseAdsPlugin::takeFrameRequest();
         set_draw_call_render_mode(desktop::DesktopJava::renderPaused() && !drawAd ? 1 : 0);
-        desktop::WebKitWebViews::pump();
+        desktop::WebKitLoader::pump();
         director->mainLoop();
         const auto interval = std::chrono::duration_cast<clock::duration>(
             std::chrono::duration<double>(director->getAnimationInterval()));
