@@ -106,6 +106,12 @@ TEST_F(SpriteFrameCacheTest, MissingOrBrokenSheetAddsNothing) {
     std::remove(dir.file("gone.png").c_str());
     cache->addSpriteFramesWithFile("notex.plist");
     EXPECT_EQ(cache->getSpriteFrameByName("x.png"), nullptr);
+    // A texture file without a PNG header: the sheet's size is unknown, nothing is added.
+    writeSheet(dir, "nopng.plist", "nopng.png",
+               frameEntry("y.png", "{{0,0},{2,2}}", "{0,0}", false, "{2,2}"));
+    std::ofstream(dir.file("nopng.png")) << "not a picture at all, but long enough";
+    cache->addSpriteFramesWithFile("nopng.plist");
+    EXPECT_EQ(cache->getSpriteFrameByName("y.png"), nullptr);
 }
 
 TEST_F(TextureCacheTest, KeyedByFullPathAndRemovalDecodesAgain) {
