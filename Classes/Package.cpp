@@ -32,9 +32,12 @@ long long fileSize(const std::string& path) {
     return static_cast<long long>(st.st_size);
 }
 
-// Writes bytes in full or not at all (temporary file, then rename); logged either way.
+// Writes bytes in full or not at all (temporary file, then rename); logged either way. Both
+// callers write copies that the next opening makes again when they are damaged (a package copy
+// that does not open is removed, an icon is dated only once written), so the launch does not
+// wait for the disk.
 bool copyBytes(const void* data, size_t size, const std::string& path) {
-    if (!FileUtils::getInstance()->writeDataToFile(data, size, path)) {
+    if (!FileUtils::getInstance()->writeCopyToFile(data, size, path)) {
         engine::log("cannot open a file in wb mode: %s", path.c_str());
         return false;
     }

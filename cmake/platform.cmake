@@ -43,7 +43,15 @@ list(REMOVE_ITEM _desktop_sources ${_webkit_sources})
 set_property(TARGET desktop_platform PROPERTY SOURCES ${_desktop_sources})
 add_library(desktop_webkit STATIC ${_webkit_sources})
 target_link_libraries(desktop_webkit PUBLIC desktop_platform PkgConfig::WEBKIT)
-target_link_libraries(pulo PRIVATE desktop_webkit)
+# The app loads the same code as a module when it opens its first page (desktop/WebKitLoader.h),
+# so WebKit and GTK stay out of its start-up. The module takes the engine from the app, which
+# exports its own namespaces for it.
+add_library(pulo_webkit MODULE ${_webkit_sources})
+target_include_directories(pulo_webkit PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated ${JNI_INCLUDE_DIRS})
+target_link_libraries(pulo_webkit PRIVATE PkgConfig::WEBKIT PkgConfig::SDL2)
+target_compile_definitions(desktop_platform PRIVATE PULO_WEBKIT_MODULE="$<TARGET_FILE:pulo_webkit>")
+target_link_options(pulo PRIVATE -Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/pulo-exports.list)
+add_dependencies(pulo pulo_webkit)
 
 # Its test drives real WebKit pages in an Xvfb display of its own against the loopback server. It
 # needs the tests' support library, hence deferred until the tests folder is read.

@@ -19,7 +19,7 @@
 #include "desktop/DesktopPlatform.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/FramePacer.h"
-#include "desktop/webkit/WebKitWebView.h"
+#include "desktop/WebKitLoader.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -193,12 +193,12 @@ int runWindow(const Options& o) {
     desktop::DesktopGLView* view = desktop::DesktopGLView::createWindow("Pulo", o.width, o.height);
     if (!view) return 1;
     desktop::installGameService(writableDir());
-    desktop::WebKitWebViews::install(view->sdlWindow());
+    desktop::WebKitLoader::install(view->sdlWindow());
     if (!startGame(view, o, view->sdlWindow())) return 1;
 
     auto* director = engine::Director::getInstance();
     // GTK's pending events run between the game's frames.
-    desktop::FramePacer pacer(desktop::WebKitWebViews::pump);
+    desktop::FramePacer pacer(desktop::WebKitLoader::pump);
     while (!director->isEnded() && !view->windowShouldClose()) pacer.frame();
     // Closing the window is the desktop's way of leaving the app: the play screen saves its board
     // on the way to the background, as it does on the phone.

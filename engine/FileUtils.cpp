@@ -191,6 +191,15 @@ bool FileUtils::writeDataToFile(const Data& data, const std::string& path) const
 }
 
 bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string& path) const {
+    return writeThroughTemporary(data, size, path, true);
+}
+
+bool FileUtils::writeCopyToFile(const void* data, size_t size, const std::string& path) const {
+    return writeThroughTemporary(data, size, path, false);
+}
+
+bool FileUtils::writeThroughTemporary(const void* data, size_t size, const std::string& path,
+                                      bool durable) const {
     if (path.empty() || path.back() == '/') return false;
     std::string tmpl = path + kTemporaryMark + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -228,8 +237,8 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
     }
     // mkstemp makes the file private; state files are ordinary files.
     if (ok && ::fchmod(fd, 0644) != 0) error = errno, ok = false;
-    if (ok && (error = failureFor(WriteStep::SYNC_FILE, temporary)) != 0) ok = false;
-    if (ok && ::fsync(fd) != 0) error = errno, ok = false;
+    if (ok && durable && (error = failureFor(WriteStep::SYNC_FILE, temporary)) != 0) ok = false;
+    if (ok && durable && ::fsync(fd) != 0) error = errno, ok = false;
     if (::close(fd) != 0 && ok) error = errno, ok = false;
     if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno, ok = false;
     if (!ok) {
@@ -242,7 +251,7 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
     }
     // The rename lives in the folder's entries; without this a power loss can bring back the old
     // file (or none).
-    if (ok) {
+    if (ok && durable) {
         auto slash = path.find_last_of('/');
         const std::string folder = slash == std::string::npos ? "."
                                    : slash == 0               ? "/"

@@ -62,6 +62,9 @@ public:
     bool writeStringToFile(const std::string& data, const std::string& path) const;
     bool writeDataToFile(const Data& data, const std::string& path) const;
     bool writeDataToFile(const void* data, size_t size, const std::string& path) const;
+    // For a file that can be made again from its source (a copy of a shipped file, an extracted
+    // icon): written whole or not at all, as above, but without waiting for the disk.
+    bool writeCopyToFile(const void* data, size_t size, const std::string& path) const;
 
     // Removes the temporary files that writes killed half-way left in the writable directory;
     // the ones a write of this process has open stay. Returns how many went.
@@ -86,6 +89,7 @@ public:
     bool writeValueMapToFile(const ValueMap& map, const std::string& path) const;
 
 private:
+    bool writeThroughTemporary(const void* data, size_t size, const std::string& path, bool durable) const;
     FileUtils();
     std::string resolveSearchPath(const std::string& entry) const;
     void normaliseSearchPathsLocked();

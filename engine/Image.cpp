@@ -181,6 +181,29 @@ bool Image::initWithImageData(const unsigned char* data, std::size_t len) {
     return true;
 }
 
+bool Image::readPNGSize(const unsigned char* data, std::size_t len, int* width, int* height) {
+    // Signature, then the IHDR chunk: length, type, width and height big-endian.
+    if (!data || len < 24 || png_sig_cmp(data, 0, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [data](std::size_t at) {
+        return (png_uint_32(data[at]) << 24) | (png_uint_32(data[at + 1]) << 16) |
+               (png_uint_32(data[at + 2]) << 8) | png_uint_32(data[at + 3]);
+    };
+    const png_uint_32 w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+void Image::takeData(std::vector<unsigned char>& out) {
+    out.clear();
+    out.swap(_data);
+    _width = 0;
+    _height = 0;
+    _format = Format::NONE;
+}
+
 bool Image::initWithRawData(const unsigned char* data, std::size_t len, int width, int height,
                             int bitsPerComponent, bool preMulti) {
     if (!data || width <= 0 || height <= 0 || bitsPerComponent != 8) return false;

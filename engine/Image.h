@@ -21,6 +21,8 @@ public:
     bool initWithImageFile(const std::string& path);
     // Decodes PNG bytes.
     bool initWithImageData(const unsigned char* data, std::size_t len);
+    // The size a PNG's header gives, within the sides the decoder takes; false when it has none.
+    static bool readPNGSize(const unsigned char* data, std::size_t len, int* width, int* height);
     // Copies raw RGBA8 pixels (len must be at least w * h * 4; bitsPerComponent must be 8).
     bool initWithRawData(const unsigned char* data, std::size_t len, int width, int height,
                          int bitsPerComponent, bool preMulti = false);
@@ -35,6 +37,8 @@ public:
     bool isPremultipliedAlpha() const { return _premultiplied; }
     // The file this image was decoded from (resolved), empty otherwise.
     const std::string& getFilePath() const { return _filePath; }
+    // Hands the pixel bytes over to `out` without a copy; the image is left empty.
+    void takeData(std::vector<unsigned char>& out);
 
     // Writes a PNG: RGBA with the exact bytes, or RGB (alpha dropped) when isToRGB.
     bool saveToFile(const std::string& path, bool isToRGB = false) const;

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -28,6 +30,71 @@ bool fileReadable(const std::string& path) {
     return true;
 }
 
+// The mixer (and SDL under it) is opened when the first sound needs it, not at start-up: with
+// its decoders it is the largest set of libraries the app would otherwise load before its first
+// frame, and a session may play no sound at all.
+struct MixerApi {
+    decltype(&::Mix_AllocateChannels) Mix_AllocateChannels = nullptr;
+    decltype(&::Mix_CloseAudio) Mix_CloseAudio = nullptr;
+    decltype(&::Mix_FreeChunk) Mix_FreeChunk = nullptr;
+    decltype(&::Mix_FreeMusic) Mix_FreeMusic = nullptr;
+    decltype(&::Mix_HaltChannel) Mix_HaltChannel = nullptr;
+    decltype(&::Mix_HaltMusic) Mix_HaltMusic = nullptr;
+    decltype(&::Mix_Init) Mix_Init = nullptr;
+    decltype(&::Mix_LoadMUS) Mix_LoadMUS = nullptr;
+    decltype(&::Mix_LoadWAV) Mix_LoadWAV = nullptr;
+    decltype(&::Mix_OpenAudio) Mix_OpenAudio = nullptr;
+    decltype(&::Mix_PlayChannel) Mix_PlayChannel = nullptr;
+    decltype(&::Mix_PlayMusic) Mix_PlayMusic = nullptr;
+    decltype(&::Mix_Quit) Mix_Quit = nullptr;
+    decltype(&::Mix_SetPanning) Mix_SetPanning = nullptr;
+    decltype(&::Mix_SetSoundFonts) Mix_SetSoundFonts = nullptr;
+    decltype(&::Mix_Volume) Mix_Volume = nullptr;
+    decltype(&::SDL_GetError) SDL_GetError = nullptr;
+    decltype(&::SDL_InitSubSystem) SDL_InitSubSystem = nullptr;
+    decltype(&::SDL_QuitSubSystem) SDL_QuitSubSystem = nullptr;
+    bool loaded = false;
+};
+
+const MixerApi& api() {
+    static const MixerApi table = [] {
+        MixerApi a;
+        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            log("AudioEngine: cannot load SDL2_mixer (%s), playing silently", dlerror());
+            return a;
+        }
+        auto bind = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        bool ok = true;
+        ok = bind(a.Mix_AllocateChannels, "Mix_AllocateChannels") && ok;
+        ok = bind(a.Mix_CloseAudio, "Mix_CloseAudio") && ok;
+        ok = bind(a.Mix_FreeChunk, "Mix_FreeChunk") && ok;
+        ok = bind(a.Mix_FreeMusic, "Mix_FreeMusic") && ok;
+        ok = bind(a.Mix_HaltChannel, "Mix_HaltChannel") && ok;
+        ok = bind(a.Mix_HaltMusic, "Mix_HaltMusic") && ok;
+        ok = bind(a.Mix_Init, "Mix_Init") && ok;
+        ok = bind(a.Mix_LoadMUS, "Mix_LoadMUS") && ok;
+        ok = bind(a.Mix_LoadWAV, "Mix_LoadWAV") && ok;
+        ok = bind(a.Mix_OpenAudio, "Mix_OpenAudio") && ok;
+        ok = bind(a.Mix_PlayChannel, "Mix_PlayChannel") && ok;
+        ok = bind(a.Mix_PlayMusic, "Mix_PlayMusic") && ok;
+        ok = bind(a.Mix_Quit, "Mix_Quit") && ok;
+        ok = bind(a.Mix_SetPanning, "Mix_SetPanning") && ok;
+        ok = bind(a.Mix_SetSoundFonts, "Mix_SetSoundFonts") && ok;
+        ok = bind(a.Mix_Volume, "Mix_Volume") && ok;
+        ok = bind(a.SDL_GetError, "SDL_GetError") && ok;
+        ok = bind(a.SDL_InitSubSystem, "SDL_InitSubSystem") && ok;
+        ok = bind(a.SDL_QuitSubSystem, "SDL_QuitSubSystem") && ok;
+        if (!ok) log("AudioEngine: SDL2_mixer lacks a function, playing silently");
+        a.loaded = ok;
+        return a;
+    }();
+    return table;
+}
+
 }  // namespace
 
 SdlMixerAudio::~SdlMixerAudio() {
@@ -37,27 +104,28 @@ SdlMixerAudio::~SdlMixerAudio() {
 bool SdlMixerAudio::ensureDevice() {
     if (_deviceTried) return _deviceOpen;
     _deviceTried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("AudioEngine: no audio (%s), playing silently", SDL_GetError());
+    if (!api().loaded) return false;
+    if (api().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("AudioEngine: no audio (%s), playing silently", api().SDL_GetError());
         return false;
     }
     const char* env = std::getenv("SDL_SOUNDFONTS");
     if (!env || !*env) {
         for (const char* sf : kSoundFonts) {
             if (fileReadable(sf)) {
-                Mix_SetSoundFonts(sf);
+                api().Mix_SetSoundFonts(sf);
                 break;
             }
         }
     }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MID);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("AudioEngine: no audio device (%s), playing silently", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    api().Mix_Init(MIX_INIT_OGG | MIX_INIT_MID);
+    if (api().Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("AudioEngine: no audio device (%s), playing silently", api().SDL_GetError());
+        api().Mix_Quit();
+        api().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Mix_AllocateChannels(16);
+    api().Mix_AllocateChannels(16);
     _deviceOpen = true;
     _quit = false;
     _worker = std::thread([this] { musicWorker(); });
@@ -83,26 +151,26 @@ unsigned int SdlMixerAudio::playEffect(const std::string& path, bool loop, float
     if (it != _chunks.end()) {
         chunk = it->second;
     } else {
-        chunk = Mix_LoadWAV(full.c_str());
+        chunk = api().Mix_LoadWAV(full.c_str());
         if (!chunk) {
-            log("AudioEngine: cannot load effect \"%s\": %s", path.c_str(), Mix_GetError());
+            log("AudioEngine: cannot load effect \"%s\": %s", path.c_str(), api().SDL_GetError());
             return 0;
         }
         _chunks.emplace(full, chunk);
     }
 
     const unsigned int id = _nextId++;
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    const int channel = api().Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) {
         // Every channel busy: this one is dropped, which a short effect can afford.
         log("AudioEngine: no free channel for \"%s\"", path.c_str());
     } else {
         const float v = std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME;
-        Mix_Volume(channel, static_cast<int>(v + 0.5f));
+        api().Mix_Volume(channel, static_cast<int>(v + 0.5f));
         const float p = std::clamp(pan, -1.f, 1.f);
         const auto left = static_cast<Uint8>(p <= 0.f ? 255 : 255 * (1.f - p));
         const auto right = static_cast<Uint8>(p >= 0.f ? 255 : 255 * (1.f + p));
-        Mix_SetPanning(channel, left, right);  // 255/255 removes the effect from the channel
+        api().Mix_SetPanning(channel, left, right);  // 255/255 removes the effect from the channel
     }
     return id;
 }
@@ -141,15 +209,15 @@ void SdlMixerAudio::musicWorker() {
         _busy = true;
         lock.unlock();
 
-        Mix_HaltMusic();
-        if (current) Mix_FreeMusic(current);
+        api().Mix_HaltMusic();
+        if (current) api().Mix_FreeMusic(current);
         current = nullptr;
         if (req.play) {
-            current = Mix_LoadMUS(req.path.c_str());
+            current = api().Mix_LoadMUS(req.path.c_str());
             if (!current) {
-                log("AudioEngine: cannot play music \"%s\": %s", req.path.c_str(), Mix_GetError());
-            } else if (Mix_PlayMusic(current, req.loop ? -1 : 1) != 0) {
-                log("AudioEngine: cannot play music \"%s\": %s", req.path.c_str(), Mix_GetError());
+                log("AudioEngine: cannot play music \"%s\": %s", req.path.c_str(), api().SDL_GetError());
+            } else if (api().Mix_PlayMusic(current, req.loop ? -1 : 1) != 0) {
+                log("AudioEngine: cannot play music \"%s\": %s", req.path.c_str(), api().SDL_GetError());
             }
         }
 
@@ -158,8 +226,8 @@ void SdlMixerAudio::musicWorker() {
         _cv.notify_all();
     }
     lock.unlock();
-    Mix_HaltMusic();
-    if (current) Mix_FreeMusic(current);
+    api().Mix_HaltMusic();
+    if (current) api().Mix_FreeMusic(current);
 }
 
 void SdlMixerAudio::end() {
@@ -173,11 +241,11 @@ void SdlMixerAudio::end() {
         _worker.join();
     }
     if (_deviceOpen) {
-        Mix_HaltChannel(-1);
-        for (auto& entry : _chunks) Mix_FreeChunk(entry.second);
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        api().Mix_HaltChannel(-1);
+        for (auto& entry : _chunks) api().Mix_FreeChunk(entry.second);
+        api().Mix_CloseAudio();
+        api().Mix_Quit();
+        api().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     _chunks.clear();
     _deviceOpen = false;

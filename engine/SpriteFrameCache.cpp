@@ -68,7 +68,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     // The texture file is named relative to the plist.
     std::size_t slash = key.rfind('/');
     std::string texturePath = slash == std::string::npos ? textureFile : key.substr(0, slash + 1) + textureFile;
-    Texture2D* texture = TextureCache::getInstance()->addImage(texturePath);
+    Texture2D* texture = TextureCache::getInstance()->addSheetImage(texturePath);
     if (!texture) {
         log("SpriteFrameCache: cannot load the texture %s of %s", textureFile.c_str(), plist.c_str());
         return;

@@ -24,6 +24,27 @@ std::size_t bytesPerPixel(Texture2D::PixelFormat format) {
 GLenum glFormat(Texture2D::PixelFormat format) {
     return format == Texture2D::PixelFormat::A8 ? GL_ALPHA : GL_RGBA;
 }
+
+// RGBA8 in place. Opaque and clear texels, most of a sprite sheet, keep their bytes or become 0
+// as the formula gives them.
+void premultiplyInPlace(unsigned char* px, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, px += 4) {
+        const unsigned char a = px[3];
+        if (a == 255) continue;
+        if (a == 0) {
+            px[0] = px[1] = px[2] = 0;
+            continue;
+        }
+        px[0] = premultiply(px[0], a);
+        px[1] = premultiply(px[1], a);
+        px[2] = premultiply(px[2], a);
+    }
+}
+
+bool usableImage(Image* image) {
+    return image && image->getData() && image->getWidth() > 0 && image->getHeight() > 0;
+}
+
 }  // namespace
 
 Texture2D::~Texture2D() {
@@ -37,34 +58,50 @@ void Texture2D::deleteName() {
 }
 
 bool Texture2D::premultipliedPixels(Image* image, std::vector<unsigned char>& rgba) {
-    if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0) return false;
+    if (!usableImage(image)) return false;
     const std::size_t n = static_cast<std::size_t>(image->getWidth()) * image->getHeight();
-    rgba.resize(n * 4);
-    unsigned char* px = rgba.data();
     const unsigned char* src = image->getData();
     if (image->hasAlpha()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            unsigned char a = src[i * 4 + 3];
-            if (image->isPremultipliedAlpha()) {
-                px[i * 4 + 0] = src[i * 4 + 0];
-                px[i * 4 + 1] = src[i * 4 + 1];
-                px[i * 4 + 2] = src[i * 4 + 2];
-            } else {
-                px[i * 4 + 0] = premultiply(src[i * 4 + 0], a);
-                px[i * 4 + 1] = premultiply(src[i * 4 + 1], a);
-                px[i * 4 + 2] = premultiply(src[i * 4 + 2], a);
-            }
-            px[i * 4 + 3] = a;
-        }
-    } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            px[i * 4 + 0] = src[i * 3 + 0];
-            px[i * 4 + 1] = src[i * 3 + 1];
-            px[i * 4 + 2] = src[i * 3 + 2];
-            px[i * 4 + 3] = 255;
-        }
+        rgba.assign(src, src + n * 4);
+        if (!image->isPremultipliedAlpha()) premultiplyInPlace(rgba.data(), n);
+        return true;
+    }
+    rgba.resize(n * 4);
+    unsigned char* px = rgba.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        px[i * 4 + 0] = src[i * 3 + 0];
+        px[i * 4 + 1] = src[i * 3 + 1];
+        px[i * 4 + 2] = src[i * 3 + 2];
+        px[i * 4 + 3] = 255;
     }
     return true;
+}
+
+bool Texture2D::takePremultipliedPixels(Image* image, std::vector<unsigned char>& rgba) {
+    if (!usableImage(image)) return false;
+    if (!image->hasAlpha()) {
+        const bool ok = premultipliedPixels(image, rgba);
+        std::vector<unsigned char> gone;
+        image->takeData(gone);
+        return ok;
+    }
+    const std::size_t n = static_cast<std::size_t>(image->getWidth()) * image->getHeight();
+    const bool premultiplied = image->isPremultipliedAlpha();
+    image->takeData(rgba);
+    if (!premultiplied) premultiplyInPlace(rgba.data(), n);
+    return true;
+}
+
+void Texture2D::adoptPixels(std::vector<unsigned char>& rgba, int width, int height) {
+    _pixels.swap(rgba);
+    deleteName();  // re-initialising replaces the pixels of an uploaded texture
+    _width = width;
+    _height = height;
+    _format = PixelFormat::RGBA8888;
+    _source = nullptr;
+    _renderTarget = false;
+    _generation = 0;
+    _id = ++s_nextTextureId;
 }
 
 bool Texture2D::initWithImage(Image* image) {
@@ -73,15 +110,18 @@ bool Texture2D::initWithImage(Image* image) {
         log("Texture2D: invalid image");
         return false;
     }
-    _pixels.swap(px);
-    deleteName();  // re-initialising replaces the pixels of an uploaded texture
-    _width = image->getWidth();
-    _height = image->getHeight();
-    _format = PixelFormat::RGBA8888;
-    _source = nullptr;
-    _renderTarget = false;
-    _generation = 0;
-    _id = ++s_nextTextureId;
+    adoptPixels(px, image->getWidth(), image->getHeight());
+    return true;
+}
+
+bool Texture2D::initByTakingImage(Image* image) {
+    const int width = image ? image->getWidth() : 0, height = image ? image->getHeight() : 0;
+    std::vector<unsigned char> px;
+    if (!takePremultipliedPixels(image, px)) {
+        log("Texture2D: invalid image");
+        return false;
+    }
+    adoptPixels(px, width, height);
     return true;
 }
 

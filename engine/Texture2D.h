@@ -31,6 +31,9 @@ public:
     ~Texture2D() override;
 
     bool initWithImage(Image* image);
+    // As initWithImage, but the image's own bytes become the texture's (premultiplied in place),
+    // so a large sheet is never held twice; the image is left empty.
+    bool initByTakingImage(Image* image);
     // Straight (not premultiplied) RGBA8 pixels, rows from the top.
     bool initWithRGBAData(const unsigned char* rgba, int width, int height);
     // A texture that keeps no pixels of its own: every upload takes them from `source`.
@@ -43,6 +46,8 @@ public:
     void updateRect(int x, int y, int width, int height, const unsigned char* pixels);
     // The RGBA8 pixels of an image, premultiplied, rows from the top; false for an empty image.
     static bool premultipliedPixels(Image* image, std::vector<unsigned char>& rgba);
+    // The same, taking the image's bytes (no copy when it has alpha); the image is left empty.
+    static bool takePremultipliedPixels(Image* image, std::vector<unsigned char>& rgba);
     // A texture whose pixels live only on the GPU (render textures): cleared, never reloaded.
     bool initAsRenderTarget(int width, int height);
 
@@ -78,6 +83,7 @@ public:
 
 private:
     void deleteName();
+    void adoptPixels(std::vector<unsigned char>& rgba, int width, int height);
     bool upload();
     void applyFilter();
     void setFilter(bool antiAlias);

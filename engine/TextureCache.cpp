@@ -1,5 +1,8 @@
 #include "engine/TextureCache.h"
 
+#include <future>
+#include <memory>
+
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -27,7 +30,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     Texture2D* tex = nullptr;
     if (image->initWithImageFile(key)) {
         tex = new (std::nothrow) Texture2D();
-        if (tex && !tex->initWithImage(image)) {
+        if (tex && !tex->initByTakingImage(image)) {
             delete tex;
             tex = nullptr;
         }
@@ -40,8 +43,46 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     // The file is the copy for a context loss: the decoded pixels go once they are on the GPU.
     tex->setPixelSource([key](std::vector<unsigned char>& rgba) {
         Image again;
-        return again.initWithImageFile(key) && Texture2D::premultipliedPixels(&again, rgba);
+        return again.initWithImageFile(key) && Texture2D::takePremultipliedPixels(&again, rgba);
     });
+    _textures.emplace(key, tex);
+    return tex;
+}
+
+Texture2D* TextureCache::addSheetImage(const std::string& path) {
+    if (path.empty()) return nullptr;
+    std::string key = resolveKey(path);
+    auto it = _textures.find(key);
+    if (it != _textures.end()) return it->second;
+    Data bytes = FileUtils::getInstance()->getDataFromFile(key);
+    int width = 0, height = 0;
+    if (!Image::readPNGSize(bytes.data(), bytes.size(), &width, &height)) {
+        log("TextureCache: cannot load %s", path.c_str());
+        return nullptr;
+    }
+    // Decoded once in the background; a later upload (a new context) decodes the file again.
+    auto decoded = std::make_shared<std::future<std::vector<unsigned char>>>(
+        std::async(std::launch::async, [bytes = std::move(bytes)]() {
+            std::vector<unsigned char> rgba;
+            Image image;
+            if (!image.initWithImageData(bytes.data(), bytes.size()) ||
+                !Texture2D::takePremultipliedPixels(&image, rgba)) {
+                rgba.clear();
+            }
+            return rgba;
+        }));
+    auto* tex = new (std::nothrow) Texture2D();
+    if (!tex || !tex->initWithSource(width, height, Texture2D::PixelFormat::RGBA8888,
+                                     [key, decoded](std::vector<unsigned char>& rgba) {
+                                         if (decoded->valid()) rgba = decoded->get();
+                                         if (!rgba.empty()) return true;
+                                         Image again;
+                                         return again.initWithImageFile(key) &&
+                                                Texture2D::takePremultipliedPixels(&again, rgba);
+                                     })) {
+        delete tex;
+        return nullptr;
+    }
     _textures.emplace(key, tex);
     return tex;
 }

@@ -56,6 +56,11 @@ void WebView::setBackendFactory(BackendFactory factory) {
     backendFactory() = std::move(factory);
 }
 
+WebView::BackendFactory WebView::getBackendFactory() {
+    std::lock_guard<std::mutex> lock(factoryMutex());
+    return backendFactory();
+}
+
 void WebView::cleanup() {
     hide();
     if (_backend) _backend->stopLoading();

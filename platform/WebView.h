@@ -47,6 +47,7 @@ public:
 
     // The platform's backend; without one a RecordingWebViewBackend is used.
     static void setBackendFactory(BackendFactory factory);
+    static BackendFactory getBackendFactory();
 
     void loadURL(const std::string& url);
     // A page of the app's assets: a relative name is read from the asset root, never through the

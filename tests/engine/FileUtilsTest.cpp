@@ -102,6 +102,10 @@ TEST_F(FileUtilsTest, AWriteReplacesTheFileWholeAndLeavesNoTemporary) {
     ASSERT_TRUE(files->writeStringToFile("old content", path));
     ASSERT_TRUE(files->writeStringToFile("new", path));
     EXPECT_EQ(files->getStringFromFile(path), "new");
+    // A copy that can be made again is replaced the same way.
+    ASSERT_TRUE(files->writeCopyToFile("a copy", 6, path));
+    EXPECT_EQ(files->getStringFromFile(path), "a copy");
+    ASSERT_TRUE(files->writeStringToFile("new", path));
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
@@ -115,6 +119,7 @@ TEST_F(FileUtilsTest, AWriteReplacesTheFileWholeAndLeavesNoTemporary) {
     // A write that cannot happen leaves the old file as it was.
     EXPECT_FALSE(files->writeStringToFile("x", writable.file("no/such/dir/file")));
     EXPECT_FALSE(files->writeStringToFile("x", writable.path()));
+    EXPECT_FALSE(files->writeCopyToFile("x", 1, writable.file("no/such/dir/file")));
     ASSERT_TRUE(files->createDirectory(writable.file("locked")));
     ASSERT_TRUE(files->writeStringToFile("kept", writable.file("locked/f")));
     ::chmod(writable.file("locked").c_str(), 0555);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,45 @@ TEST_F(OffscreenScene, UploadedCopiesComeBackFromTheirSourcesAfterAContextLoss) 
     expectPx(at(rgba, 4, 60), {0, 255, 0, 255});
     EXPECT_EQ(lit(rgba, 0, 32), firstLit);
     EXPECT_EQ(lit(rgba, 32, 64), secondLit);
+}
+
+// A sheet's pixels are decoded on a worker while the screen is built: its first frame shows them
+// (premultiplied), and so does the frame after a context loss, which reads the file again.
+TEST_F(OffscreenScene, ASheetDecodedInTheBackgroundShowsBeforeAndAfterAContextLoss) {
+    std::vector<unsigned char> px(8 * 4 * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        const bool left = (i / 4) % 8 < 4;
+        px[i + 0] = left ? 255 : 0;
+        px[i + 2] = left ? 0 : 255;
+        px[i + 3] = left ? 255 : 128;  // the right half at half coverage
+    }
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(px.data(), px.size(), 8, 4, 8));
+    ASSERT_TRUE(img.saveToFile(dir.file("bg.png")));
+    std::ofstream(dir.file("bg.plist"))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
+        << "<key>whole.png</key><dict><key>frame</key><string>{{0,0},{8,4}}</string><key>offset</key>"
+        << "<string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key><string>{8,4}</string></"
+           "dict>"
+        << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
+        << "<string>bg.png</string></dict></dict></plist>";
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir.file("bg.plist"));
+    Sprite* s = Sprite::createWithSpriteFrameName("whole.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getTexture()->getPixelsWide(), 8);  // known from the header before the decode ends
+    s->setScale(4);
+    s->setPosition(Vec2(32, 32));
+    scene->addChild(s);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<unsigned char> rgba = frame();
+        expectPx(at(rgba, 22, 32), {255, 0, 0, 255});
+        expectPx(at(rgba, 42, 32), {0, 0, 128, 255});  // half blue over black
+        EXPECT_TRUE(s->getTexture()->getPixels().empty());
+        if (pass == 0) {
+            ASSERT_TRUE(view->recreateContext());
+        }
+    }
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(dir.file("bg.plist"));
 }
 
 TEST(RecordingRenderer, LogsWhatEachRenderTextureGot) {
