@@ -1,6 +1,7 @@
 #include "engine/TextureCache.h"
 
 #include <future>
+#include <thread>
 #include <memory>
 
 #include "engine/FileUtils.h"
@@ -60,17 +61,19 @@ Texture2D* TextureCache::addSheetImage(const std::string& path) {
         log("TextureCache: cannot load %s", path.c_str());
         return nullptr;
     }
-    // Decoded once in the background; a later upload (a new context) decodes the file again.
-    auto decoded = std::make_shared<std::future<std::vector<unsigned char>>>(
-        std::async(std::launch::async, [bytes = std::move(bytes)]() {
-            std::vector<unsigned char> rgba;
-            Image image;
-            if (!image.initWithImageData(bytes.data(), bytes.size()) ||
-                !Texture2D::takePremultipliedPixels(&image, rgba)) {
-                rgba.clear();
-            }
-            return rgba;
-        }));
+    // Decoded once in the background; a later upload (a new context) decodes the file again. The
+    // worker is detached: a sheet that is never drawn (a headless run) must not leave a thread
+    // waiting to be joined at exit.
+    auto promise = std::make_shared<std::promise<std::vector<unsigned char>>>();
+    auto decoded = std::make_shared<std::future<std::vector<unsigned char>>>(promise->get_future());
+    std::thread([promise, bytes = std::move(bytes)]() {
+        std::vector<unsigned char> rgba;
+        Image image;
+        if (!image.initWithImageData(bytes.data(), bytes.size()) || !Texture2D::takePremultipliedPixels(&image, rgba)) {
+            rgba.clear();
+        }
+        promise->set_value(std::move(rgba));
+    }).detach();
     auto* tex = new (std::nothrow) Texture2D();
     if (!tex || !tex->initWithSource(width, height, Texture2D::PixelFormat::RGBA8888,
                                      [key, decoded](std::vector<unsigned char>& rgba) {
