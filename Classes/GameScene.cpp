@@ -92,16 +92,8 @@ GameScene* GameScene::create(const std::string& pkgName, const std::string& puzz
 }
 
 GameScene::GameScene()
-    : _pad(PadControl::Calls{
-          [this](float delay, std::function<void()> call) {
-              runAction(Sequence::create(DelayTime::create(delay), CallFunc::create(std::move(call))));
-          },
-          [this](ArrowDir d, KeyEvent e) { handleArrowButton(d, e); },
-          [this](CursorType t, KeyEvent e) { handleFillButton(t, e); },
-          [this]() -> const Board& { return _session.board(); },
-          [this](int c, int r, CursorType t, bool toggle) { return fillRect(c, r, t, toggle); },
-          [this](const BoardGeometry::Cell& cell) { _moveCursor(cell.column, cell.row, true); },
-          [this] { vibrate(); }, [] { MyResources::getInstance()->playClickSound(); }}) {}
+    : _pad(GamePadBuilder::padCalls(
+          this, [this](const BoardGeometry::Cell& cell) { _moveCursor(cell.column, cell.row, true); })) {}
 
 void GameScene::setPlayClockSource(PlayClock::Now now) {
     playClockSource() = now ? std::move(now) : monotonicMicros;
