@@ -34,10 +34,10 @@ class WebViewScene;
 // follow the drawing (red where a line has too many numbers), and the upload button has the
 // solver page decide that the clues have one picture before the upload page opens.
 //
-// It shares the play screen's board and pad builders, cell rule, history, key map and render
-// pause. What differs: no touch painting, no puzzle (so no done state and no solve check), clues
-// rebuilt from the drawing with the board size's limits, a pad with only the check button beside
-// undo and redo, an upload button for the settings button, and nothing saved.
+// It shares the play screen's board and pad builders, pad handler (cursor, held-tool stroke, keys
+// and repeats), cell rule, history and render pause. What differs: no touch painting, no puzzle (so no done
+// state and no solve check), clues rebuilt from the drawing with the board size's limits, a pad with only the
+// check button beside undo and redo, an upload button for the settings button, and nothing saved.
 class DrawScene : public engine::LayerColor {
 public:
     using CursorType = Board::CursorType;
