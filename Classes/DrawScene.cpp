@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "Classes/BoardBuilder.h"
-#include "Classes/CellRule.h"
 #include "Classes/GamePadBuilder.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
@@ -84,11 +83,8 @@ DrawScene* DrawScene::create(int size) {
 }
 
 DrawScene::DrawScene()
-    : _padRepeat(
-          [this](float delay, std::function<void()> call) {
-              runAction(Sequence::create(DelayTime::create(delay), CallFunc::create(std::move(call))));
-          },
-          [this](PadInput::ArrowDir d) { handleArrowButton(static_cast<ArrowDir>(d), KeyEvent::REPEAT); }) {}
+    : _pad(GamePadBuilder::padCalls(
+          this, [this](const BoardGeometry::Cell& cell) { _moveCursor(cell.column, cell.row, true); })) {}
 
 DrawScene::~DrawScene() {
     *_alive = false;
@@ -105,7 +101,7 @@ bool DrawScene::init(int size) {
 
     UserData* ud = UserData::getInstance();
     _padDelay = ud->_padDelay;
-    _padRepeat.setDelay(_padDelay);
+    _pad.setDelay(_padDelay);
     _vibration = ud->_vibration;
     _vibrationMsec = VibrationRule::durationMs(ud->_vibrationIntensity);
     _session.setOverwriteWithoutToggle(ud->_overwriteWithoutToggle);
@@ -299,7 +295,7 @@ void DrawScene::loadBoard(const Board::SnapshotBytes& snapshot) {
 
 void DrawScene::undoButtonLambda(Ref*) {
     // The held stroke is not in the history yet.
-    if (_cursorType != CursorType::NONE) return;
+    if (_pad.cursorType() != CursorType::NONE) return;
     engine::log("undo _historyIndex: %d _boardHistory.size(): %lu", _session.history().index(),
                 static_cast<unsigned long>(_session.history().size()));
     drawChanges(_session.undo());
@@ -307,7 +303,7 @@ void DrawScene::undoButtonLambda(Ref*) {
 }
 
 void DrawScene::redoButtonLambda(Ref*) {
-    if (_cursorType != CursorType::NONE) return;
+    if (_pad.cursorType() != CursorType::NONE) return;
     engine::log("redo _historyIndex: %d _boardHistory.size(): %lu", _session.history().index(),
                 static_cast<unsigned long>(_session.history().size()));
     drawChanges(_session.redo());
@@ -325,10 +321,10 @@ Node* DrawScene::makeGamePad() {
     const float keypadScale = UserData::getInstance()->_smallKeypad ? 0.8f : 1.f;
     GamePadBuilder::ArrowPad arrowPad =
         GamePadBuilder::arrowPad(keypadScale, [this](PadInput::ArrowDir direction, bool press) {
-            handleArrowButton(static_cast<ArrowDir>(direction), press ? KeyEvent::PRESS : KeyEvent::RELEASE);
+            handleArrowButton(direction, press ? KeyEvent::PRESS : KeyEvent::RELEASE);
         });
     Node* panel = arrowPad.panel;
-    _releasePadTouch = arrowPad.release;
+    _pad.setReleasePadTouch(arrowPad.release);
 
     // Only the check button beside undo and redo: marks and crosses come from the keys alone.
     Node* right = BoardBuilder::anchoredLayer(Size(226, 198), Vec2(0.5f, 0.5f));
@@ -354,8 +350,7 @@ Node* DrawScene::makeGamePad() {
     panel->addChild(right);
 
     _controlPanel = panel;
-    _cursorType = CursorType::NONE;
-    _cursor = _prevCursor = BoardGeometry::Cell{};
+    _pad.reset(_size);
     _moveCursor(-1, -1, true);
 
     GamePadBuilder::addKeyListener(
@@ -364,79 +359,38 @@ Node* DrawScene::makeGamePad() {
 }
 
 void DrawScene::handleArrowButton(ArrowDir direction, KeyEvent event) {
-    if (direction == ArrowDir::NONE) return;
-    const auto dir = static_cast<PadInput::ArrowDir>(direction);
-    if (event == KeyEvent::RELEASE) {
-        _padRepeat.release(dir);
-        return;
-    }
-    arrowStep(direction);
-    if (event == KeyEvent::PRESS) {
-        _padRepeat.press(dir);
-        vibrate();
-    }
-    MyResources::getInstance()->playClickSound();
     // The cursor's arrival takes a cell's solver badge.
-    removeHintMark(_cursor.column, _cursor.row);
+    if (_pad.handleArrow(direction, event, [this](ArrowDir d) { arrowStep(d); }))
+        removeHintMark(_pad.cursor().column, _pad.cursor().row);
 }
 
 void DrawScene::arrowStep(ArrowDir direction) {
-    _cursor = PadInput::step(_cursor, static_cast<PadInput::ArrowDir>(direction), _size);
-    _prevCursor = _cursor;
-    _moveCursor(_cursor.column, _cursor.row, true);
-    if (_cursorType == CursorType::NONE) return;
-    if (auto toggle = CellRule::strokeToggle(_session.board().cell(_cursor.column, _cursor.row), _eraseValue))
-        fillRect(_cursor.column, _cursor.row, _cursorType, *toggle);
+    _pad.arrowStep(direction);
 }
 
 void DrawScene::handleFillButton(CursorType type, KeyEvent event) {
-    if (event == KeyEvent::PRESS) {
-        _cursorType = type;
-        _eraseValue = 0;
-        if (_session.board().contains(_cursor.column, _cursor.row)) {
-            const int before = _session.board().cell(_cursor.column, _cursor.row);
-            const bool painted = fillRect(_cursor.column, _cursor.row, type, true);
-            _eraseValue = CellRule::eraseValueAfterPress(before, painted);
-        }
-        vibrate();
-    } else if (event == KeyEvent::RELEASE) {
-        if (type != _cursorType || type == CursorType::NONE) return;
-        _cursorType = CursorType::NONE;
-        _eraseValue = 0;
-        saveBoardInHistory();
-    }
+    if (_pad.handleFill(type, event)) saveBoardInHistory();
 }
 
 void DrawScene::keyPressedLambda(int keyCode) {
-    // A keyboard's own repeat of a held key is not a new press.
-    if (!PadInput::mapKey(keyCode).handled() || !_keys.press(keyCode)) return;
-    const PadInput::KeyAction action = PadInput::mapKey(keyCode);
-    if (action.direction != PadInput::ArrowDir::NONE)
-        handleArrowButton(static_cast<ArrowDir>(action.direction), KeyEvent::PRESS);
-    else
-        handleFillButton(action.tool, KeyEvent::PRESS);
+    if (!_pad.pressKey(keyCode)) return;
     resumeRendering("keyboard");
+    keyAction(keyCode, KeyEvent::PRESS);
 }
 
 void DrawScene::keyReleasedLambda(int keyCode) {
-    // Only a release whose press was counted.
-    if (!PadInput::mapKey(keyCode).handled() || !_keys.release(keyCode)) return;
-    const PadInput::KeyAction action = PadInput::mapKey(keyCode);
-    if (action.direction != PadInput::ArrowDir::NONE)
-        handleArrowButton(static_cast<ArrowDir>(action.direction), KeyEvent::RELEASE);
-    else
-        handleFillButton(action.tool, KeyEvent::RELEASE);
+    if (!_pad.releaseKey(keyCode)) return;
+    keyAction(keyCode, KeyEvent::RELEASE);
     pauseRendering("keyboard");
 }
 
+void DrawScene::keyAction(int keyCode, KeyEvent event) {
+    _pad.keyAction(keyCode, event);
+}
+
 void DrawScene::releaseHeldInput() {
-    for (int keyCode : _keys.releaseAll()) {
-        const PadInput::KeyAction action = PadInput::mapKey(keyCode);
-        if (action.tool != PadInput::CursorType::NONE) handleFillButton(action.tool, KeyEvent::RELEASE);
-    }
-    if (_releasePadTouch) _releasePadTouch();
-    _padRepeat.releaseAll();
-    if (_cursorType != CursorType::NONE) handleFillButton(_cursorType, KeyEvent::RELEASE);
+    // Each counted press held drawing on; its forced release ends that reason.
+    for (int held = _pad.releaseHeld(); held > 0; --held) pauseRendering("keyboard");
 }
 
 // ---- Badges ----
@@ -511,9 +465,13 @@ void DrawScene::onExit() {
     LayerColor::onExit();
 }
 
-void DrawScene::showBanner() { GooglePlayAds::getInstance()->showBanner(); }
+void DrawScene::showBanner() {
+    GooglePlayAds::getInstance()->showBanner();
+}
 
-void DrawScene::hideBanner() { GooglePlayAds::getInstance()->hideBanner(); }
+void DrawScene::hideBanner() {
+    GooglePlayAds::getInstance()->hideBanner();
+}
 
 void DrawScene::menuBackCallback(Ref*) {
     back();

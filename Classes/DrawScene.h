@@ -10,8 +10,8 @@
 #include "Classes/BoardGeometry.h"
 #include "Classes/LineClues.h"
 #include "Classes/MakerUpload.h"
+#include "Classes/PadControl.h"
 #include "Classes/PadInput.h"
-#include "Classes/PadRepeat.h"
 #include "Classes/PlaySession.h"
 #include "Classes/ScreenRenderPause.h"
 #include "engine/Layer.h"
@@ -34,15 +34,15 @@ class WebViewScene;
 // follow the drawing (red where a line has too many numbers), and the upload button has the
 // solver page decide that the clues have one picture before the upload page opens.
 //
-// It shares the play screen's board and pad builders, cell rule, history, key map and render
-// pause. What differs: no touch painting, no puzzle (so no done state and no solve check), clues
-// rebuilt from the drawing with the board size's limits, a pad with only the check button beside
-// undo and redo, an upload button for the settings button, and nothing saved.
+// It shares the play screen's board and pad builders, pad handler (cursor, held-tool stroke, keys
+// and repeats), cell rule, history and render pause. What differs: no touch painting, no puzzle (so no done
+// state and no solve check), clues rebuilt from the drawing with the board size's limits, a pad with only the
+// check button beside undo and redo, an upload button for the settings button, and nothing saved.
 class DrawScene : public engine::LayerColor {
 public:
     using CursorType = Board::CursorType;
-    enum class ArrowDir { NONE = 0, UP = 1, RIGHT = 2, DOWN = 3, LEFT = 4 };
-    enum class KeyEvent { PRESS = 0, RELEASE = 1, REPEAT = 2 };
+    using ArrowDir = PadInput::ArrowDir;
+    using KeyEvent = PadInput::KeyEvent;
 
     // How long the solver page may take before the check counts as failed.
     static constexpr float kSolverTimeout = 10.f;
@@ -108,8 +108,8 @@ public:
     engine::Label* getColumnHintLabel(int column) const { return _colHintLabels[column]; }
     engine::Sprite* getCellSprite(int column, int row) const { return _cellSprites[row][column]; }
     engine::Node* getHintMark(int column, int row) const { return _hintMarks[row][column]; }
-    BoardGeometry::Cell getCursor() const { return _cursor; }
-    CursorType getCursorType() const { return _cursorType; }
+    BoardGeometry::Cell getCursor() const { return _pad.cursor(); }
+    CursorType getCursorType() const { return _pad.cursorType(); }
     engine::Node* getCursorFrame() const { return _cursorFrame; }
     engine::Node* getControlPanel() const { return _controlPanel; }
     engine::Node* getNavigationBar() const { return _naviBar; }
@@ -137,6 +137,7 @@ private:
     void arrowStep(ArrowDir direction);
     void keyPressedLambda(int keyCode);
     void keyReleasedLambda(int keyCode);
+    void keyAction(int keyCode, KeyEvent event);
     void releaseHeldInput();
 
     void putHintMark(int column, int row);
@@ -185,16 +186,10 @@ private:
     engine::Node* _backItem = nullptr;
     engine::Node* _uploadItem = nullptr;
 
-    BoardGeometry::Cell _cursor;
-    BoardGeometry::Cell _prevCursor;
-    CursorType _cursorType = CursorType::NONE;
-    int _eraseValue = 0;
+    PadControl _pad;
     float _padDelay = 0.3f;
     bool _vibration = false;
     int64_t _vibrationMsec = 1;
-    PadRepeat _padRepeat;
-    PadInput _keys;
-    std::function<void()> _releasePadTouch;
 
     ScreenRenderPause _renderPause{this};
     engine::EventListenerTouchOneByOne* _sceneTouchListener = nullptr;

@@ -1,7 +1,10 @@
 #include "Classes/GamePadBuilder.h"
 
 #include "Classes/MyMenuItemSprite.h"
+#include "Classes/MyResources.h"
 #include "Classes/PadInput.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/Layer.h"
@@ -144,6 +147,17 @@ void GamePadBuilder::addKeyListener(Node* target, std::function<void(int)> press
                                     std::function<void(int)> released) {
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyPressed = [pressed](EventKeyboard::KeyCode code, Event*) { pressed(static_cast<int>(code)); };
-    keys->onKeyReleased = [released](EventKeyboard::KeyCode code, Event*) { released(static_cast<int>(code)); };
+    keys->onKeyReleased = [released](EventKeyboard::KeyCode code, Event*) {
+        released(static_cast<int>(code));
+    };
     target->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, target);
+}
+
+PadControl::Calls GamePadBuilder::padCalls(Node* screen) {
+    PadControl::Calls calls;
+    calls.schedule = [screen](float delay, std::function<void()> call) {
+        screen->runAction(Sequence::create(DelayTime::create(delay), CallFunc::create(std::move(call))));
+    };
+    calls.click = [] { MyResources::getInstance()->playClickSound(); };
+    return calls;
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "Classes/PadControl.h"
 #include "Classes/PadInput.h"
 #include "engine/MenuItem.h"
 #include "engine/Types.h"
@@ -46,6 +47,25 @@ public:
     // with its engine key code.
     static void addKeyListener(engine::Node* target, std::function<void(int keyCode)> pressed,
                                std::function<void(int keyCode)> released);
+    // The pad handler's calls into a puzzle screen: the repeat's delays run as the screen's
+    // actions, a step clicks, and the rest reach the screen's own handlers and board.
+    static PadControl::Calls padCalls(engine::Node* screen);
+    template <class Screen>
+    static PadControl::Calls padCalls(Screen* screen,
+                                      std::function<void(const PadControl::Cell&)> moveCursor) {
+        PadControl::Calls calls = padCalls(static_cast<engine::Node*>(screen));
+        calls.arrow = [screen](PadInput::ArrowDir d, PadInput::KeyEvent e) {
+            screen->handleArrowButton(d, e);
+        };
+        calls.fill = [screen](Board::CursorType t, PadInput::KeyEvent e) { screen->handleFillButton(t, e); };
+        calls.board = [screen]() -> const Board& { return screen->getBoard(); };
+        calls.fillRect = [screen](int c, int r, Board::CursorType t, bool toggle) {
+            return screen->fillRect(c, r, t, toggle);
+        };
+        calls.moveCursor = std::move(moveCursor);
+        calls.vibrate = [screen] { screen->vibrate(); };
+        return calls;
+    }
     // An ordinary button of two frames; null when a frame is missing.
     static engine::MenuItem* button(const char* frame, const char* pressedFrame,
                                     engine::MenuItem::Callback callback, const engine::Vec2& at);

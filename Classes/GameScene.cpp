@@ -57,7 +57,9 @@ PlayClock::Now& playClockSource() {
     return *source;
 }
 
-const char* trueFalse(bool b) { return b ? "true" : "false"; }
+const char* trueFalse(bool b) {
+    return b ? "true" : "false";
+}
 
 const char* overlaySuffix(int value) {
     switch (value) {
@@ -90,11 +92,8 @@ GameScene* GameScene::create(const std::string& pkgName, const std::string& puzz
 }
 
 GameScene::GameScene()
-    : _padRepeat(
-          [this](float delay, std::function<void()> call) {
-              runAction(Sequence::create(DelayTime::create(delay), CallFunc::create(std::move(call))));
-          },
-          [this](PadInput::ArrowDir d) { handleArrowButton(static_cast<ArrowDir>(d), KeyEvent::REPEAT); }) {}
+    : _pad(GamePadBuilder::padCalls(
+          this, [this](const BoardGeometry::Cell& cell) { _moveCursor(cell.column, cell.row, true); })) {}
 
 void GameScene::setPlayClockSource(PlayClock::Now now) {
     playClockSource() = now ? std::move(now) : monotonicMicros;
@@ -254,7 +253,7 @@ void GameScene::onExit() {
     _renderPause.leave(false);
     LayerColor::onExit();
     // Pending repeats and held keys end with the screen.
-    _padRepeat.releaseAll();
+    _pad.stopRepeats();
 }
 
 bool GameScene::parseImage() {
@@ -579,11 +578,11 @@ void GameScene::resume(bool fromBackground) {
 
 void GameScene::showResultIfSolved() {
     if (!isSolved()) return;
-    if (_padMode == 1) _cursorType = CursorType::NONE;
+    if (_padMode == 1) _pad.setCursorType(CursorType::NONE);
     // The bookkeeping runs on the next frame, and only if nothing has unsolved the board since.
     runAction(CallFunc::create([this] {
         if (isSolved()) clear();
-        _padRepeat.releaseAll();
+        _pad.stopRepeats();
     }));
 }
 
@@ -747,7 +746,7 @@ Node* GameScene::makeButtons() {
     panel->addChild(menu, 1);
 
     _controlPanel = panel;
-    _cursorType = CursorType::FILL;
+    _pad.setCursorType(CursorType::FILL);
     _touchState->resetCursor();
     if (fill) fill->setSelectedIndex(1);
     _boardTouchListener->setEnabled(true);
@@ -758,7 +757,7 @@ void GameScene::toolToggleLambda(Ref* sender, CursorType tool) {
     if (auto* toggle = dynamic_cast<MenuItemToggle*>(sender)) {
         if (toggle->getSelectedIndex() == 1) {
             engine::log("mode: %d on", static_cast<int>(tool));
-            _cursorType = tool;
+            _pad.setCursorType(tool);
             if (Node* menu = toggle->getParent()) {
                 for (Node* child : menu->getChildren()) {
                     auto* other = dynamic_cast<MenuItemToggle*>(child);
@@ -797,7 +796,7 @@ void GameScene::boardTouchEndedLambda(Touch* touch) {
     if (touch->getId() != _touchState->touchId()) return;
     std::vector<TouchPaintState::Paint> paints =
         _touchState->ended(touch->getId(), _boardNode->convertToNodeSpace(touch->getLocation()),
-                           _session.board(), _cursorType, _session.overwriteWithoutToggle());
+                           _session.board(), _pad.cursorType(), _session.overwriteWithoutToggle());
     for (const TouchPaintState::Paint& p : paints) fillRect(p.column, p.row, p.type, p.toggle);
     showResultIfSolved();
     showHighlight(_touchState->highlight());
@@ -886,7 +885,7 @@ void GameScene::makeButtonsOrGamePad() {
     const Size vs = Director::getInstance()->getVisibleSize();
     UserData* ud = UserData::getInstance();
     _padDelay = ud->_padDelay;
-    _padRepeat.setDelay(_padDelay);
+    _pad.setDelay(_padDelay);
     setVibration(ud->_vibration, VibrationRule::durationMs(ud->_vibrationIntensity), ud->_vibrationInTouch);
     setOverwriteWithoutToggle(ud->_overwriteWithoutToggle);
     setEndsWithX(ud->_endsWithX);
@@ -921,10 +920,10 @@ Node* GameScene::makeGamePad() {
 
     GamePadBuilder::ArrowPad arrowPad =
         GamePadBuilder::arrowPad(keypadScale, [this](PadInput::ArrowDir direction, bool press) {
-            handleArrowButton(static_cast<ArrowDir>(direction), press ? KeyEvent::PRESS : KeyEvent::RELEASE);
+            handleArrowButton(direction, press ? KeyEvent::PRESS : KeyEvent::RELEASE);
         });
     Node* panel = arrowPad.panel;
-    _releasePadTouch = arrowPad.release;
+    _pad.setReleasePadTouch(arrowPad.release);
 
     Sprite* triangle = Sprite::createWithSpriteFrameName("triangle_pad_mode.png");
     if (triangle) {
@@ -947,10 +946,10 @@ Node* GameScene::makeGamePad() {
 
         // Undo and redo wait while a tool is held: the stroke is not in the history yet.
         auto undo = [this](Ref* s) {
-            if (_cursorType == CursorType::NONE) undoButtonLambda(s);
+            if (_pad.cursorType() == CursorType::NONE) undoButtonLambda(s);
         };
         auto redo = [this](Ref* s) {
-            if (_cursorType == CursorType::NONE) redoButtonLambda(s);
+            if (_pad.cursorType() == CursorType::NONE) redoButtonLambda(s);
         };
         std::vector<MenuItem*> history;
         for (MenuItem* item :
@@ -979,9 +978,7 @@ Node* GameScene::makeGamePad() {
     }
 
     _controlPanel = panel;
-    _cursorType = CursorType::NONE;
-    _eraseValue = 0;
-    _cursor = _prevCursor = BoardGeometry::Cell{};
+    _pad.reset(_size);
     _moveCursor(-1, -1, true);
     _boardTouchListener->setEnabled(false);
 
@@ -991,88 +988,37 @@ Node* GameScene::makeGamePad() {
 }
 
 void GameScene::handleArrowButton(ArrowDir direction, KeyEvent event) {
-    if (direction == ArrowDir::NONE) return;
-    const auto dir = static_cast<PadInput::ArrowDir>(direction);
-    if (event == KeyEvent::RELEASE) {
-        _padRepeat.release(dir);
-        return;
-    }
-    arrowStep(direction);
-    if (event == KeyEvent::PRESS) {
-        // The repeats after the first are chained by the repeat itself.
-        _padRepeat.press(dir);
-        vibrate();
-    }
-    MyResources::getInstance()->playClickSound();
+    _pad.handleArrow(direction, event, [this](ArrowDir d) { arrowStep(d); });
 }
 
 void GameScene::arrowStep(ArrowDir direction) {
-    _cursor = PadInput::step(_cursor, static_cast<PadInput::ArrowDir>(direction), _size);
-    _prevCursor = _cursor;
-    _moveCursor(_cursor.column, _cursor.row, true);
-    if (_cursorType == CursorType::NONE) return;
-    if (_eraseValue != 0) {
-        // An erasing stroke empties cells of the erased value and passes over the others.
-        if (_session.board().cell(_cursor.column, _cursor.row) == _eraseValue)
-            fillRect(_cursor.column, _cursor.row, _cursorType, true);
-    } else {
-        fillRect(_cursor.column, _cursor.row, _cursorType, false);
-    }
+    _pad.arrowStep(direction);
 }
 
 void GameScene::handleFillButton(CursorType type, KeyEvent event) {
-    if (event == KeyEvent::PRESS) {
-        _cursorType = type;
-        // A painting stroke unless the first cell turns out to be emptied.
-        _eraseValue = 0;
-        if (_session.board().contains(_cursor.column, _cursor.row)) {
-            const int before = _session.board().cell(_cursor.column, _cursor.row);
-            if (!fillRect(_cursor.column, _cursor.row, type, true)) _eraseValue = before;
-        }
-        vibrate();
-    } else if (event == KeyEvent::RELEASE) {
-        if (type != _cursorType || type == CursorType::NONE) return;
-        _cursorType = CursorType::NONE;
-        _eraseValue = 0;
-        saveBoardInHistory();
-        showResultIfSolved();
-    }
+    if (!_pad.handleFill(type, event)) return;
+    saveBoardInHistory();
+    showResultIfSolved();
 }
 
 void GameScene::keyPressedLambda(int keyCode) {
-    // A keyboard's own repeat of a held key is not a new press.
-    if (PadInput::mapKey(keyCode).handled() && _keys.press(keyCode)) {
-        resumeRendering("keyboard");
-        keyAction(keyCode, KeyEvent::PRESS);
-    }
+    if (!_pad.pressKey(keyCode)) return;
+    resumeRendering("keyboard");
+    keyAction(keyCode, KeyEvent::PRESS);
 }
 
 void GameScene::keyReleasedLambda(int keyCode) {
-    // Only a release whose press was counted.
-    if (PadInput::mapKey(keyCode).handled() && _keys.release(keyCode)) {
-        keyAction(keyCode, KeyEvent::RELEASE);
-        pauseRendering("keyboard");
-    }
+    if (!_pad.releaseKey(keyCode)) return;
+    keyAction(keyCode, KeyEvent::RELEASE);
+    pauseRendering("keyboard");
 }
 
 void GameScene::keyAction(int keyCode, KeyEvent event) {
-    const PadInput::KeyAction action = PadInput::mapKey(keyCode);
-    if (action.direction != PadInput::ArrowDir::NONE)
-        handleArrowButton(static_cast<ArrowDir>(action.direction), event);
-    else
-        handleFillButton(action.tool, event);
+    _pad.keyAction(keyCode, event);
 }
 
 void GameScene::releaseHeldInput() {
     if (_padMode != 1) return;
-    for (int keyCode : _keys.releaseAll()) {
-        const PadInput::KeyAction action = PadInput::mapKey(keyCode);
-        if (action.tool != PadInput::CursorType::NONE) handleFillButton(action.tool, KeyEvent::RELEASE);
-        // Each counted press held drawing on; its forced release ends that reason.
-        pauseRendering("keyboard");
-    }
-    if (_releasePadTouch) _releasePadTouch();
-    _padRepeat.releaseAll();
-    // A tool held on the pad's menu: its stroke ends here.
-    if (_cursorType != CursorType::NONE) handleFillButton(_cursorType, KeyEvent::RELEASE);
+    // Each counted press held drawing on; its forced release ends that reason.
+    for (int held = _pad.releaseHeld(); held > 0; --held) pauseRendering("keyboard");
 }

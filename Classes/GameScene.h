@@ -11,8 +11,8 @@
 #include "Classes/BoardHistory.h"
 #include "Classes/ClueProgress.h"
 #include "Classes/LineClues.h"
+#include "Classes/PadControl.h"
 #include "Classes/PadInput.h"
-#include "Classes/PadRepeat.h"
 #include "Classes/PlayClock.h"
 #include "Classes/PlaySession.h"
 #include "Classes/PuzzleSolution.h"
@@ -37,8 +37,8 @@ class Sprite;
 class GameScene : public engine::LayerColor {
 public:
     using CursorType = Board::CursorType;
-    enum class ArrowDir { NONE = 0, UP = 1, RIGHT = 2, DOWN = 3, LEFT = 4 };
-    enum class KeyEvent { PRESS = 0, RELEASE = 1, REPEAT = 2 };
+    using ArrowDir = PadInput::ArrowDir;
+    using KeyEvent = PadInput::KeyEvent;
 
     // Null when the puzzle cannot be played (a refused picture or code).
     static engine::Scene* createScene(const std::string& pkgName, const std::string& puzzleName,
@@ -156,18 +156,16 @@ public:
     int getPadMode() const { return _padMode; }
     float getPadDelay() const { return _padDelay; }
     int64_t getVibrationMsec() const { return _vibrationMsec; }
-    BoardGeometry::Cell getCursor() const { return _cursor; }
-    int getEraseValue() const { return _eraseValue; }
-    int getArrowRepeatToken(ArrowDir direction) const {
-        return _padRepeat.token(static_cast<PadInput::ArrowDir>(direction));
-    }
+    BoardGeometry::Cell getCursor() const { return _pad.cursor(); }
+    int getEraseValue() const { return _pad.eraseValue(); }
+    int getArrowRepeatToken(ArrowDir direction) const { return _pad.repeatToken(direction); }
     engine::Node* getNavigationBar() const { return _naviBar; }
     engine::Label* getTitleLabel() const { return _titleLabel; }
     engine::Node* getTitlePlate() const { return _titlePlate; }
     engine::Node* getBackItem() const { return _backItem; }
     engine::Node* getSettingsItem() const { return _settingsItem; }
-    CursorType getCursorType() const { return _cursorType; }
-    void setCursorType(CursorType type) { _cursorType = type; }
+    CursorType getCursorType() const { return _pad.cursorType(); }
+    void setCursorType(CursorType type) { _pad.setCursorType(type); }
     bool isRowDone(int row) const { return _session.clues()->rowDone(row); }
     bool isColumnDone(int column) const { return _session.clues()->columnDone(column); }
     engine::Label* getRowHintLabel(int row) const { return _rowHintLabels[row]; }
@@ -252,21 +250,15 @@ private:
     PlaySession _session;
     engine::Sprite* _cellSprites[Board::kMaxSide][Board::kMaxSide] = {};
     int _padMode = 0;
-    CursorType _cursorType = CursorType::NONE;
     int64_t _vibrationMsec = 1;
     bool _vibration = true;
     bool _vibrationInTouch = false;
     float _lineWidth = 1.f;
     bool _solved = false;
-    PadRepeat _padRepeat;
     ScreenRenderPause _renderPause{this};
     engine::EventListenerTouchOneByOne* _sceneTouchListener = nullptr;
-    PadInput _keys;
-    // Lets go of the arrow pad's held touch.
-    std::function<void()> _releasePadTouch;
-    BoardGeometry::Cell _cursor;
-    BoardGeometry::Cell _prevCursor;
-    int _eraseValue = 0;
+    // The cursor, the held tool and the keys of the game pad (the tool of touch mode too).
+    PadControl _pad;
     float _padDelay = 0.3f;
     engine::Node* _naviBar = nullptr;
     engine::Label* _titleLabel = nullptr;

@@ -19,6 +19,7 @@
 #include "engine/Image.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
+#include "tests/game/PlayScreenSteps.h"
 #include "tests/game/ShippedPuzzle.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakePlugins.h"
@@ -26,7 +27,6 @@
 #include "tests/support/TempDir.h"
 
 using testing_support::FakeAds;
-using CursorType = GameScene::CursorType;
 
 namespace {
 
@@ -145,12 +145,7 @@ TEST_F(AfterClearAdScreen, AVideoThatNeverEndsLeavesNoListenerBehindItsPlayScree
     engine::Image* image = testing_support::loadShippedPuzzle("animals", "10_cat");
     ASSERT_TRUE(harness.runScene(GameScene::createScene("animals", "10_cat", "Cat", image)));
     GameScene* game = harness.findByType<GameScene>();
-    const PuzzleSolution& s = game->getSolution();
-    for (int r = 0; r < 10; ++r)
-        for (int c = 0; c < 10; ++c)
-            if (s.cell(c, r) == 1) game->fillRect(c, r, CursorType::FILL, false);
-    game->saveBoardInHistory();
-    game->showResultIfSolved();
+    testing_support::solveByMove(game);
     harness.step(2);
     ResultPopup* popup = harness.findByType<ResultPopup>();
     ASSERT_NE(nullptr, popup);

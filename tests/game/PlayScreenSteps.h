@@ -18,6 +18,17 @@ inline GameScene* openShippedPuzzleScreen(engine::test::Harness& harness, const 
     return harness.findByType<GameScene>();
 }
 
+// Paints the solution, one completed move (saved and checked as the end of a stroke is).
+inline void solveByMove(GameScene* game) {
+    const PuzzleSolution& s = game->getSolution();
+    for (int r = 0; r < game->getSize(); ++r)
+        for (int c = 0; c < game->getSize(); ++c)
+            if (s.cell(c, r) == 1 && game->getBoard().cell(c, r) != 1)
+                game->fillRect(c, r, GameScene::CursorType::FILL, false);
+    game->saveBoardInHistory();
+    game->showResultIfSolved();
+}
+
 // Frames until the director's render-pause flag is up (0 when it already is), -1 when it stays
 // down for `limit` frames.
 inline int framesUntilRenderPaused(engine::test::Harness& harness, int limit = 10) {
