@@ -91,7 +91,13 @@ bool UserData::init() {
     _lastPkg = store->getStringForKey("last_pkg", "");
     _lastImg = store->getStringForKey("last_img", "");
     _lastImgName = store->getStringForKey("last_img_name", "");
-    store->setFlushListener([this](bool ok) { noteWrite(ok); });
+    store->setFlushListener([this](bool ok) {
+        if (std::this_thread::get_id() == _mainThread) {
+            noteWrite(ok);
+        } else {
+            MessageQueue::getInstance()->runOnMainThread([this, ok] { noteWrite(ok); });
+        }
+    });
     loadPkgs();
     return true;
 }

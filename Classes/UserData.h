@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/Board.h"
@@ -146,4 +147,6 @@ private:
     // written to a file. A deque keeps earlier references valid.
     std::deque<engine::ValueMap> _rejectedPkgData;
     bool _writeFailureTold = false;
+    // The thread the store was created on; flushes from others (the game service's) are told there.
+    std::thread::id _mainThread = std::this_thread::get_id();
 };
