@@ -518,20 +518,18 @@
 
     // Settles the board below the top-level `cells`: a first solution, then for each cell still
     // undecided a search for a solution that differs there. A cell where none does is fixed, which
-    // narrows every later search. Searches run with a node allowance that grows round by round,
-    // so one hard cell does not hold up cells where a second solution is near.
+    // narrows every later search. Those searches run with a node allowance that grows round by
+    // round, so one hard cell does not hold up cells where a second solution is near.
     Check.prototype.search = function (cells) {
         if (!this.probe(cells, 0, null)) return;
         if (this.second !== null || this.outOfTime) return;
-        var allowance = 4;
         if (this.first === null && complete(cells)) this.found(cells);
-        while (this.first === null) {
-            this.nodesLeft = allowance;
+        if (this.first === null) {
+            // The search order is fixed, so a search with a larger allowance would only go over
+            // the same boards again first: the first solution is sought once, within the budget.
+            this.nodesLeft = Infinity;
             this.seekingFirst = true;
-            var r = this.findOne(new Uint8Array(cells), 1, cells);
-            if (this.outOfTime) return;
-            if (r === EXHAUSTED) return;
-            allowance *= 4;
+            if (this.findOne(new Uint8Array(cells), 1, cells) !== FOUND || this.outOfTime) return;
         }
         this.seekingFirst = false;
         // A search led away from the first solution finds a second one at once where there are
@@ -539,7 +537,7 @@
         // Searching the whole tree that way without a second one proves the first unique.
         this.nodesLeft = 512;
         if (this.findOne(new Uint8Array(cells), 1, cells) !== STOPPED || this.outOfTime) return;
-        allowance = 2;
+        var allowance = 2;
         for (;;) {
             var deferred = false;
             for (var q = 0; q < cells.length; ++q) {
