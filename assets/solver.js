@@ -232,6 +232,7 @@
         this.stopCell = -1;
         this.scratch = [];
         this.seekingFirst = false;
+        this.climbing = false;
         this.nodesLeft = 0;
         this.best = -1;
     }
@@ -481,10 +482,14 @@
     var FOUND = 1;
     var EXHAUSTED = 0;
     var STOPPED = -1;
+    // Node allowance for the search of the branches beside the way to the first solution.
+    var CLIMB_NODES = 64;
 
     // Depth-first search below `cells` (already propagated) for a solution that counts (the
     // first, or one other than the first). FOUND, EXHAUSTED (none below), or STOPPED when the
-    // node allowance `this.nodesLeft` or the time ran out.
+    // node allowance `this.nodesLeft` or the time ran out. A search for the first solution goes
+    // on, once it has one, with the branches it passed on the way down (within CLIMB_NODES), so
+    // FOUND then means the first solution, and a second one too where `this.second` is set.
     Check.prototype.findOne = function (cells, depth, since) {
         if (this.timeUp() || --this.nodesLeft < 0) return STOPPED;
         if (!this.probe(cells, depth, since)) return EXHAUSTED;
@@ -509,8 +514,17 @@
             child.set(cells);
             if (!this.setCell(child, q, v === 0 ? firstValue : UNKNOWN ^ firstValue)) continue;
             var r = this.findOne(child, depth + 1, cells);
+            if (r === FOUND && this.second === null && (this.seekingFirst || this.climbing)) {
+                // The first solution lies below: the other branches on the way back up lead to
+                // boards that differ from it, and near it a second solution is likely.
+                this.seekingFirst = false;
+                if (!this.climbing) this.nodesLeft = CLIMB_NODES;
+                this.climbing = true;
+                result = FOUND;
+                continue;
+            }
             if (r === FOUND) return FOUND;
-            if (r === STOPPED) result = STOPPED;
+            if (r === STOPPED && result !== FOUND) result = STOPPED;
             if (this.outOfTime) return STOPPED;
         }
         return result;
@@ -529,7 +543,9 @@
             // the same boards again first: the first solution is sought once, within the budget.
             this.nodesLeft = Infinity;
             this.seekingFirst = true;
-            if (this.findOne(new Uint8Array(cells), 1, cells) !== FOUND || this.outOfTime) return;
+            var r = this.findOne(new Uint8Array(cells), 1, cells);
+            this.climbing = false;
+            if (r !== FOUND || this.outOfTime || this.second !== null) return;
         }
         this.seekingFirst = false;
         // A search led away from the first solution finds a second one at once where there are
