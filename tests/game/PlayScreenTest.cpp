@@ -26,6 +26,7 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "engine/Value.h"
+#include "tests/game/PlayScreenSteps.h"
 #include "tests/game/ShippedPuzzle.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
@@ -84,15 +85,7 @@ protected:
         return b;
     }
     // Paints the solution, one completed move.
-    void solveByMove() {
-        const PuzzleSolution& s = game->getSolution();
-        for (int r = 0; r < 10; ++r)
-            for (int c = 0; c < 10; ++c)
-                if (s.cell(c, r) == 1 && game->getBoard().cell(c, r) != 1)
-                    game->fillRect(c, r, CursorType::FILL, false);
-        game->saveBoardInHistory();
-        game->showResultIfSolved();
-    }
+    void solveByMove() { testing_support::solveByMove(game); }
     void move(int column, int row, CursorType type = CursorType::FILL) {
         game->fillRect(column, row, type, true);
         game->saveBoardInHistory();

@@ -88,12 +88,7 @@ TEST_F(RenderPauseScreenTest, BackgroundAndForegroundAreOneReason) {
 TEST_F(RenderPauseScreenTest, TheResultPopupHoldsDrawingOnAndLeavingLeavesTheFlagDown) {
     ASSERT_NE(nullptr, openCat());
     ASSERT_EQ(3, framesUntilPaused());
-    const PuzzleSolution& s = game->getSolution();
-    for (int r = 0; r < 10; ++r)
-        for (int c = 0; c < 10; ++c)
-            if (s.cell(c, r) == 1) game->fillRect(c, r, CursorType::FILL, false);
-    game->saveBoardInHistory();
-    game->showResultIfSolved();
+    testing_support::solveByMove(game);
     harness.step(2);
     ResultPopup* popup = harness.findByType<ResultPopup>();
     ASSERT_NE(nullptr, popup);
