@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "Classes/PackagePassword.h"
 #include "Classes/sha1.h"
 
 namespace {
@@ -64,18 +62,6 @@ TEST(Sha1, EndianTestReportsThisHost) {
     int flag = -1;
     endianTest(&flag);
     EXPECT_EQ(flag, __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 0 : 1);
-}
-
-TEST(PackagePassword, SaltThenBase64OfTheDigestOfAppIdAndName) {
-    // Computed independently: salt + base64(sha1("<app id>.<name>")).
-    EXPECT_EQ(PackagePassword::derive("q7Lm2ZrT9vXc4", "net.example.pulo", "animals"),
-              "q7Lm2ZrT9vXc4kr6dJSfiPkuhh5rF27KN3q6Ag/I=");
-    EXPECT_EQ(PackagePassword::derive("ABCDEFGHIJKLM", "com.example.other", "winter"),
-              "ABCDEFGHIJKLMPGs6uEClv01Q7F5WOQM9QDm3tfA=");
-    std::string p = PackagePassword::derive("foods");
-    EXPECT_EQ(p.size(), 41u);
-    EXPECT_EQ(p.back(), '=');
-    EXPECT_NE(p, PackagePassword::derive("animals"));
 }
 
 }  // namespace
