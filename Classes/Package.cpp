@@ -58,7 +58,7 @@ Package::Package(const std::string& name, bool withoutImages) : _name(name) {
         return;
     }
     _state = static_cast<int>(LoadState::NOT_LOADED);
-    std::string local = FileUtils::getInstance()->getWritablePath() + _name + ".pkg";
+    const std::string local = archivePath(_name);
     if (FileUtils::getInstance()->isFileExist(local)) {
         if (FileUtils::getInstance()->removeFile(local) == 0) {
             engine::log("pkg file seems like corrupted: %s deleted", local.c_str());
@@ -104,9 +104,8 @@ engine::Image* Package::readImage(engine::ZipFile& zip, const std::string& key, 
 bool Package::readPackage(bool withoutImages) {
     timeval record;
     start_record(&record);
-    FileUtils* files = FileUtils::getInstance();
     std::string assetPath = "packages/" + _name + ".pkg";
-    std::string localPath = files->getWritablePath() + _name + ".pkg";
+    std::string localPath = archivePath(_name);
     if (!makeLocalCopy(assetPath, localPath)) return false;
 
     _path = localPath;
@@ -241,6 +240,10 @@ void Package::unloadAllImagesExcept(std::string key) {
 
 std::string Package::getIconPath(bool pressed) const {
     return FileUtils::getInstance()->getWritablePath() + _name + (pressed ? ".icon_pressed.png" : ".icon.png");
+}
+
+std::string Package::archivePath(const std::string& name) {
+    return FileUtils::getInstance()->getWritablePath() + name + ".pkg";
 }
 
 void swap_byte_order(uint32_t* value) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "Classes/Catalogue.h"
 #include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/LaunchLink.h"
@@ -104,7 +105,7 @@ bool UserData::init() {
 
 void UserData::loadPkgs() {
     FileUtils* files = FileUtils::getInstance();
-    std::string path = files->getWritablePath() + "items.json";
+    std::string path = files->getWritablePath() + Catalogue::kFileName;
     std::optional<std::string> catalogue;
     if (files->isFileExist(path)) catalogue = files->getStringFromFile(path);
 

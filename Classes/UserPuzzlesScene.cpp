@@ -4,6 +4,7 @@
 
 #include "BuildSettings.h"
 #include "Classes/AdSettings.h"
+#include "Classes/Board.h"
 #include "Classes/Downloader.h"
 #include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
@@ -43,10 +44,6 @@ int makeSize(const std::string& message) {
         value = value * 10 + (c - '0');
     }
     return value;
-}
-
-bool isBoardSide(int side) {
-    return side == 10 || side == 15 || side == 20 || side == 25 || side == 30;
 }
 
 }  // namespace
@@ -133,7 +130,7 @@ void UserPuzzlesScene::onEnter() {
 void UserPuzzlesScene::onJsCallback(WebViewScene* scene, std::string message) {
     if (message.compare(0, 4, "make") == 0) {
         const int size = message.size() > 10 ? makeSize(message) : 0;
-        if (!isBoardSide(size)) {
+        if (!Board::isValidSide(size)) {
             showError("error_desc");
             return;
         }
