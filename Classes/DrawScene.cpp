@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Classes/AdProbs.h"
 #include "Classes/BoardBuilder.h"
 #include "Classes/GamePadBuilder.h"
 #include "Classes/GameScene.h"
