@@ -359,14 +359,8 @@ void UserData::noteWrite(bool ok) {
         _writeFailureTold = false;
         return;
     }
-    if (_writeFailureTold) return;
-    // Before the first screen there is nowhere to tell it; the next failure tries again.
-    if (!engine::Director::getInstance()->getRunningScene()) return;
-    _writeFailureTold = true;
-    MyResources* res = MyResources::getInstance();
-    if (Popup* popup =
-            Popup::createWithText(res->getString("save_failed"), res->getString("error"), PopupButtons::OK))
-        popup->show(nullptr);
+    if (_writeFailureTold || !onWriteFailed) return;
+    _writeFailureTold = onWriteFailed();
 }
 
 // ---- launch links
