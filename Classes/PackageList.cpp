@@ -1,6 +1,7 @@
 #include "Classes/PackageList.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "Classes/Catalogue.h"
 #include "Classes/PackageName.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-const std::string kCataloguePrefix = "pkg_";
+constexpr std::string_view kCataloguePrefix = "pkg_";
 
 bool hasCataloguePrefix(const std::string& id) {
     return id.compare(0, kCataloguePrefix.size(), kCataloguePrefix) == 0;
