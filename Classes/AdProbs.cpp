@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 
+#include "BuildSettings.h"
 #include "Classes/AdSettings.h"
 #include "Classes/Downloader.h"
 #include "engine/Log.h"
@@ -68,4 +69,32 @@ void AdProbs::refresh() {
                                             // 304: the stored copy is what was read at creation.
                                             if (response->status == 200) getInstance()->parse();
                                         });
+}
+
+std::string getBuiltInAppUrl() {
+    const char* env = std::getenv("PULO_APP_URL");
+    return (env && *env) ? env : PULO_APP_URL_DEFAULT;
+}
+
+std::string getAppUrl() {
+    const std::string builtIn = getBuiltInAppUrl();
+    AdSettings settings;
+    switch (AdSettings::readStored(settings)) {
+        case AdSettings::Stored::MISSING:
+        case AdSettings::Stored::NOT_OBJECT:  // logged by the reader
+            return builtIn;
+        case AdSettings::Stored::UNREADABLE:
+            ENGINE_ASSERT(false, "ads.json data != nullptr");
+            return builtIn;
+        case AdSettings::Stored::OK:
+            break;
+    }
+    if (!settings.appUrl) return builtIn;
+    // A downloaded file may only move the pages within the maker's own hosts.
+    if (!AdSettings::isAcceptedAppUrl(*settings.appUrl, {builtIn, Downloader::getServerUrl()})) {
+        engine::log("app url from ads.json refused");
+        return builtIn;
+    }
+    engine::log("app url from ads.json: %s", settings.appUrl->c_str());
+    return *settings.appUrl;
 }

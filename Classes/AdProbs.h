@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 struct AdSettings;
 
 // The ad weights and limits from the ad settings file: the weights of the three fullscreen ads
@@ -28,3 +30,10 @@ public:
 private:
     AdProbs();
 };
+
+// The base address of the maker's web pages (no trailing "/"): the stored ad settings' "app_url"
+// when it is on one of the maker's hosts, else the built-in address ($PULO_APP_URL when set).
+// Read at every call.
+std::string getAppUrl();
+// The built-in address alone.
+std::string getBuiltInAppUrl();

@@ -6,6 +6,7 @@
 #include "Classes/GooglePlayAds.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
+#include "Classes/Popup.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UnityAds.h"
@@ -33,6 +34,15 @@ bool AppDelegate::checkAssets() {
     return false;
 }
 
+bool AppDelegate::showWriteFailure() {
+    if (!engine::Director::getInstance()->getRunningScene()) return false;
+    MyResources* res = MyResources::getInstance();
+    if (Popup* popup =
+            Popup::createWithText(res->getString("save_failed"), res->getString("error"), PopupButtons::OK))
+        popup->show(nullptr);
+    return true;
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     checkAssets();
     // Before anything writes: what a kill left half-written is of no use.
@@ -52,6 +62,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     MessageQueue::getInstance();
     MyResources::getInstance();
+    UserData::getInstance()->onWriteFailed = showWriteFailure;
     director->runWithScene(TitleScene::createScene());
     GooglePlayAds::getInstance();
     UnityAds::getInstance();

@@ -16,4 +16,8 @@ public:
     // False, with one log line naming the directory, when the asset root is missing or holds no
     // game files (without them every text is its key and no package shows).
     static bool checkAssets();
+
+    // The store's failed write told with the "save_failed" popup on the running scene. False when
+    // no scene runs yet: there is nowhere to tell it, so the next failure tries again.
+    static bool showWriteFailure();
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Classes/AdSettings.h"
 #include "Classes/PackageName.h"
 #include "engine/Log.h"
 
@@ -116,7 +117,7 @@ bool Catalogue::isPictureNameAllowed(const std::string& name,
                                      const std::function<bool(const std::string&)>& isAssetName) {
     if (!PackageName::isSafeFileName(name)) return false;
     if (endsWith(name, ".pkg") || endsWith(name, ".plist")) return false;
-    if (name == "items.json" || name == "ads.json" || name == "pulo_share.png") return false;
+    if (name == kFileName || name == AdSettings::kFileName || name == "pulo_share.png") return false;
     // Saved boards ("<package>.<puzzle>.png") and extracted icons ("<package>.icon.png").
     if (endsWith(name, ".png") && name.find('.') < name.size() - 4) return false;
     if (isAssetName && isAssetName(name)) return false;

@@ -20,6 +20,8 @@ struct ItemInfo {
 // screen and the package list both go through here.
 class Catalogue {
 public:
+    static constexpr const char* kFileName = "items.json";
+
     struct Item {
         std::string id;
         std::map<std::string, std::string> name;  // "en", "ko", "ja"

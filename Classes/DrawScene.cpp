@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Classes/AdProbs.h"
 #include "Classes/BoardBuilder.h"
+#include "Classes/BoardDevice.h"
 #include "Classes/GamePadBuilder.h"
-#include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/GooglePlayAds.h"
 #include "Classes/LoadingOverlay.h"
@@ -180,7 +181,7 @@ Node* DrawScene::makeBoard() {
         rebuildColumnLabel(i, false);
     }
     const Vec2 position = _geometry.rootPosition(director->getVisibleSize());
-    _boardNode->setPosition(position + BoardGeometry::deviceNudge(_size, GameScene::currentDevice()));
+    _boardNode->setPosition(position + BoardGeometry::deviceNudge(_size, BoardDevice::current()));
     return _boardNode;
 }
 

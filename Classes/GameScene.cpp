@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Classes/BoardBuilder.h"
+#include "Classes/BoardDevice.h"
 #include "Classes/GamePadBuilder.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/GooglePlayAds.h"
@@ -326,22 +327,9 @@ Node* GameScene::makeBoard() {
     }
 
     Vec2 position = _geometry.rootPosition(Director::getInstance()->getVisibleSize());
-    root->setPosition(position + BoardGeometry::deviceNudge(_size, currentDevice()));
+    root->setPosition(position + BoardGeometry::deviceNudge(_size, BoardDevice::current()));
     _boardNode = root;
     return root;
-}
-
-BoardGeometry::Device GameScene::currentDevice() {
-    BoardGeometry::Device d;
-    if (GLView* view = Director::getInstance()->getOpenGLView()) {
-        d.frameWidth = static_cast<int>(view->getFrameSize().width);
-        d.frameHeight = static_cast<int>(view->getFrameSize().height);
-    }
-    d.manufacturer = [] { return platform::JavaSide::getManufacturer(); };
-    d.model = [] { return platform::JavaSide::getModel(); };
-    d.realWidth = [] { return platform::JavaSide::getScreenRealWidth(); };
-    d.realHeight = [] { return platform::JavaSide::getScreenRealHeight(); };
-    return d;
 }
 
 void GameScene::makeRowClue(Node* root, int row) {

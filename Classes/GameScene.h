@@ -190,9 +190,6 @@ public:
     void setHintMark(int column, int row, engine::Node* mark);
     engine::Node* getHintMark(int column, int row) const { return _hintMarks[row][column]; }
 
-    // The board's frame-size and device queries (ours: tests give a device).
-    static BoardGeometry::Device currentDevice();
-
 private:
     // Solution, side, prefix and clues from the picture or, for a shared puzzle, its code.
     bool parseImage();

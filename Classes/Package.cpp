@@ -1,6 +1,5 @@
 #include "Classes/Package.h"
 
-#include <rapidjson/document.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -8,6 +7,7 @@
 #include <ctime>
 
 #include "Classes/MyResources.h"
+#include "Classes/PackageIndex.h"
 #include "Classes/PackageName.h"
 #include "Classes/PackagePassword.h"
 #include "Classes/ProgressBytes.h"
@@ -22,8 +22,6 @@
 using engine::FileUtils;
 
 namespace {
-
-const char* const kPkgNameKey = "__pkg_name__";
 
 // Size of a regular file, or -1.
 long long fileSize(const std::string& path) {
@@ -58,7 +56,7 @@ Package::Package(const std::string& name, bool withoutImages) : _name(name) {
         return;
     }
     _state = static_cast<int>(LoadState::NOT_LOADED);
-    std::string local = FileUtils::getInstance()->getWritablePath() + _name + ".pkg";
+    const std::string local = archivePath(_name);
     if (FileUtils::getInstance()->isFileExist(local)) {
         if (FileUtils::getInstance()->removeFile(local) == 0) {
             engine::log("pkg file seems like corrupted: %s deleted", local.c_str());
@@ -104,9 +102,8 @@ engine::Image* Package::readImage(engine::ZipFile& zip, const std::string& key, 
 bool Package::readPackage(bool withoutImages) {
     timeval record;
     start_record(&record);
-    FileUtils* files = FileUtils::getInstance();
     std::string assetPath = "packages/" + _name + ".pkg";
-    std::string localPath = files->getWritablePath() + _name + ".pkg";
+    std::string localPath = archivePath(_name);
     if (!makeLocalCopy(assetPath, localPath)) return false;
 
     _path = localPath;
@@ -114,41 +111,34 @@ bool Package::readPackage(bool withoutImages) {
 
     engine::ZipFile zip(_path);
     long size = 0;
-    unsigned char* data = zip.getFileData("index.json", _password, &size);
+    unsigned char* data = zip.getFileData(PackageIndex::kFileName, _password, &size);
     if (!data) {
         ENGINE_ASSERT(false, "index.json data != null");
         return false;
     }
-    rapidjson::Document doc;
-    // Iterative: a downloaded index must not be able to exhaust the stack by its nesting.
-    doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+    PackageIndex index;
+    const bool parsed =
+        PackageIndex::parse(reinterpret_cast<const char*>(data), static_cast<size_t>(size), index);
     std::free(data);
-    if (!doc.IsObject()) {
+    if (!parsed) {
         ENGINE_ASSERT(false, "doc is object");
         return false;
     }
 
     _clearedCount = 0;
     _puzzleCount = 0;
-    auto locale = doc.FindMember(MyResources::getInstance()->getLocaleCode());
     // A missing locale, or one that is not an object, lists no puzzles.
-    if (locale != doc.MemberEnd() && locale->value.IsObject()) {
-        for (auto& member : locale->value.GetObject()) {
-            if (!member.value.IsString()) continue;
-            std::string key(member.name.GetString(), member.name.GetStringLength());
-            std::string title(member.value.GetString(), member.value.GetStringLength());
-            if (key == kPkgNameKey) {
-                _title = title;
-                continue;
-            }
+    if (const PackageIndex::Locale* locale = index.find(MyResources::getInstance()->getLocaleCode())) {
+        if (locale->title) _title = *locale->title;
+        for (const PackageIndex::Puzzle& listed : locale->puzzles) {
             Puzzle puzzle;
-            puzzle.name = key;
-            puzzle.title = title;
+            puzzle.name = listed.key;
+            puzzle.title = listed.title;
             if (!withoutImages) {
-                puzzle.image = readImage(zip, key, "image data != null");
+                puzzle.image = readImage(zip, listed.key, "image data != null");
                 if (!puzzle.image) return false;
             }
-            const PuzzleProgress::Entry entry = PuzzleProgress::entryOf(progress, key);
+            const PuzzleProgress::Entry entry = PuzzleProgress::entryOf(progress, listed.key);
             puzzle.cleared = entry.cleared;
             puzzle.clearedPlayTime = entry.clearedPlayTime;
             puzzle.playTime = entry.playTime;
@@ -241,6 +231,10 @@ void Package::unloadAllImagesExcept(std::string key) {
 
 std::string Package::getIconPath(bool pressed) const {
     return FileUtils::getInstance()->getWritablePath() + _name + (pressed ? ".icon_pressed.png" : ".icon.png");
+}
+
+std::string Package::archivePath(const std::string& name) {
+    return FileUtils::getInstance()->getWritablePath() + name + ".pkg";
 }
 
 void swap_byte_order(uint32_t* value) {

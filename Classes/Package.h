@@ -48,6 +48,8 @@ public:
     void unloadAllImages();
     void unloadAllImagesExcept(std::string key);
     std::string getIconPath(bool pressed) const;
+    // The local archive of a package: the writable directory, the name, ".pkg".
+    static std::string archivePath(const std::string& name);
 
     // The puzzles' progress as the byte array of ProgressBytes, in the index order.
     std::vector<uint8_t> convertToByteArray() const;

@@ -1,10 +1,21 @@
 #include "Classes/PackageList.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "Classes/Catalogue.h"
 #include "Classes/PackageName.h"
 #include "engine/Log.h"
+
+namespace {
+
+constexpr std::string_view kCataloguePrefix = "pkg_";
+
+bool hasCataloguePrefix(const std::string& id) {
+    return id.compare(0, kCataloguePrefix.size(), kCataloguePrefix) == 0;
+}
+
+}  // namespace
 
 const std::vector<std::string>& PackageList::fixedNames() {
     static const std::vector<std::string> names = [] {
@@ -24,7 +35,7 @@ const std::vector<std::string>& PackageList::fixedNames() {
 }
 
 bool PackageList::isCataloguePackageId(const std::string& id) {
-    return id.compare(0, 4, "pkg_") == 0 && PackageName::isValidPackageName(id.substr(4));
+    return hasCataloguePrefix(id) && PackageName::isValidPackageName(id.substr(kCataloguePrefix.size()));
 }
 
 bool PackageList::isPackageUrlFor(const std::string& id, const std::string& url) {
@@ -45,7 +56,7 @@ std::vector<std::string> PackageList::build(const std::optional<std::string>& ca
 
     std::vector<std::string> ids;
     for (const auto& entry : Catalogue::packageEntries(catalogueText)) {
-        if (entry.id.compare(0, 4, "pkg_") != 0) continue;
+        if (!hasCataloguePrefix(entry.id)) continue;
         // The id names the archive and its files in the writable directory.
         if (!isCataloguePackageId(entry.id)) {
             engine::log("catalogue package refused: %s", entry.id.c_str());

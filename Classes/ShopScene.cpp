@@ -166,7 +166,7 @@ void ShopScene::prepareResources() {
         busy->release();
     };
     Downloader::getInstance()->download(
-        Downloader::getServerUrl() + "/pulo/items.json",
+        Downloader::getServerUrl() + "/pulo/" + Catalogue::kFileName,
         [this, alive, cancelled, finish](bool, std::shared_ptr<Downloader::Response>) {
             if (*cancelled || !*alive) {
                 finish();
@@ -182,7 +182,7 @@ void ShopScene::prepareResources() {
 void ShopScene::parseItems(std::function<void()> done) {
     FileUtils* fu = FileUtils::getInstance();
     std::optional<std::string> text;
-    if (fu->isFileExist("items.json")) text = fu->getStringFromFile("items.json");
+    if (fu->isFileExist(Catalogue::kFileName)) text = fu->getStringFromFile(Catalogue::kFileName);
 
     MyResources* res = MyResources::getInstance();
     Catalogue::Options options;

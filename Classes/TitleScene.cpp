@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Classes/AdProbs.h"
+#include "Classes/Catalogue.h"
 #include "Classes/Downloader.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
@@ -438,7 +439,8 @@ void TitleScene::onEnter() {
 
 void TitleScene::onEnterTransitionDidFinish() {
     LayerColor::onEnterTransitionDidFinish();
-    if (!FileUtils::getInstance()->isFileExist(FileUtils::getInstance()->getWritablePath() + "items.json")) {
+    if (!FileUtils::getInstance()->isFileExist(FileUtils::getInstance()->getWritablePath() +
+                                               Catalogue::kFileName)) {
         runAction(CallFunc::create([this] { fetchCatalogue(); }));
     } else {
         downloadPkgsAndInit();
@@ -696,7 +698,7 @@ void TitleScene::fetchCatalogue() {
     LoadingOverlay* busy = showBusy(getParent());
     std::shared_ptr<bool> alive = _alive;
     TitleScene* self = this;
-    Downloader::getInstance()->download(Downloader::getServerUrl() + "/pulo/items.json",
+    Downloader::getInstance()->download(Downloader::getServerUrl() + "/pulo/" + Catalogue::kFileName,
                                         [busy, alive, self](bool ok, std::shared_ptr<Downloader::Response>) {
                                             hideBusy(busy);
                                             if (ok) UserData::getInstance()->loadPkgs();
@@ -713,8 +715,8 @@ void TitleScene::downloadPkgsAndInit() {
     FileUtils* fu = FileUtils::getInstance();
     std::vector<std::string> urls;
     for (const std::string& name : ud->_pkgs) {
-        if (name.compare(0, 4, "pkg_") != 0) continue;
-        if (fu->isFileExist(fu->getWritablePath() + name + ".pkg")) continue;
+        if (!PackageList::isCataloguePackageId(name)) continue;
+        if (fu->isFileExist(Package::archivePath(name))) continue;
         auto it = ud->_pkgUrls.find(name);
         if (it == ud->_pkgUrls.end()) {
             log("cannot found download url: %s", name.c_str());

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "Classes/Catalogue.h"
 #include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/LaunchLink.h"
@@ -104,7 +105,7 @@ bool UserData::init() {
 
 void UserData::loadPkgs() {
     FileUtils* files = FileUtils::getInstance();
-    std::string path = files->getWritablePath() + "items.json";
+    std::string path = files->getWritablePath() + Catalogue::kFileName;
     std::optional<std::string> catalogue;
     if (files->isFileExist(path)) catalogue = files->getStringFromFile(path);
 
@@ -358,14 +359,8 @@ void UserData::noteWrite(bool ok) {
         _writeFailureTold = false;
         return;
     }
-    if (_writeFailureTold) return;
-    // Before the first screen there is nowhere to tell it; the next failure tries again.
-    if (!engine::Director::getInstance()->getRunningScene()) return;
-    _writeFailureTold = true;
-    MyResources* res = MyResources::getInstance();
-    if (Popup* popup =
-            Popup::createWithText(res->getString("save_failed"), res->getString("error"), PopupButtons::OK))
-        popup->show(nullptr);
+    if (_writeFailureTold || !onWriteFailed) return;
+    _writeFailureTold = onWriteFailed();
 }
 
 // ---- launch links

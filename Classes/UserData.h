@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -93,8 +94,11 @@ public:
     bool saveDataForPkg(const std::string& pkg, const engine::ValueMap& data);
 
     // Every write of the player's data (progress, boards, settings flushes) reports here. The
-    // first failure after a success tells the player with one popup; later ones only log.
+    // first failure after a success goes to onWriteFailed; later ones only log.
     void noteWrite(bool ok);
+    // Set by the app: tells the player of a failed write (the store makes no view). True when the
+    // player was told; until then every failure is passed on again. Main thread.
+    std::function<bool()> onWriteFailed;
 
     // Settings.
     std::string _lang;

@@ -1,10 +1,7 @@
 #include "Classes/UserPuzzlesScene.h"
 
-#include <cstdlib>
-
-#include "BuildSettings.h"
-#include "Classes/AdSettings.h"
-#include "Classes/Downloader.h"
+#include "Classes/AdProbs.h"
+#include "Classes/Board.h"
 #include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
@@ -45,39 +42,7 @@ int makeSize(const std::string& message) {
     return value;
 }
 
-bool isBoardSide(int side) {
-    return side == 10 || side == 15 || side == 20 || side == 25 || side == 30;
-}
-
 }  // namespace
-
-std::string getBuiltInAppUrl() {
-    const char* env = std::getenv("PULO_APP_URL");
-    return (env && *env) ? env : PULO_APP_URL_DEFAULT;
-}
-
-std::string getAppUrl() {
-    const std::string builtIn = getBuiltInAppUrl();
-    AdSettings settings;
-    switch (AdSettings::readStored(settings)) {
-        case AdSettings::Stored::MISSING:
-        case AdSettings::Stored::NOT_OBJECT:  // logged by the reader
-            return builtIn;
-        case AdSettings::Stored::UNREADABLE:
-            ENGINE_ASSERT(false, "ads.json data != nullptr");
-            return builtIn;
-        case AdSettings::Stored::OK:
-            break;
-    }
-    if (!settings.appUrl) return builtIn;
-    // A downloaded file may only move the pages within the maker's own hosts.
-    if (!AdSettings::isAcceptedAppUrl(*settings.appUrl, {builtIn, Downloader::getServerUrl()})) {
-        engine::log("app url from ads.json refused");
-        return builtIn;
-    }
-    engine::log("app url from ads.json: %s", settings.appUrl->c_str());
-    return *settings.appUrl;
-}
 
 void changeSceneToGameSceneByUrl(std::string message) {
     const size_t amp = message.size() > 9 ? message.find('&', 9) : std::string::npos;
@@ -133,7 +98,7 @@ void UserPuzzlesScene::onEnter() {
 void UserPuzzlesScene::onJsCallback(WebViewScene* scene, std::string message) {
     if (message.compare(0, 4, "make") == 0) {
         const int size = message.size() > 10 ? makeSize(message) : 0;
-        if (!isBoardSide(size)) {
+        if (!Board::isValidSide(size)) {
             showError("error_desc");
             return;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Classes/AdProbs.h"
 #include "Classes/Downloader.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MessageQueue.h"
@@ -11,7 +12,6 @@
 #include "Classes/TitleScene.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UrlOrigin.h"
-#include "Classes/UserPuzzlesScene.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"

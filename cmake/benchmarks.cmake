@@ -9,9 +9,9 @@ target_link_libraries(bench_board PRIVATE game_logic benchmark::benchmark)
 
 # Package archive: opening 100 pictures of 30 x 30, and the floor of reading, inflating and decoding
 # them with minizip, zlib and libpng alone.
-add_executable(bench_package ${CMAKE_SOURCE_DIR}/tests/bench/bench_package.cpp
-  ${CMAKE_SOURCE_DIR}/tools/pkgtool/PackageArchive.cpp)
-target_link_libraries(bench_package PRIVATE game benchmark::benchmark PkgConfig::MINIZIP ZLIB::ZLIB PNG::PNG)
+add_executable(bench_package ${CMAKE_SOURCE_DIR}/tests/bench/bench_package.cpp)
+target_link_libraries(bench_package PRIVATE game package_archive benchmark::benchmark PkgConfig::MINIZIP ZLIB::ZLIB
+  PNG::PNG)
 target_compile_definitions(bench_package PRIVATE PULO_ASSET_DIR="${PULO_ASSET_DIR}")
 add_dependencies(bench_package assets_all)
 

@@ -170,6 +170,9 @@ TEST_F(PkgToolTest, RefusesBadInputAndLeavesNoArchive) {
     EXPECT_EQ(pkgtoolRun("build " + quote(dir.file("nothere")) + " " + out + " animals"), 1);
     writeAll(src + "index.json", "[1, 2]");
     EXPECT_EQ(pkgtoolRun("build " + quote(src) + " " + out + " animals"), 1);
+    // Nested deep enough to run a recursive parser out of stack: refused, not a crash.
+    writeAll(src + "index.json", std::string(1000000, '['));
+    EXPECT_EQ(pkgtoolRun("build " + quote(src) + " " + out + " animals"), 1);
     ASSERT_EQ(::remove((src + "index.json").c_str()), 0);
     EXPECT_EQ(pkgtoolRun("build " + quote(src) + " " + out + " animals"), 1);
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(dir.file("x.pkg")));

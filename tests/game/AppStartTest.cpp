@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "Classes/AppActivityNatives.h"
 #include "Classes/AppDelegate.h"
 #include "Classes/AppInit.h"
@@ -7,16 +9,18 @@
 #include "Classes/GooglePlayGame.h"
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
-#include "tests/game/ShippedPuzzle.h"
+#include "Classes/UserData.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/RenderMode.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "platform/gpg/LocalService.h"
+#include "tests/game/ShippedPuzzle.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
+#include "tests/support/SaveFailedPopups.h"
 #include "tests/support/TempDir.h"
 
 using engine::Size;
@@ -228,6 +232,26 @@ TEST(FrameNatives, LifecycleForwardsOnLinuxTakeNullEnvAndOpaqueHandles) {
     EXPECT_EQ(calls[0].activity, "0x1234");
     EXPECT_EQ(calls[1].requestCode, 7);
     EXPECT_EQ(calls[1].resultCode, 8);
+}
+
+// The app tells the store's failed writes: once a scene runs, on it, with the "save_failed" popup.
+TEST(AppDelegate, TheLaunchShowsAFailedWriteOnTheRunningScene) {
+    testing_support::TempDir dir;
+    Harness h(Size(1080, 1920), Size::ZERO);
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    auto* files = engine::FileUtils::getInstance();
+    files->setWriteStepHook([](engine::FileUtils::WriteStep step, const std::string&) {
+        return step == engine::FileUtils::WriteStep::WRITE ? ENOSPC : 0;
+    });
+    UserData* u = UserData::getInstance();
+    u->saveDataForPkg("animals", u->loadDataForPkg("animals"));  // no scene yet: nowhere to tell it
+    h.step(2);
+    ASSERT_NE(nullptr, h.director()->getRunningScene());
+    u->saveDataForPkg("animals", u->loadDataForPkg("animals"));
+    h.step(30);
+    EXPECT_EQ(1, testing_support::saveFailedPopups(h));
+    files->setWriteStepHook(nullptr);
 }
 
 TEST(AppDelegate, LaunchRemovesTheTemporariesAKillLeft) {

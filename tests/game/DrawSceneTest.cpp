@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/AdProbs.h"
 #include "Classes/DrawScene.h"
 #include "Classes/LoadingOverlay.h"
 #include "Classes/MessageQueue.h"

@@ -31,6 +31,7 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
+#include "tests/support/SaveFailedPopups.h"
 #include "tests/support/TempDir.h"
 
 using engine::EventKeyboard;
@@ -308,17 +309,10 @@ TEST_F(PlayScreenTest, FirstClearKeepsTheTimeAndShowsTheResult) {
     EXPECT_EQ(42000, game->getPlayTime());
 }
 
-// The popups that say progress could not be saved.
-static int saveFailedPopups(engine::test::Harness& harness) {
-    const std::string text = MyResources::getInstance()->getString("save_failed");
-    int count = 0;
-    for (Popup* popup : harness.findAllByType<Popup>())
-        for (engine::Label* label : harness.findAllByType<engine::Label>(popup))
-            if (label->getString() == text) ++count;
-    return count;
-}
+using testing_support::saveFailedPopups;
 
 TEST_F(PlayScreenTest, AClearOnAFullDiskKeepsTheBoardInProgressAndSaysSoOnce) {
+    ud()->onWriteFailed = AppDelegate::showWriteFailure;  // as the launch sets it
     ASSERT_NE(nullptr, openCat());
     move(0, 0, CursorType::X);
     advanceMs(42000);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/AppDelegate.h"
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
 #include "Classes/UserData.h"
@@ -15,6 +16,7 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
 #include "tests/support/RecordingAudio.h"
+#include "tests/support/SaveFailedPopups.h"
 #include "tests/support/TempDir.h"
 
 using engine::UserDefault;
@@ -269,13 +271,8 @@ TEST_F(UserDataSettings, AFailedSettingsFlushIsToldOnceAndWrittenByTheNextFlush)
     engine::test::Harness harness;
     ASSERT_TRUE(harness.runScene(engine::Scene::create()));
     UserData* u = UserData::getInstance();
-    auto popups = [&harness] {
-        const std::string text = MyResources::getInstance()->getString("save_failed");
-        int n = 0;
-        for (Popup* p : harness.findAllByType<Popup>())
-            for (engine::Label* l : harness.findAllByType<engine::Label>(p)) n += l->getString() == text;
-        return n;
-    };
+    u->onWriteFailed = AppDelegate::showWriteFailure;  // as the launch sets it
+    auto popups = [&harness] { return testing_support::saveFailedPopups(harness); };
     auto* files = engine::FileUtils::getInstance();
     files->setWriteStepHook([](engine::FileUtils::WriteStep step, const std::string&) {
         return step == engine::FileUtils::WriteStep::WRITE ? ENOSPC : 0;
@@ -294,6 +291,37 @@ TEST_F(UserDataSettings, AFailedSettingsFlushIsToldOnceAndWrittenByTheNextFlush)
     EXPECT_FALSE(store()->getBoolForKey("sfx", true));
     EXPECT_FALSE(store()->getBoolForKey("hint", true));
     EXPECT_TRUE(store()->getBoolForKey("pad_mode", false));
+}
+
+// The store only reports a failed write: the first one after a success reaches the app's listener,
+// which says whether the player was told; until then each failure is passed on again.
+TEST_F(UserDataSettings, AFailedWriteReachesTheListenerOnceUntilAWriteSucceeds) {
+    UserData* u = UserData::getInstance();
+    auto* files = engine::FileUtils::getInstance();
+    auto write = [u, files](bool diskFull) {
+        files->setWriteStepHook([diskFull](engine::FileUtils::WriteStep step, const std::string&) {
+            return diskFull && step == engine::FileUtils::WriteStep::WRITE ? ENOSPC : 0;
+        });
+        u->saveDataForPkg("animals", u->loadDataForPkg("animals"));
+    };
+    write(true);  // nobody listens: nothing to tell, nothing breaks
+    int calls = 0;
+    bool told = false;
+    u->onWriteFailed = [&calls, &told] {
+        ++calls;
+        return told;
+    };
+    write(true);
+    write(true);
+    EXPECT_EQ(2, calls) << "not told yet: passed on again";
+    told = true;
+    write(true);
+    write(true);
+    EXPECT_EQ(3, calls) << "told once";
+    write(false);
+    write(true);
+    EXPECT_EQ(4, calls) << "a write that succeeds ends the run of failures";
+    files->setWriteStepHook(nullptr);
 }
 
 class UserDataMusicThreads : public UserDataSettings {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/AdProbs.h"
 #include "Classes/Downloader.h"
 #include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"

@@ -13,8 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include <rapidjson/document.h>
-
+#include "Classes/PackageIndex.h"
 #include "Classes/sha1.h"
 #include "engine/FileUtils.h"
 #include "engine/ZipCrypto.h"
@@ -75,13 +74,12 @@ bool isPlainName(const std::string& name) {
 // Warns about what the game will miss; the archive is still built.
 bool checkIndex(const std::string& srcDir, const std::vector<std::string>& names) {
     Bytes bytes;
-    if (!readFile(srcDir + "index.json", bytes)) {
+    if (!readFile(srcDir + PackageIndex::kFileName, bytes)) {
         std::fprintf(stderr, "pkgtool: %sindex.json is missing\n", srcDir.c_str());
         return false;
     }
-    rapidjson::Document doc;
-    doc.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    PackageIndex index;
+    if (!PackageIndex::parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), index)) {
         std::fprintf(stderr, "pkgtool: index.json is not a JSON object\n");
         return false;
     }
@@ -91,14 +89,11 @@ bool checkIndex(const std::string& srcDir, const std::vector<std::string>& names
     for (const char* icon : {"icon.png", "icon_pressed.png"}) {
         if (!has(icon)) std::fprintf(stderr, "pkgtool: warning: no %s\n", icon);
     }
-    for (auto locale = doc.MemberBegin(); locale != doc.MemberEnd(); ++locale) {
-        if (!locale->value.IsObject()) continue;
-        for (auto m = locale->value.MemberBegin(); m != locale->value.MemberEnd(); ++m) {
-            std::string key = m->name.GetString();
-            if (key == "__pkg_name__") continue;
-            if (!has(key + ".png")) {
-                std::fprintf(stderr, "pkgtool: warning: %s lists %s without %s.png\n",
-                             locale->name.GetString(), key.c_str(), key.c_str());
+    for (const PackageIndex::Locale& locale : index.locales) {
+        for (const PackageIndex::Puzzle& puzzle : locale.puzzles) {
+            if (!has(puzzle.key + ".png")) {
+                std::fprintf(stderr, "pkgtool: warning: %s lists %s without %s.png\n", locale.code.c_str(),
+                             puzzle.key.c_str(), puzzle.key.c_str());
             }
         }
     }
