@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Classes/UrlOrigin.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -84,14 +83,4 @@ bool AdSettings::isAcceptedId(const std::string& id) {
         if (!std::strchr("-_.~/:", c) || c == '\0') return false;
     }
     return true;
-}
-
-bool AdSettings::isAcceptedAppUrl(const std::string& url, const std::vector<std::string>& trustedBases) {
-    UrlOrigin origin;
-    if (!UrlOrigin::parse(url, origin) || !origin.isHttp()) return false;
-    for (const std::string& base : trustedBases) {
-        UrlOrigin trusted;
-        if (UrlOrigin::parse(base, trusted) && trusted.host == origin.host) return true;
-    }
-    return false;
 }

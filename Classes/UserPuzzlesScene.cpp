@@ -14,6 +14,7 @@
 #include "Classes/PuzzleFacts.h"
 #include "Classes/PuzzleProgress.h"
 #include "Classes/TitleScene.h"
+#include "Classes/UrlOrigin.h"
 #include "Classes/UserData.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -71,7 +72,7 @@ std::string getAppUrl() {
     }
     if (!settings.appUrl) return builtIn;
     // A downloaded file may only move the pages within the maker's own hosts.
-    if (!AdSettings::isAcceptedAppUrl(*settings.appUrl, {builtIn, Downloader::getServerUrl()})) {
+    if (!isOnTrustedHost(*settings.appUrl, {builtIn, Downloader::getServerUrl()})) {
         engine::log("app url from ads.json refused");
         return builtIn;
     }

@@ -216,20 +216,27 @@ TEST_F(WebViewSceneTest, TheWritableDirectoryIsSearchedFirstAndListedOnce) {
 
 TEST_F(WebViewSceneTest, TheAppUrlComesFromTheStoredSettingsOnlyOnTheMakersHosts) {
     const std::string builtIn = getBuiltInAppUrl();
+    // The built-in address with text put before its host.
+    auto hostAfter = [&](const std::string& text) {
+        return builtIn.substr(0, builtIn.find("://") + 3) + text + builtIn.substr(builtIn.find("://") + 3);
+    };
     const struct {
-        const char* file;  // null: no file
+        std::string file;  // empty: no file
         std::string expected;
     } cases[] = {
-        {nullptr, builtIn},
+        {"", builtIn},
         {"[1]", builtIn},
         {"{\"app_url\": 5}", builtIn},
         {"{\"app_url\": \"http://evil.example.org\"}", builtIn},
         {"{\"app_url\": \"javascript:alert(1)\"}", builtIn},
+        // A browser reads the host before the backslash.
+        {"{\"app_url\": \"" + hostAfter("evil.example\\\\@") + "\"}", builtIn},
+        {"{\"app_url\": \"" + hostAfter("player@") + "\"}", builtIn},
     };
     for (const auto& c : cases) {
         std::remove(dir.file("ads.json").c_str());
-        if (c.file) std::ofstream(dir.file("ads.json")) << c.file;
-        EXPECT_EQ(c.expected, getAppUrl()) << (c.file ? c.file : "no file");
+        if (!c.file.empty()) std::ofstream(dir.file("ads.json")) << c.file;
+        EXPECT_EQ(c.expected, getAppUrl()) << c.file;
     }
     const std::string moved = builtIn + "/v2";
     std::ofstream(dir.file("ads.json")) << "{\"app_url\": \"" << moved << "\"}";
