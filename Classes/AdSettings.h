@@ -9,6 +9,7 @@
 struct AdSettings {
     static constexpr const char* kFileName = "ads.json";
 
+    // The weights: a number that is negative or beyond the float's range counts as absent.
     std::optional<float> fullscreenAdmob;                  // "android"/"fullscreen"/"admob"
     std::optional<float> fullscreenUnityadsVideo;          // .../"unityads_video"
     std::optional<float> fullscreenUnityadsRewardedVideo;  // .../"unityads_rewarded_video"

@@ -31,6 +31,30 @@ TEST(AdSettingsTest, EachKeyIsReadFromItsPathAndWrongTypesCountAsAbsent) {
     EXPECT_EQ("http://pulo.example.net/x", s.appUrl.value());
 }
 
+// A weight must stay a usable float: one beyond its range or below 0 is as if absent.
+TEST(AdSettingsTest, AWeightIsTakenOnlyWhenFiniteAsAFloatAndNotNegative) {
+    const struct {
+        const char* value;
+        float expected;  // 7: the earlier value kept
+    } cases[] = {
+        {"0", 0.f},    {"2", 2.f},     {"0.25", 0.25f}, {"3.4e38", 3.4e38f}, {"1e-50", 0.f},
+        {"1e39", 7.f}, {"-1e39", 7.f}, {"-0.5", 7.f},   {"-3", 7.f},
+    };
+    for (const auto& c : cases) {
+        AdSettings s;
+        s.fullscreenAdmob = s.fullscreenUnityadsVideo = s.fullscreenUnityadsRewardedVideo = 7.f;
+        const std::string v = c.value;
+        ASSERT_TRUE(AdSettings::parse(R"({"android": {"fullscreen": {"admob": )" + v +
+                                          R"(, "unityads_video": )" + v + R"(, "unityads_rewarded_video": )" +
+                                          v + "}}}",
+                                      s))
+            << c.value;
+        EXPECT_EQ(c.expected, s.fullscreenAdmob.value()) << c.value;
+        EXPECT_EQ(c.expected, s.fullscreenUnityadsVideo.value()) << c.value;
+        EXPECT_EQ(c.expected, s.fullscreenUnityadsRewardedVideo.value()) << c.value;
+    }
+}
+
 TEST(AdSettingsTest, ALaterDocumentKeepsWhatItDoesNotName) {
     AdSettings s;
     ASSERT_TRUE(AdSettings::parse(R"({"android": {"rewarded": {"min_size": 20, "interval_sec": 60}}})", s));
