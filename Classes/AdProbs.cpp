@@ -7,6 +7,7 @@
 #include "BuildSettings.h"
 #include "Classes/AdSettings.h"
 #include "Classes/Downloader.h"
+#include "Classes/UrlOrigin.h"
 #include "engine/Log.h"
 
 namespace {
@@ -91,7 +92,7 @@ std::string getAppUrl() {
     }
     if (!settings.appUrl) return builtIn;
     // A downloaded file may only move the pages within the maker's own hosts.
-    if (!AdSettings::isAcceptedAppUrl(*settings.appUrl, {builtIn, Downloader::getServerUrl()})) {
+    if (!isOnTrustedHost(*settings.appUrl, {builtIn, Downloader::getServerUrl()})) {
         engine::log("app url from ads.json refused");
         return builtIn;
     }

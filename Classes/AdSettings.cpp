@@ -3,10 +3,9 @@
 #include <rapidjson/document.h>
 
 #include <cctype>
-#include <cmath>
 #include <cstring>
+#include <limits>
 
-#include "Classes/UrlOrigin.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -27,11 +26,12 @@ const rapidjson::Value* path(const rapidjson::Value& root, std::initializer_list
     return v;
 }
 
-void readFloat(const rapidjson::Value* v, std::optional<float>& out) {
-    if (v && v->IsNumber()) {
-        const double d = v->GetDouble();
-        if (std::isfinite(d)) out = static_cast<float>(d);
-    }
+// A weight: an infinite or negative one would break the draw over the weights.
+void readWeight(const rapidjson::Value* v, std::optional<float>& out) {
+    if (!v || !v->IsNumber()) return;
+    const double d = v->GetDouble();
+    // Beyond the float's range the conversion has no value.
+    if (d >= 0 && d <= std::numeric_limits<float>::max()) out = static_cast<float>(d);
 }
 
 void readInt(const rapidjson::Value* v, std::optional<int>& out) {
@@ -53,10 +53,10 @@ bool AdSettings::parse(const std::string& text, AdSettings& out) {
         return false;
     }
     AdSettings s = out;
-    readFloat(path(doc, {"android", "fullscreen", "admob"}), s.fullscreenAdmob);
-    readFloat(path(doc, {"android", "fullscreen", "unityads_video"}), s.fullscreenUnityadsVideo);
-    readFloat(path(doc, {"android", "fullscreen", "unityads_rewarded_video"}),
-              s.fullscreenUnityadsRewardedVideo);
+    readWeight(path(doc, {"android", "fullscreen", "admob"}), s.fullscreenAdmob);
+    readWeight(path(doc, {"android", "fullscreen", "unityads_video"}), s.fullscreenUnityadsVideo);
+    readWeight(path(doc, {"android", "fullscreen", "unityads_rewarded_video"}),
+               s.fullscreenUnityadsRewardedVideo);
     readString(path(doc, {"android", "fullscreen", "admob_unit_id"}), s.fullscreenAdmobUnitId);
     readString(path(doc, {"android", "fullscreen", "unityads_game_id"}), s.unityadsGameId);
     readString(path(doc, {"android", "banner", "admob_unit_id"}), s.bannerAdmobUnitId);
@@ -84,14 +84,4 @@ bool AdSettings::isAcceptedId(const std::string& id) {
         if (!std::strchr("-_.~/:", c) || c == '\0') return false;
     }
     return true;
-}
-
-bool AdSettings::isAcceptedAppUrl(const std::string& url, const std::vector<std::string>& trustedBases) {
-    UrlOrigin origin;
-    if (!UrlOrigin::parse(url, origin) || !origin.isHttp()) return false;
-    for (const std::string& base : trustedBases) {
-        UrlOrigin trusted;
-        if (UrlOrigin::parse(base, trusted) && trusted.host == origin.host) return true;
-    }
-    return false;
 }

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 // The ad settings file "ads.json" from the maker's server, kept in the writable directory. Every
 // member is optional; a value of the wrong JSON type counts as absent. One reader for the ad
@@ -10,6 +9,7 @@
 struct AdSettings {
     static constexpr const char* kFileName = "ads.json";
 
+    // The weights: a number that is negative or beyond the float's range counts as absent.
     std::optional<float> fullscreenAdmob;                  // "android"/"fullscreen"/"admob"
     std::optional<float> fullscreenUnityadsVideo;          // .../"unityads_video"
     std::optional<float> fullscreenUnityadsRewardedVideo;  // .../"unityads_rewarded_video"
@@ -31,7 +31,4 @@ struct AdSettings {
     // Ids that the file may put in place of the built-in ones: non-empty, at most 128 letters,
     // digits and "-", "_", ".", "~", "/", ":". Others keep the built-in value.
     static bool isAcceptedId(const std::string& id);
-    // The web pages' base address from the file is taken only as an http or https URL whose
-    // host is the host of one of `trustedBases` (the built-in address, the server base).
-    static bool isAcceptedAppUrl(const std::string& url, const std::vector<std::string>& trustedBases);
 };

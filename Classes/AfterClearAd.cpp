@@ -1,5 +1,6 @@
 #include "Classes/AfterClearAd.h"
 
+#include <cmath>
 #include <cstdlib>
 
 double AfterClearAd::cRandom() {
@@ -22,5 +23,9 @@ AfterClearAd::Choice AfterClearAd::choose(float x, const Weights& w, const Loade
 AfterClearAd::Choice AfterClearAd::choose(const Random& random, const Weights& w, int boardSize,
                                           const Loaded& loaded) {
     const double r = random ? random() : cRandom();
-    return choose(static_cast<float>(r * total(w, boardSize)), w, loaded);
+    const float sum = total(w, boardSize);
+    float x = static_cast<float>(r * sum);
+    // The generator's top values round up to the total in float; the draw stays below it.
+    if (x >= sum && sum > 0) x = std::nextafter(sum, 0.f);
+    return choose(x, w, loaded);
 }

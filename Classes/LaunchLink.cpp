@@ -23,6 +23,15 @@ size_t actionStart(const std::string& url) {
     return p == std::string::npos ? p : p + 3;
 }
 
+// Where the player's name of a recovery link ends: at the first at sign, or at the end of the
+// link when that lies before "://". npos without an at sign or "://".
+size_t userEnd(const std::string& url) {
+    const size_t s = actionStart(url);
+    const size_t at = url.find('@');
+    if (s == std::string::npos || at == std::string::npos) return std::string::npos;
+    return at < s ? url.size() : at;
+}
+
 }  // namespace
 
 std::string decodePercentEncoding(const std::string& text) {
@@ -104,13 +113,14 @@ std::string LaunchLink::playCode(const std::string& action) {
 LaunchLink::Recovery LaunchLink::parseRecovery(const std::string& url) {
     Recovery r;
     const size_t s = actionStart(url);
-    const size_t at = url.find('@');
-    if (s == std::string::npos || at == std::string::npos) {
+    const size_t end = userEnd(url);
+    if (end == std::string::npos) {
         r.error = "err_no_user";
         return r;
     }
+    const size_t at = url.find('@');
     const size_t q = url.find('?');
-    r.user = decodePercentEncoding(at < s ? url.substr(s) : url.substr(s, at - s));
+    r.user = decodePercentEncoding(url.substr(s, end - s));
     const std::string path =
         (q == std::string::npos || q < at) ? url.substr(at + 1) : url.substr(at + 1, q - at - 1);
 
@@ -162,8 +172,7 @@ LaunchLink::Recovery LaunchLink::parseRecovery(const std::string& url) {
 
 std::string LaunchLink::forLog(const std::string& url) {
     if (classify(url) != Kind::ACCOUNT) return url;
-    const size_t s = actionStart(url);
-    const size_t at = url.find('@', s);
-    if (at == std::string::npos) return url;
-    return url.substr(0, s) + "***" + url.substr(at);
+    const size_t end = userEnd(url);
+    if (end == std::string::npos) return url;
+    return url.substr(0, actionStart(url)) + "***" + url.substr(end);
 }

@@ -41,6 +41,6 @@ public:
     // The puzzle code of a "play" action text, as the user-puzzles page reads it.
     static std::string playCode(const std::string& action);
     static Recovery parseRecovery(const std::string& url);
-    // The link for the log: the player part of an account link is masked.
+    // The link for the log: all that parseRecovery would take as the player is masked.
     static std::string forLog(const std::string& url);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Classes/AdProbs.h"
 #include "Classes/Downloader.h"
@@ -20,6 +21,7 @@
 #include "engine/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
+#include "engine/TextLayout.h"
 #include "engine/Transition.h"
 #include "platform/WebView.h"
 
@@ -30,6 +32,19 @@ namespace {
 const char* const kTitlePrefix = "pulo://set_title/";
 const char* const kTitleScript =
     "setTimeout(function(){location.href = 'pulo://set_title/' + encodeURIComponent(document.title);},100)";
+
+// Any page may title the bar; a longer title only costs the label's time.
+constexpr std::size_t kMaxTitleCodePoints = 256;
+
+// At most kMaxTitleCodePoints code points as the label reads them (a broken byte is one), cut
+// before the first one over.
+std::string barTitle(std::string title) {
+    // Each code point takes at most four bytes, so the ones kept lie in this prefix.
+    const std::string head = title.substr(0, 4 * (kMaxTitleCodePoints + 1));
+    const std::vector<TextLayout::Decoded> chars = TextLayout::decodeUtf8(head);
+    if (chars.size() > kMaxTitleCodePoints) title.resize(chars[kMaxTitleCodePoints].byteIndex);
+    return title;
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -145,7 +160,8 @@ bool WebViewScene::isTrustedSender(const std::string& pageUrl) const {
 void WebViewScene::handleMessage(const std::string& url, const std::string& pageUrl) {
     // The title is the screen's own script's, and all it can do is set the bar's text.
     if (url.compare(0, std::strlen(kTitlePrefix), kTitlePrefix) == 0) {
-        if (_titleLabel) _titleLabel->setString(urldecode2(url.c_str() + std::strlen(kTitlePrefix)));
+        if (_titleLabel)
+            _titleLabel->setString(barTitle(urldecode2(url.c_str() + std::strlen(kTitlePrefix))));
         return;
     }
     // Ads, links and redirects inside a page must not be able to act for the maker's pages.

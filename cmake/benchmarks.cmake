@@ -46,3 +46,7 @@ target_link_libraries(app_launch PRIVATE desktop_platform)
 add_dependencies(app_launch assets_all)
 add_executable(bench_launch ${CMAKE_SOURCE_DIR}/tests/bench/bench_launch.cpp)
 add_dependencies(bench_launch empty_scene app_launch)
+
+# A label taking a new text of 1k to 256k letters: linear, so a page's long title cannot stall.
+add_executable(bench_label ${CMAKE_SOURCE_DIR}/tests/bench/bench_label.cpp)
+target_link_libraries(bench_label PRIVATE engine benchmark::benchmark)

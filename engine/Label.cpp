@@ -183,9 +183,7 @@ Sprite* Label::getLetter(int index) const {
 }
 
 void Label::relayout() {
-    for (Sprite* letter : _letters) {
-        if (letter) removeChild(letter, true);
-    }
+    removeChildren(std::vector<Node*>(_letters.begin(), _letters.end()), true);
     _letters.clear();
     if (!_font) return;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
@@ -152,6 +153,37 @@ void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
         child->release();
     }
     child->release();
+}
+
+void Node::removeChildren(const std::vector<Node*>& children, bool cleanup) {
+    std::unordered_set<Node*> leaving;
+    std::vector<Node*> order;
+    for (Node* c : children) {
+        if (c && c->_parent == this && leaving.insert(c).second) {
+            c->retain();
+            order.push_back(c);
+        }
+    }
+    for (Node* c : order) {
+        if (_running) {
+            c->onExitTransitionDidStart();
+            c->onExit();
+        }
+        if (cleanup) c->cleanup();
+    }
+    // Hooks may have moved a child elsewhere; only those still here leave the list.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        Node* n = _children[i];
+        if (leaving.count(n)) {
+            n->_parent = nullptr;
+            n->release();
+        } else {
+            _children[kept++] = n;
+        }
+    }
+    _children.resize(kept);
+    for (Node* c : order) c->release();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {

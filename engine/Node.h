@@ -183,6 +183,9 @@ public:
 protected:
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, std::size_t index, bool cleanup);
+    // Removes those of `children` that are this node's children in one pass over the child list,
+    // so a node with very many children (a long label's letters) drops them in linear time.
+    void removeChildren(const std::vector<Node*>& children, bool cleanup);
 
     int _tag = INVALID_TAG;
     std::string _name;

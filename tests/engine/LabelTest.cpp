@@ -137,6 +137,33 @@ TEST_F(LabelHeadless, ColourAndOpacityReachTheLetters) {
     EXPECT_EQ(3u, label->getChildren().size());
 }
 
+// A new text replaces every letter in one go: the old ones leave running and cleaned up, other
+// children of the label stay.
+TEST_F(LabelHeadless, ANewTextReplacesTheLettersAndKeepsOtherChildren) {
+    Label* label = Label::createWithTTF(config, "abc");
+    ASSERT_NE(nullptr, label);
+    Node* badge = Node::create();
+    label->addChild(badge);
+    label->onEnter();
+    Sprite* old = label->getLetter(1);
+    ASSERT_NE(nullptr, old);
+    old->retain();
+    EXPECT_TRUE(old->isRunning());
+
+    label->setString("de f");
+    EXPECT_EQ(nullptr, old->getParent());
+    EXPECT_FALSE(old->isRunning());
+    old->release();
+    EXPECT_EQ(label, badge->getParent());
+    EXPECT_EQ(4u, label->getChildrenCount());  // d, e, f and the badge
+    for (int i : {0, 1, 3}) {
+        ASSERT_NE(nullptr, label->getLetter(i));
+        EXPECT_EQ(label, label->getLetter(i)->getParent());
+        EXPECT_TRUE(label->getLetter(i)->isRunning());
+    }
+    label->onExit();
+}
+
 TEST_F(LabelTest, AMissingFontFileGivesNoLineCount) {
     Label* label = Label::createWithTTF(TTFConfig("fonts/no_such_font.ttf", 20.f), "abc");
     ASSERT_NE(nullptr, label);

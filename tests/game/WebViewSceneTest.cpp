@@ -122,6 +122,36 @@ TEST_F(WebViewSceneTest, MessagesReachTheOwnerOnTheMainThreadAndTitlesTheBar) {
     EXPECT_EQ((std::vector<std::string>{"download/7", ""}), got);
 }
 
+// Any page may title the bar, so a title is cut to 256 code points, never inside a character.
+TEST_F(WebViewSceneTest, ALongTitleIsCutTo256CodePoints) {
+    WebViewScene* s = push(WebViewScene::createScene("http://pulo.example.net/page", nullptr));
+    ASSERT_NE(nullptr, s);
+    auto times = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    const std::string a = "\xe3\x81\x82";  // one character, three bytes
+    const struct {
+        std::string sent;  // after "pulo://set_title/"
+        std::string shown;
+    } cases[] = {
+        {"Sample", "Sample"},
+        {times("a", 256), times("a", 256)},
+        {times("a", 257), times("a", 256)},
+        {std::string(1000000, 'x'), times("x", 256)},
+        {times("%E3%81%82", 300), times(a, 256)},
+        {times("a", 255) + a + a, times("a", 255) + a},
+        {times("a", 255) + "\xf0\x9f\x98\x80" + "b", times("a", 255) + "\xf0\x9f\x98\x80"},
+        {times("\x80", 300), times("\x80", 256)},  // each broken byte is one character to the label
+        {times("a", 255) + "\xe3\x81" + a, times("a", 255) + "\xe3"},
+    };
+    for (const auto& c : cases) {
+        pageSends(s, "pulo://set_title/" + c.sent);
+        EXPECT_EQ(c.shown, s->getTitleLabel()->getString()) << c.sent.substr(0, 40);
+    }
+}
+
 TEST_F(WebViewSceneTest, OnlyTheOpenedOriginAndTheMakersSiteMayTalkToTheApp) {
     std::vector<std::string> got;
     WebViewScene* s = push(WebViewScene::createScene(
@@ -217,20 +247,27 @@ TEST_F(WebViewSceneTest, TheWritableDirectoryIsSearchedFirstAndListedOnce) {
 
 TEST_F(WebViewSceneTest, TheAppUrlComesFromTheStoredSettingsOnlyOnTheMakersHosts) {
     const std::string builtIn = getBuiltInAppUrl();
+    // The built-in address with text put before its host.
+    auto hostAfter = [&](const std::string& text) {
+        return builtIn.substr(0, builtIn.find("://") + 3) + text + builtIn.substr(builtIn.find("://") + 3);
+    };
     const struct {
-        const char* file;  // null: no file
+        std::string file;  // empty: no file
         std::string expected;
     } cases[] = {
-        {nullptr, builtIn},
+        {"", builtIn},
         {"[1]", builtIn},
         {"{\"app_url\": 5}", builtIn},
         {"{\"app_url\": \"http://evil.example.org\"}", builtIn},
         {"{\"app_url\": \"javascript:alert(1)\"}", builtIn},
+        // A browser reads the host before the backslash.
+        {"{\"app_url\": \"" + hostAfter("evil.example\\\\@") + "\"}", builtIn},
+        {"{\"app_url\": \"" + hostAfter("player@") + "\"}", builtIn},
     };
     for (const auto& c : cases) {
         std::remove(dir.file("ads.json").c_str());
-        if (c.file) std::ofstream(dir.file("ads.json")) << c.file;
-        EXPECT_EQ(c.expected, getAppUrl()) << (c.file ? c.file : "no file");
+        if (!c.file.empty()) std::ofstream(dir.file("ads.json")) << c.file;
+        EXPECT_EQ(c.expected, getAppUrl()) << c.file;
     }
     const std::string moved = builtIn + "/v2";
     std::ofstream(dir.file("ads.json")) << "{\"app_url\": \"" << moved << "\"}";

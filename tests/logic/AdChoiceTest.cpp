@@ -2,6 +2,7 @@
 // interval, and the hint's priority table, badges and scales.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -46,6 +47,29 @@ TEST(AfterClearAdTest, TheDrawIsScaledByTheWeightsAndTheFirstLoadedMatchWins) {
         const double draw = c.draw;
         EXPECT_EQ(c.expected, AfterClearAd::choose([draw] { return draw; }, c.weights, c.side, c.loaded))
             << c.side << " " << c.draw;
+    }
+}
+
+// The generator's top values, scaled by the total in float, must not round up to the total and
+// fall through to the next kind of ad.
+TEST(AfterClearAdTest, TheTopDrawsStayWithTheLastKindThatHasAWeight) {
+    const struct {
+        AfterClearAd::Weights weights;
+        int side;
+        AfterClearAd::Loaded loaded;
+        Choice expected;
+    } cases[] = {
+        {{1, 0, 0}, 10, {true, false, false}, Choice::ADMOB_FULLSCREEN},
+        {{0.7f, 0, 0}, 10, {true, true, true}, Choice::ADMOB_FULLSCREEN},
+        {{1, 0, 5}, 25, {true, true, true}, Choice::ADMOB_FULLSCREEN},
+        {{1, 2, 0}, 30, {true, true, false}, Choice::UNITY_VIDEO},
+    };
+    for (const auto& c : cases) {
+        for (int k = 0; k < 200; ++k) {
+            const double draw = (RAND_MAX - k) / (RAND_MAX + 1.0);
+            ASSERT_EQ(c.expected, AfterClearAd::choose([draw] { return draw; }, c.weights, c.side, c.loaded))
+                << c.weights.admob << " " << c.side << " " << k;
+        }
     }
 }
 

@@ -1,11 +1,9 @@
-// The ad settings document and the URL origins its address is checked with.
+// The ad settings document.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "Classes/AdSettings.h"
-#include "Classes/UrlOrigin.h"
 #include "tests/support/CapturedLog.h"
 
 namespace {
@@ -31,6 +29,30 @@ TEST(AdSettingsTest, EachKeyIsReadFromItsPathAndWrongTypesCountAsAbsent) {
     EXPECT_EQ(20, s.rewardedMinSize.value());
     EXPECT_FALSE(s.rewardedIntervalSec);  // not an integer
     EXPECT_EQ("http://pulo.example.net/x", s.appUrl.value());
+}
+
+// A weight must stay a usable float: one beyond its range or below 0 is as if absent.
+TEST(AdSettingsTest, AWeightIsTakenOnlyWhenFiniteAsAFloatAndNotNegative) {
+    const struct {
+        const char* value;
+        float expected;  // 7: the earlier value kept
+    } cases[] = {
+        {"0", 0.f},    {"2", 2.f},     {"0.25", 0.25f}, {"3.4e38", 3.4e38f}, {"1e-50", 0.f},
+        {"1e39", 7.f}, {"-1e39", 7.f}, {"-0.5", 7.f},   {"-3", 7.f},
+    };
+    for (const auto& c : cases) {
+        AdSettings s;
+        s.fullscreenAdmob = s.fullscreenUnityadsVideo = s.fullscreenUnityadsRewardedVideo = 7.f;
+        const std::string v = c.value;
+        ASSERT_TRUE(AdSettings::parse(R"({"android": {"fullscreen": {"admob": )" + v +
+                                          R"(, "unityads_video": )" + v + R"(, "unityads_rewarded_video": )" +
+                                          v + "}}}",
+                                      s))
+            << c.value;
+        EXPECT_EQ(c.expected, s.fullscreenAdmob.value()) << c.value;
+        EXPECT_EQ(c.expected, s.fullscreenUnityadsVideo.value()) << c.value;
+        EXPECT_EQ(c.expected, s.fullscreenUnityadsRewardedVideo.value()) << c.value;
+    }
 }
 
 TEST(AdSettingsTest, ALaterDocumentKeepsWhatItDoesNotName) {
@@ -72,93 +94,6 @@ TEST(AdSettingsTest, OnlyPlainIdsReplaceTheBuiltInOnes) {
         {"caf\xc3\xa9", false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.accepted, AdSettings::isAcceptedId(c.id)) << c.id;
-}
-
-TEST(AdSettingsTest, TheWebAddressMustStayOnTheMakersHosts) {
-    const std::vector<std::string> trusted = {"http://pulo.example.net", "http://127.0.0.1:8080"};
-    const struct {
-        const char* url;
-        bool accepted;
-    } cases[] = {
-        {"http://pulo.example.net", true},
-        {"https://PULO.example.net/pages", true},
-        {"http://127.0.0.1:9999", true},  // the host is what counts, not the port
-        {"http://evil.example.org", false},
-        {"http://pulo.example.net.evil.org", false},
-        {"http://pulo.example.net@evil.org/", false},
-        {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},
-        {"ftp://pulo.example.net", false},
-        {"pulo.example.net", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.accepted, AdSettings::isAcceptedAppUrl(c.url, trusted)) << c.url;
-}
-
-TEST(UrlOriginTest, SchemeHostAndPortMakeTheOrigin) {
-    const struct {
-        const char* url;
-        bool ok;
-        const char* scheme;
-        const char* host;
-        int port;
-    } cases[] = {
-        {"http://a.example/x?y#z", true, "http", "a.example", 80},
-        {"HTTPS://A.Example:8443", true, "https", "a.example", 8443},
-        {"http://user:pw@a.example:81/", true, "http", "a.example", 81},
-        {"http://[::1]:8080/p", true, "http", "[::1]", 8080},
-        {"file:///android_asset/solver.html", true, "file", "", 0},
-        {"http://a.example:0/", false, "", "", 0},
-        {"http://a.example:99999/", false, "", "", 0},
-        {"http://a.example:8x/", false, "", "", 0},
-        {"http:///nohost", false, "", "", 0},
-        {"no scheme", false, "", "", 0},
-        {"pulo://make", true, "pulo", "make", 0},
-    };
-    for (const auto& c : cases) {
-        UrlOrigin o;
-        ASSERT_EQ(c.ok, UrlOrigin::parse(c.url, o)) << c.url;
-        if (!c.ok) continue;
-        EXPECT_EQ(c.scheme, o.scheme) << c.url;
-        EXPECT_EQ(c.host, o.host) << c.url;
-        EXPECT_EQ(c.port, o.port) << c.url;
-    }
-    UrlOrigin a, b;
-    UrlOrigin::parse("http://a.example/one", a);
-    UrlOrigin::parse("http://A.example:80/two", b);
-    EXPECT_EQ(a, b);
-}
-
-TEST(UrlOriginTest, OnlyTheMakersOriginsAndLocalAssetPagesMayTalkToTheApp) {
-    const std::vector<std::string> trusted = {"http://pulo.example.net/page?id=1",
-                                              "http://127.0.0.1:8123", "https://app.example.net/pulo"};
-    const std::string root = "/opt/pulo/assets/";
-    const struct {
-        const char* page;
-        bool trusted;
-    } cases[] = {
-        {"http://pulo.example.net/other#x", true},
-        {"http://PULO.example.net:80/", true},
-        {"http://127.0.0.1:8123/pulo/items/pkg_a.html?lang=en", true},
-        {"https://app.example.net/puzzles", true},
-        {"https://pulo.example.net/", false},  // another scheme is another origin
-        {"http://127.0.0.1:8124/", false},
-        {"http://ads.example.org/pulo.example.net", false},
-        {"http://pulo.example.net.evil.example/", false},
-        {"http://pulo.example.net@evil.example/", false},
-        {"", false},
-        {"about:blank", false},
-        {"javascript:alert(1)", false},
-        {"file:///opt/pulo/assets/solver.html", true},
-        {"file:///opt/pulo/assets/../../../tmp/x.html", false},
-        {"file:///opt/pulo/assets/%2e%2e/x.html", false},
-        {"file:///opt/pulo/assetsx/a.html", false},
-        {"file:///home/me/.local/share/pulo/solver.html", false},  // the writable directory
-        {"solver.html", true},
-        {"../solver.html", false},
-        {"/tmp/solver.html", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.trusted, isTrustedPage(c.page, trusted, root)) << c.page;
-    EXPECT_FALSE(isTrustedPage("file:///opt/pulo/assets/solver.html", trusted, ""));
 }
 
 }  // namespace

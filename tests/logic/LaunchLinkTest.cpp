@@ -94,10 +94,20 @@ TEST(LaunchLink, RecoveryLinksAndTheirErrors) {
 }
 
 TEST(LaunchLink, TheLogMasksThePlayerOfARecoveryLink) {
-    EXPECT_EQ(LaunchLink::forLog("pulo://Ann%20Lee@pkgs/animals/recover?data=AQ"),
-              "pulo://***@pkgs/animals/recover?data=AQ");
-    EXPECT_EQ(LaunchLink::forLog("pulo://play?img=AAAA&title=a@b"), "pulo://play?img=AAAA&title=a@b");
-    EXPECT_EQ(LaunchLink::forLog("pulo://hello"), "pulo://hello");
+    const struct {
+        const char* link;
+        const char* logged;
+    } cases[] = {
+        {"pulo://Ann%20Lee@pkgs/animals/recover?data=AQ", "pulo://***@pkgs/animals/recover?data=AQ"},
+        {"pulo://Ann@Lee@pkgs/animals/recover?data=AQ", "pulo://***@Lee@pkgs/animals/recover?data=AQ"},
+        // An at sign before "://": the player is everything after it.
+        {"x@pulo://Ann%20Lee/pkgs/animals/recover?data=AQ", "x@pulo://***"},
+        {"x@pulo://Ann%20Lee@pkgs/animals/recover?data=AQ", "x@pulo://***"},
+        {"pulo://play?img=AAAA&title=a@b", "pulo://play?img=AAAA&title=a@b"},
+        {"pulo://hello", "pulo://hello"},
+        {"pulo://Ann/pkgs/animals/recover", "pulo://Ann/pkgs/animals/recover"},  // no player part
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.logged, LaunchLink::forLog(c.link)) << c.link;
 }
 
 }  // namespace

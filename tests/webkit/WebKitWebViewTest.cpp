@@ -12,10 +12,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Classes/UrlOrigin.h"
+#include "Classes/WebViewScene.h"
 #include "desktop/webkit/WebKitWebView.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
@@ -397,6 +400,135 @@ TEST_F(WebKitWebViewTest, PageSitsOverTheNodeAndTakesClicks) {
     // Hidden with its node.
     view->setVisible(false);
     EXPECT_TRUE(waitFor([&] { return !childGeometry(&a); }, 10000));
+}
+
+// What WebKit makes of a URL: "invalid", or its scheme, host and port (with the default filled in).
+std::string webKitOrigin(const std::string& reading) {
+    if (reading == "invalid") return reading;
+    const size_t colon = reading.find(": ");
+    const size_t blank = reading.find(' ', colon + 2);
+    const std::string scheme = reading.substr(0, colon);
+    std::string port = reading.substr(blank + 1);
+    if (port.empty()) port = scheme == "https" ? "443" : "80";
+    return scheme + " " + reading.substr(colon + 2, blank - colon - 2) + " " + port;
+}
+
+std::string gameOrigin(const UrlOrigin& o) {
+    return o.scheme + " " + o.host + " " + std::to_string(o.port);
+}
+
+// Every URL the game reads has the origin WebKit gives it; the ones it refuses are those a
+// browser may read otherwise than RFC 3986 does. WebKit's parser reads the table in the page;
+// the addresses that reach the loopback server are loaded too, and the page's reported address
+// has the game's origin of the address it was opened with.
+TEST_F(WebKitWebViewTest, TheGameReadsEveryOriginAsWebKitDoesOrRefusesTheUrl) {
+    const std::string port = std::to_string(server.port());
+    const struct {
+        std::string url;
+        bool read;  // by the game
+    } cases[] = {
+        {"http://evil.example\\@127.0.0.1:" + port + "/", false},
+        {"http://127.0.0.1:" + port + "\\@127.0.0.1:9/", false},
+        {"http://evil.example/\\@127.0.0.1/", false},
+        {"http://user:pw@127.0.0.1:" + port + "/", false},
+        {"http://@127.0.0.1/", false},
+        {"http://a.example%2F@b.example/", false},
+        {"http://evil.example%40127.0.0.1/", false},
+        {"http://a.example#@evil.example/", true},
+        {"http://a.example?@evil.example/", true},
+        {"http://127%2E0%2E0%2E1:" + port + "/", true},
+        {"http://a%2Eexample/", true},
+        {"http://a.example%2Fb/", false},
+        {"http://a.exa%6Dple/", true},
+        {"HTTP://Pulo.Example.NET/", true},
+        {"http://%41.example/", true},
+        {"http://a.example:80/", true},
+        {"https://a.example:443/", true},
+        {"http://a.example:443/", true},
+        {"http://a.example:0080/", true},
+        {"http://a.example:/", true},
+        {"http://a.example:65536/", false},
+        {"http://[::1]:" + port + "/", true},
+        {"http://[0:0:0:0:0:0:0:1]/", true},
+        {"http://[::ffff:127.0.0.1]/", true},
+        {"http://[::FFFF:7F00:1]/", true},
+        {"http://[1:0:0:2::3:0]/", true},
+        {"http://[::1.2.3.4]/", true},
+        {"http://[fe80::1%25eth0]/", false},
+        {"http://127.0.0.1./", false},
+        {"http://localhost./", true},
+        {"http://a.example./", true},
+        {"http://a.example../", true},
+        {"http://0x7f.1/", true},
+        {"http://2130706433/", true},
+        {"http://127.1/", true},
+        {"http://0177.0.0.1/", true},
+        {"http://0.0.0x100/", true},
+        {"http://256.0.0.1/", false},
+        {"http://1.2.3.4.5/", false},
+        {"http://4294967296/", false},
+        {"http://08.1/", false},
+        {"http://09.0.0.1/", false},
+        {"http://1..2/", false},
+        {"http://a.1/", false},
+        {"http://a.0x1/", false},
+        {"http://0x/", false},
+        {"http://1.a/", true},
+        {"http://1.2.3.-4/", true},
+        {"http:///a.example/", true},
+        {"http:/a.example/", true},
+        {"http://caf\xc3\xa9.example/", false},
+        {"http://xn--caf-dma.example/", true},
+        {"http://a_b.example/", true},
+        {"http://a|b/", false},
+        {" http://a.example/", false},
+        {"http://a.exa\tmple/", false},
+        {"http://a.example/\n", false},
+    };
+    const std::string page = server.url("/pulo/items/pkg_sample.html?lang=en");
+    view->loadURL(page);
+    ASSERT_TRUE(loaded(page));
+    std::string list;
+    for (const auto& c : cases) {
+        std::string escaped;
+        for (unsigned char b : c.url) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", b);
+            escaped += hex;
+        }
+        list += "decodeURIComponent('" + escaped + "'),";
+    }
+    view->evaluateJS("var out = [" + list +
+                     "].map(function(s) { try { var u = new URL(s); return u.protocol + ' ' + u.hostname + "
+                     "' ' + u.port; } catch (e) { return 'invalid'; } });"
+                     "location.href = 'pulo://origins/' + encodeURIComponent(out.join('\\n'))");
+    ASSERT_TRUE(waitFor([&] { return messageCount() >= 1; }));
+    std::istringstream readings(urldecode2(reports.read(&Reports::messages)[0].first.c_str()).substr(15));
+    for (const auto& c : cases) {
+        std::string reading;
+        ASSERT_TRUE(std::getline(readings, reading)) << c.url;
+        UrlOrigin o;
+        ASSERT_EQ(c.read, UrlOrigin::parse(c.url, o)) << c.url << " (WebKit: " << reading << ")";
+        if (c.read) {
+            EXPECT_EQ(webKitOrigin(reading), gameOrigin(o)) << c.url;
+        }
+    }
+
+    for (const std::string& url :
+         {"http://127.1:" + port + "/pulo/items/pkg_sample.html", "http://0x7f.0.0.1:" + port + "/puzzles",
+          "http://127%2E0%2E0%2E1:" + port + "/puzzles", "HTTP://127.0.0.1:0" + port + "/puzzles"}) {
+        const size_t before = messageCount();
+        const size_t finished = reports.read(&Reports::finished).size();
+        view->loadURL(url);
+        ASSERT_TRUE(waitFor([&] { return reports.read(&Reports::finished).size() > finished; })) << url;
+        view->evaluateJS("location.href = 'pulo://probe'");
+        ASSERT_TRUE(waitFor([&] { return messageCount() > before; })) << url;
+        const std::string reported = reports.read(&Reports::messages).back().second;
+        UrlOrigin opened, shown;
+        ASSERT_TRUE(UrlOrigin::parse(url, opened)) << url;
+        ASSERT_TRUE(UrlOrigin::parse(reported, shown)) << reported;
+        EXPECT_EQ(gameOrigin(opened), gameOrigin(shown)) << url << " shown as " << reported;
+    }
 }
 
 }  // namespace
