@@ -30,7 +30,7 @@ second `make run` uses the stand-in the first one started, which then stays unti
 
 It also stands in for the maker's web site (see maker_site.py): the catalogue's item pages
 ("/pulo/items/<id>.html", from the served "pulo/items.json"), the user-puzzles page ("/puzzles") and
-the upload page ("/upload-puzzle", GET and POST). Uploads are kept in memory, and in --store when
+the upload page ("/upload-puzzle", GET and POST) and the product's social page ("/social"). Uploads are kept in memory, and in --store when
 given. `make run` starts it on the site tree the build makes (--root <build>/site).
 
 On start it prints "PORT <n>" on stdout, once the socket listens. A --port that is taken is said on
@@ -144,6 +144,8 @@ class Handler(BaseHTTPRequestHandler):
             status, body = maker_site.puzzles_page(self.state.uploads, lang)
         elif path == "/upload-puzzle":
             status, body = maker_site.upload_page(query, lang)
+        elif path == "/social":
+            status, body = maker_site.social_page(lang)
         elif path.startswith("/pulo/items/") and path.endswith(".html") and self.local_file(path) is None:
             item_id = urllib.parse.unquote(path[len("/pulo/items/"):-len(".html")])
             items = self.local_file("/pulo/items.json")
