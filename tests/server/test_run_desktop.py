@@ -27,8 +27,8 @@ BUILD = None
 # catalogue's back button is in the bar's top left corner.
 WIDE = ["--size", "2560x720"]
 OPEN_CATALOGUE = ["--click", "1764,301@30"]
-BACK = ["--click", "50,1227@150"]
-OPEN_USER_PUZZLES = ["--click", "1146,301@200"]
+BACK = ["--click", "50,1227@300"]
+OPEN_USER_PUZZLES = ["--click", "1146,301@330"]
 
 
 def free_port():
@@ -59,7 +59,8 @@ class RunDesktopTest(unittest.TestCase):
             self.stop(proc)
         self.tmp.cleanup()
 
-    def start(self, *args, frames=300):
+    # Frames run as fast as they can: enough of them for the downloads of a slow (sanitizer) build.
+    def start(self, *args, frames=600):
         n = len(self.running)
         shot = os.path.join(self.tmp.name, "frame%d.png" % n)
         cmd = [SCRIPT, BUILD, "--screenshot", shot, "--frames", str(frames)] + list(args)
