@@ -1,8 +1,10 @@
 # The two commands: `make run` builds and starts the desktop app (with the loopback stand-in of
 # the maker's site unless PULO_SERVER_URL is set); `make test` builds and runs every
 # suite, then again under AddressSanitizer + UndefinedBehaviorSanitizer, then the suites that cross
-# threads under ThreadSanitizer. Both install what is missing first.
+# threads under ThreadSanitizer. Both install what is missing first. `make run ARGS="..."` hands
+# ARGS to the app; `make NPROC=3 ...` builds and tests with fewer jobs.
 NPROC := $(shell nproc)
+ARGS :=
 CMAKE_GEN := -G Ninja
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -19,7 +21,7 @@ build: deps
 	cmake --build build/debug -j $(NPROC)
 
 run: build
-	./scripts/run-desktop build/debug
+	./scripts/run-desktop build/debug $(ARGS)
 
 test-debug: build
 	ctest --test-dir build/debug --output-on-failure -j $(NPROC)

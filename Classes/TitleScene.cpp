@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BuildSettings.h"
 #include "Classes/AdProbs.h"
 #include "Classes/Catalogue.h"
 #include "Classes/Downloader.h"
@@ -58,7 +59,13 @@ std::mutex TitleScene::_pendingClosuresMutex;
 namespace {
 
 const char* const kFendalAppId = "com.corvu.fendal";
-const char* const kSocialPageUrl = "https://www.facebook.com/pulo.game";
+
+// The product's social page: $PULO_SOCIAL_URL when set (the desktop's run script names the site
+// stand-in's page), else the built-in one.
+std::string socialPageUrl() {
+    const char* env = std::getenv("PULO_SOCIAL_URL");
+    return (env && *env) ? env : PULO_SOCIAL_URL_DEFAULT;
+}
 
 MenuItemSprite* spriteItem(const std::string& normal, const std::string& selected,
                            MenuItem::Callback callback) {
@@ -562,7 +569,7 @@ void TitleScene::onSocialButton() {
         return;
     _lastSocialTap = now;
     if (platform::JavaSide::openFacebookPage()) return;
-    runScene(WebViewScene::createScene(kSocialPageUrl, [](WebViewScene*, std::string) {}), true);
+    runScene(WebViewScene::createScene(socialPageUrl(), [](WebViewScene*, std::string) {}), true);
 }
 
 void TitleScene::menuGoShopCallback(Ref*) {

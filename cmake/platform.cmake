@@ -36,7 +36,7 @@ endif()
 
 # The desktop web view (WebKitGTK) is a library of its own: only the app and the web view's own
 # test load WebKit; the game's library and the other suites keep the recording backend.
-pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 x11)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 x11 fontconfig)
 file(GLOB_RECURSE _webkit_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/desktop/webkit/*.cpp)
 get_target_property(_desktop_sources desktop_platform SOURCES)
 list(REMOVE_ITEM _desktop_sources ${_webkit_sources})

@@ -1,6 +1,7 @@
 # Configuration the game has built in. Each is a cache setting with its default value.
 set(PULO_SERVER_URL "http://pulo.example.net" CACHE STRING "Base address of the maker's server (no trailing /)")
 set(PULO_APP_URL "http://pulo.example.net" CACHE STRING "Built-in base address of the maker's web pages")
+set(PULO_SOCIAL_URL "https://www.facebook.com/pulo.game" CACHE STRING "The product's social-network page")
 set(PULO_APP_ID "net.example.pulo" CACHE STRING "Reverse-domain application id")
 set(PULO_JAVA_PACKAGE "net/example/pulo" CACHE STRING "Package path of the app's Java classes")
 set(PULO_PKG_SALT "q7Lm2ZrT9vXc4" CACHE STRING "13-character salt of the package-archive password")

@@ -47,3 +47,8 @@ add_dependencies(site shipped_packages)
 
 add_test(NAME maker_site COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/server/test_maker_site.py)
 set_tests_properties(maker_site PROPERTIES LABELS "server" TIMEOUT 120)
+
+# scripts/run-desktop's stand-in across starts, with the offscreen app of this build.
+add_test(NAME run_desktop COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/server/test_run_desktop.py
+  ${CMAKE_BINARY_DIR})
+set_tests_properties(run_desktop PROPERTIES LABELS "server;desktop" TIMEOUT 300)

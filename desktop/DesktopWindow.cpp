@@ -118,6 +118,20 @@ EventKeyboard::KeyCode DesktopGLView::mapKey(SDL_Keycode key) {
     }
 }
 
+// SDL gives a button the position of the last pointer motion it saw. A page is a window of its own
+// that takes the motion over it, so after a jump from the page (or from where a page was) that
+// position is stale; the pointer is asked where it is instead, when it is over this window.
+void DesktopGLView::pointerInWindow(int* x, int* y) const {
+    int gx = 0, gy = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(_window, &wx, &wy);
+    SDL_GetWindowSize(_window, &ww, &wh);
+    const int px = gx - wx, py = gy - wy;
+    if (px < 0 || py < 0 || px >= ww || py >= wh) return;
+    *x = px;
+    *y = py;
+}
+
 void DesktopGLView::handleEvent(const SDL_Event& e) {
     int id = 0;
     float x = 0.f, y = 0.f;
@@ -132,23 +146,29 @@ void DesktopGLView::handleEvent(const SDL_Event& e) {
         case SDL_QUIT:
             _closeRequested = true;
             break;
-        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONDOWN: {
             if (e.button.button != SDL_BUTTON_LEFT || _mouseDown) break;
             _mouseDown = true;
-            toPixels(e.button.x, e.button.y, &x, &y);
+            int wx = e.button.x, wy = e.button.y;
+            pointerInWindow(&wx, &wy);
+            toPixels(wx, wy, &x, &y);
             handleTouchesBegin(1, &id, &x, &y);
             break;
+        }
         case SDL_MOUSEMOTION:
             if (!_mouseDown) break;
             toPixels(e.motion.x, e.motion.y, &x, &y);
             handleTouchesMove(1, &id, &x, &y);
             break;
-        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEBUTTONUP: {
             if (e.button.button != SDL_BUTTON_LEFT || !_mouseDown) break;
             _mouseDown = false;
-            toPixels(e.button.x, e.button.y, &x, &y);
+            int wx = e.button.x, wy = e.button.y;
+            pointerInWindow(&wx, &wy);
+            toPixels(wx, wy, &x, &y);
             handleTouchesEnd(1, &id, &x, &y);
             break;
+        }
         case SDL_KEYDOWN: {
             if (e.key.repeat) break;  // one press per keystroke
             auto code = mapKey(e.key.keysym.sym);

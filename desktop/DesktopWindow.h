@@ -51,6 +51,8 @@ public:
 private:
     DesktopGLView() = default;
     void handleEvent(const SDL_Event& e);
+    // Where the pointer is over the window, in window points; unchanged when it is elsewhere.
+    void pointerInWindow(int* x, int* y) const;
 
     SDL_Window* _window = nullptr;
     WindowGLContext* _gl = nullptr;

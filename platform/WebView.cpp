@@ -4,6 +4,10 @@
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "engine/Layer.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
 
 namespace platform {
 
@@ -17,6 +21,35 @@ std::mutex& factoryMutex() {
 WebView::BackendFactory& backendFactory() {
     static WebView::BackendFactory f;
     return f;
+}
+
+// A node's rectangle in the GL view's frame pixels (origin top left).
+engine::Rect frameRectOf(const engine::Node* node, engine::GLView* glView) {
+    const engine::Size size = node->getContentSize();
+    engine::Vec2 a = glView->designToFrame(node->convertToWorldSpace(engine::Vec2(0.f, 0.f)));
+    engine::Vec2 b = glView->designToFrame(node->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+    const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return engine::Rect(x, y, std::max(a.x, b.x) - x, std::max(a.y, b.y) - y);
+}
+
+// Nodes that put pixels on the screen; the others only hold them.
+bool drawsPixels(engine::Node* node) {
+    return node->getOpacity() > 0 &&
+           (dynamic_cast<engine::Sprite*>(node) || dynamic_cast<engine::LayerColor*>(node) ||
+            dynamic_cast<engine::Scale9Sprite*>(node));
+}
+
+bool shownWithItsParents(const engine::Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+// More than a hairline in common: the page bar only meets the page's edge.
+bool overlap(const engine::Rect& a, const engine::Rect& b) {
+    const float w = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+    const float h = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+    return w > 0.5f && h > 0.5f;
 }
 
 }  // namespace
@@ -128,15 +161,30 @@ engine::Rect WebView::screenRect() const {
     auto* director = engine::Director::getInstance();
     engine::GLView* glView = director ? director->getOpenGLView() : nullptr;
     if (!glView) return engine::Rect();
-    const engine::Size size = getContentSize();
-    engine::Vec2 a = glView->designToFrame(convertToWorldSpace(engine::Vec2(0.f, 0.f)));
-    engine::Vec2 b = glView->designToFrame(convertToWorldSpace(engine::Vec2(size.width, size.height)));
-    const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
-    return engine::Rect(x, y, std::max(a.x, b.x) - x, std::max(a.y, b.y) - y);
+    return frameRectOf(this, glView);
 }
 
+bool WebView::isCovered() const {
+    auto* director = engine::Director::getInstance();
+    engine::GLView* glView = director ? director->getOpenGLView() : nullptr;
+    if (!glView) return false;
+    std::vector<engine::Node*> order;
+    if (engine::Scene* scene = director->getRunningScene()) scene->collectInDrawOrder(order);
+    if (engine::Node* top = director->getNotificationNode()) top->collectInDrawOrder(order);
+    auto self = std::find(order.begin(), order.end(), this);
+    if (self == order.end()) return false;
+    const engine::Rect page = frameRectOf(this, glView);
+    for (auto it = self + 1; it != order.end(); ++it) {
+        if (drawsPixels(*it) && shownWithItsParents(*it) && overlap(page, frameRectOf(*it, glView)))
+            return true;
+    }
+    return false;
+}
+
+// The page is a native window above the game's drawing: while the game draws anything over its
+// rectangle (a popup, the busy overlay, an ad) the page steps aside, or it would hide that.
 void WebView::draw(engine::Renderer*, const engine::Mat4&, uint32_t) {
-    if (_backend) _backend->setScreenRect(screenRect());
+    if (_backend) _backend->setScreenRect(isCovered() ? engine::Rect() : screenRect());
 }
 
 void WebView::hide() {

@@ -73,10 +73,13 @@ public:
     void cleanup() override;
     void setVisible(bool visible) override;
     void onExit() override;
-    // Tells the backend where the page is; draws nothing itself.
+    // Tells the backend where the page is, or to hide it while covered; draws nothing itself.
     void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
     // The node's rectangle in the GL view's frame pixels (origin top left); empty without a view.
     engine::Rect screenRect() const;
+    // Whether a node drawn after this one in the frame (the running scene's, then the
+    // notification node's) puts pixels over its rectangle.
+    bool isCovered() const;
 
 private:
     struct Callbacks {

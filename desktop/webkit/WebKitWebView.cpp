@@ -1,6 +1,7 @@
 #include "desktop/webkit/WebKitWebView.h"
 
 #include <SDL_syswm.h>
+#include <fontconfig/fontconfig.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
@@ -33,6 +34,8 @@ struct Host {
     bool installed = false;
     // The page that took the keyboard, if any; a click into the game takes it back.
     GtkWidget* keyboardOwner = nullptr;
+    // What the generic families stand for in the player's language (see concreteFamily).
+    std::string sansSerif, serif, monospace;
 };
 
 Host& host() {
@@ -60,6 +63,56 @@ void runOnGtkThread(std::function<void()> fn) {
         heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+// The font family fontconfig gives a generic family ("sans-serif", ...) in the environment's
+// language, by its English name when it has one; "" when there is none. WebKit lays out text of a
+// generic family that fontconfig resolves to a Japanese font with no line height and no average
+// width (a text field becomes a dot), while the same font named outright is fine; so pages get
+// the generic families by name.
+std::string concreteFamily(const char* generic) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(generic));
+    if (!pattern) return "";
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return "";
+    std::string family, english;
+    FcChar8* name = nullptr;
+    FcChar8* lang = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (i == 0) family = reinterpret_cast<const char*>(name);
+        if (FcPatternGetString(match, FC_FAMILYLANG, i, &lang) == FcResultMatch &&
+            std::string(reinterpret_cast<const char*>(lang)) == "en") {
+            english = reinterpret_cast<const char*>(name);
+            break;
+        }
+    }
+    FcPatternDestroy(match);
+    return english.empty() ? family : english;
+}
+
+// The same for GTK's own font, which WebKit gives the form fields ("Sans 10" by default).
+void useConcreteSystemFont() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings || host().sansSerif.empty()) return;
+    gchar* current = nullptr;
+    g_object_get(settings, "gtk-font-name", &current, nullptr);
+    PangoFontDescription* font = pango_font_description_from_string(current ? current : "Sans 10");
+    g_free(current);
+    gchar* family = g_ascii_strdown(
+        pango_font_description_get_family(font) ? pango_font_description_get_family(font) : "sans", -1);
+    const std::string generic = family;
+    g_free(family);
+    if (generic == "sans" || generic == "sans-serif" || generic == "system-ui") {
+        pango_font_description_set_family(font, host().sansSerif.c_str());
+        gchar* text = pango_font_description_to_string(font);
+        g_object_set(settings, "gtk-font-name", text, nullptr);
+        g_free(text);
+    }
+    pango_font_description_free(font);
+}
+
 bool hasScheme(const std::string& url, const std::string& scheme) {
     if (scheme.empty() || url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
     return g_ascii_strncasecmp(url.c_str(), scheme.c_str(), scheme.size()) == 0;
@@ -80,6 +133,13 @@ public:
         webkit_settings_set_enable_javascript(settings, TRUE);
         // The asset pages (the solver) are local files that may reach their own folder.
         webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+        if (!host().sansSerif.empty()) {
+            webkit_settings_set_default_font_family(settings, host().sansSerif.c_str());
+            webkit_settings_set_sans_serif_font_family(settings, host().sansSerif.c_str());
+        }
+        if (!host().serif.empty()) webkit_settings_set_serif_font_family(settings, host().serif.c_str());
+        if (!host().monospace.empty())
+            webkit_settings_set_monospace_font_family(settings, host().monospace.c_str());
         g_signal_connect(_web, "decide-policy", G_CALLBACK(&Page::onDecidePolicy), this);
         g_signal_connect(_web, "load-changed", G_CALLBACK(&Page::onLoadChanged), this);
         g_signal_connect(_web, "load-failed", G_CALLBACK(&Page::onLoadFailed), this);
@@ -380,6 +440,10 @@ bool WebKitWebViews::install(SDL_Window* window) {
         engine::log("web view: GTK cannot start; pages are not shown");
         return false;
     }
+    h.sansSerif = concreteFamily("sans-serif");
+    h.serif = concreteFamily("serif");
+    h.monospace = concreteFamily("monospace");
+    useConcreteSystemFont();
     h.parent = x11 ? static_cast<Window>(info.info.x11.window) : 0;
     if (!x11) engine::log("web view: the game window is not an X11 window; pages load but are not shown");
     if (window) SDL_AddEventWatch(&watchSdlEvents, nullptr);

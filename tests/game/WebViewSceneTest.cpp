@@ -393,6 +393,20 @@ TEST_F(WebViewSceneTest, TheTitleOpensTheSocialPageWhenTheNativeOneCannotAndTheC
     harness.stepUntilTransitionDone();
     EXPECT_EQ(title, harness.findByType<TitleScene>());  // popped back to the same title
 
+    // A page named by the setting instead (the desktop's, on the site stand-in).
+    setenv("PULO_SOCIAL_URL", "http://127.0.0.1:9/social", 1);
+    ASSERT_TRUE(harness.runScene(TitleScene::createScene()));
+    harness.tap(engine::Vec2(152, 1280 - 51));
+    unsetenv("PULO_SOCIAL_URL");
+    harness.stepUntilTransitionDone();
+    page = harness.findByType<WebViewScene>();
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ("http://127.0.0.1:9/social", page->getUrl());
+    page->close();
+    harness.stepUntilTransitionDone();
+    title = harness.findByType<TitleScene>();
+    ASSERT_NE(nullptr, title);
+
     for (const auto& pkg : title->getPackages())
         if (pkg->_name == "more") title->openPackage(pkg);
     harness.stepUntilTransitionDone();

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/Layer.h"
+#include "engine/Sprite.h"
 #include "platform/WebView.h"
 #include "tests/support/Harness.h"
 
@@ -71,6 +73,58 @@ TEST(WebView, BackendFollowsTheNodeOnScreen) {
     w->removeFromParentAndCleanup(true);
     EXPECT_EQ(backendOf(w)->screenRect(), engine::Rect());
     w->release();
+}
+
+// The page steps aside while something drawn after it (in the scene or over every scene) puts
+// pixels over its rectangle; what only meets its edge, sits beneath it, is hidden or fully
+// transparent leaves it in place.
+TEST(WebView, ThePageHidesWhileTheGameDrawsOverIt) {
+    struct Case {
+        const char* what;
+        engine::Rect layer;  // design units
+        int z;               // beside the page in its scene; 100: the notification node
+        bool visible;
+        uint8_t opacity;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"a screen-wide layer above", {0, 0, 720, 1280}, 1, true, 128, true},
+        {"a small layer over its middle", {300, 500, 40, 40}, 1, true, 255, true},
+        {"the bar above its top edge", {0, 1177, 720, 103}, 3, true, 255, false},
+        {"a layer beneath it", {0, 0, 720, 1280}, -1, true, 255, false},
+        {"a hidden layer", {0, 0, 720, 1280}, 1, false, 255, false},
+        {"a transparent layer", {0, 0, 720, 1280}, 1, true, 0, false},
+        {"an ad over every scene", {0, 0, 720, 1280}, 100, true, 255, true},
+    };
+    for (const Case& c : cases) {
+        engine::test::Harness h(engine::Size(360.f, 640.f), engine::Size(720.f, 1280.f));
+        auto* scene = engine::Scene::create();
+        WebView* w = WebView::create();
+        w->setAnchorPoint(engine::Vec2(0.f, 0.f));
+        w->setContentSize(engine::Size(720.f, 1280.f - 103.f));
+        scene->addChild(w);
+        auto* layer = engine::LayerColor::create(engine::Color4B(0, 0, 0, c.opacity), c.layer.size.width,
+                                                 c.layer.size.height);
+        layer->setPosition(c.layer.origin);
+        layer->setVisible(c.visible);
+        if (c.z == 100) {
+            h.director()->setNotificationNode(layer);
+        } else {
+            scene->addChild(layer, c.z);
+        }
+        ASSERT_TRUE(h.runScene(scene));
+        h.step();
+        EXPECT_EQ(w->isCovered(), c.covers) << c.what;
+        EXPECT_EQ(backendOf(w)->screenRect().size.width, c.covers ? 0.f : 360.f) << c.what;
+        // Gone again: the page is back.
+        if (c.z == 100) {
+            h.director()->setNotificationNode(nullptr);
+        } else {
+            layer->removeFromParent();
+        }
+        h.step();
+        EXPECT_EQ(backendOf(w)->screenRect(), engine::Rect(0.f, 51.5f, 360.f, 588.5f)) << c.what;
+    }
 }
 
 TEST(WebView, ClearedCallbacksAreNotCalled) {

@@ -9,6 +9,7 @@ Pages talk to the app by navigating to "pulo://" addresses:
                                                    the app calls addSolvedPuzzle('<code>')
   upload page      /upload-puzzle?img=&name=&lang= posts the puzzle to /upload-puzzle, then
                                                    pulo://success; its Cancel: pulo://cancel
+  social page      /social?lang=L                  the product's page (the title screen's thumb)
 
 Texts come in "en", "ko" and "ja" (anything else reads as "en"). Everything a player or a file
 gave is escaped before it reaches a page.
@@ -46,6 +47,15 @@ TEXTS = {
         "bad_puzzle": "このパズルは投稿できません。", "failed": "投稿できませんでした。もう一度お試しください。",
         "unknown_item": "カタログにない項目です。",
     },
+}
+
+SOCIAL_TEXTS = {
+    "en": ("Pulo", "Picture logic puzzles. New packages come to the catalogue from time to time; "
+                   "the puzzles other players made are on the user-puzzles page."),
+    "ko": ("Pulo", "그림 로직 퍼즐입니다. 카탈로그에 새 패키지가 가끔 추가되고, "
+                   "다른 플레이어가 만든 퍼즐은 사용자 퍼즐 페이지에 있습니다."),
+    "ja": ("Pulo", "お絵かきロジックパズルです。カタログには時々新しいパッケージが届きます。"
+                   "ほかのプレイヤーが作ったパズルはみんなのパズルのページにあります。"),
 }
 
 STYLE = """<meta name="viewport" content="width=device-width, initial-scale=1">
@@ -194,6 +204,11 @@ window.addEventListener('load', function () {
 });
 """ % (js_string(t["solved"]), js_string(codes))
     return 200, page(t["puzzles"], body, script)
+
+
+def social_page(lang):
+    title, text = SOCIAL_TEXTS[lang]
+    return 200, page(title, "<h1>%s</h1><p id=\"about\">%s</p>" % (html.escape(title), html.escape(text)))
 
 
 def upload_page(query, lang):

@@ -25,12 +25,16 @@ server's own base address ("http://127.0.0.1:<port>"), so fixtures can link to i
 "/_control/requests" lists every other request seen so far as JSON (method, path, headers, body);
 "/echo" answers a POST with the request body and its Content-Type.
 
+"/_control/attach?pid=<n>" answers STAND_IN_HELLO and keeps the server up while process n lives: a
+second `make run` uses the stand-in the first one started, which then stays until both are gone.
+
 It also stands in for the maker's web site (see maker_site.py): the catalogue's item pages
 ("/pulo/items/<id>.html", from the served "pulo/items.json"), the user-puzzles page ("/puzzles") and
-the upload page ("/upload-puzzle", GET and POST). Uploads are kept in memory, and in --store when
+the upload page ("/upload-puzzle", GET and POST) and the product's social page ("/social"). Uploads are kept in memory, and in --store when
 given. `make run` starts it on the site tree the build makes (--root <build>/site).
 
-On start it prints "PORT <n>" on stdout, once the socket listens.
+On start it prints "PORT <n>" on stdout, once the socket listens. A --port that is taken is said on
+stderr, with the exit status 3.
 """
 
 import argparse
@@ -51,6 +55,8 @@ import maker_site
 STALL_SECONDS = 15
 TRICKLE_BODY = b"slow but steady body"
 ENDLESS_BYTES = 512 << 20
+STAND_IN_HELLO = b"pulo site stand-in"
+PORT_TAKEN = 3
 
 
 class State:
@@ -60,6 +66,7 @@ class State:
         self.lock = threading.Lock()
         self.faults = {}
         self.requests = []
+        self.users = set()  # pids of the other apps using this server
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -106,6 +113,15 @@ class Handler(BaseHTTPRequestHandler):
                 else:
                     self.state.faults.pop(path, None)
             self.send_plain(200, b"ok")
+        elif parsed.path == "/_control/attach":
+            try:
+                pid = int(query.get("pid", [""])[0])
+            except ValueError:
+                self.send_plain(400, b"pid?")
+                return
+            with self.state.lock:
+                self.state.users.add(pid)
+            self.send_plain(200, STAND_IN_HELLO)
         elif parsed.path == "/_control/requests":
             with self.state.lock:
                 body = json.dumps(self.state.requests).encode()
@@ -128,6 +144,8 @@ class Handler(BaseHTTPRequestHandler):
             status, body = maker_site.puzzles_page(self.state.uploads, lang)
         elif path == "/upload-puzzle":
             status, body = maker_site.upload_page(query, lang)
+        elif path == "/social":
+            status, body = maker_site.social_page(lang)
         elif path.startswith("/pulo/items/") and path.endswith(".html") and self.local_file(path) is None:
             item_id = urllib.parse.unquote(path[len("/pulo/items/"):-len(".html")])
             items = self.local_file("/pulo/items.json")
@@ -330,15 +348,34 @@ def main():
     parser.add_argument("--store", help="file that keeps the uploaded puzzles")
     args = parser.parse_args()
 
-    server = Server(("127.0.0.1", args.port), Handler)
+    try:
+        server = Server(("127.0.0.1", args.port), Handler)
+    except OSError as e:
+        print("server.py: cannot listen on 127.0.0.1:%d (%s)" % (args.port, e.strerror), file=sys.stderr)
+        sys.exit(PORT_TAKEN)
     server.state = State(args.root, args.store)
-    # A test process that dies without stopping us must not leave us behind.
+    # A test process that dies without stopping us must not leave us behind; nor may an app that
+    # attached still be using us.
     parent = os.getppid()
 
+    def alive(pid):
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            return False
+        except PermissionError:
+            pass
+        return True
+
     def watch_parent():
-        while os.getppid() == parent:
+        while True:
             time.sleep(0.5)
-        os._exit(0)
+            if os.getppid() == parent:
+                continue
+            with server.state.lock:
+                server.state.users = {pid for pid in server.state.users if alive(pid)}
+                if not server.state.users:
+                    os._exit(0)
 
     threading.Thread(target=watch_parent, daemon=True).start()
     print("PORT %d" % server.server_address[1], flush=True)

@@ -100,6 +100,13 @@ class MakerSiteTest(unittest.TestCase):
         self.site = Site(self.store)
         self.assertIn(GOOD, self.site.get("/puzzles")[1])
 
+    def test_the_social_page_by_language(self):
+        for lang, word in (("en", "Picture logic"), ("ko", "그림 로직"), ("ja", "ロジック"), ("xx", "Picture logic")):
+            status, body = self.site.get("/social?lang=" + lang)
+            self.assertEqual(status, 200)
+            self.assertIn("<title>Pulo</title>", body)
+            self.assertIn(word, body)
+
     def test_malformed_puzzles_are_refused(self):
         bad = [
             "",

@@ -33,11 +33,11 @@
 #include "tests/webkit/XvfbDisplay.h"
 
 // Last: Xlib's macros (None, Bool, ...) would clash with the headers above.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "tests/webkit/ChildWindows.h"
 
 using platform::WebView;
 
@@ -136,34 +136,10 @@ protected:
 
     size_t messageCount() { return reports.read(&Reports::messages).size(); }
 
-    Display* x11Display() {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        return SDL_GetWindowWMInfo(window, &info) ? info.info.x11.display : nullptr;
-    }
-    Window x11Window() {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        return SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
-    }
+    Display* x11Display() { return testing_support::x11DisplayOf(window); }
+    Window x11Window() { return testing_support::x11WindowOf(window); }
     // The page's child window, when mapped.
-    bool childGeometry(XWindowAttributes* out) {
-        Display* display = x11Display();
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned int n = 0;
-        bool found = false;
-        if (XQueryTree(display, x11Window(), &root, &up, &children, &n)) {
-            for (unsigned int i = 0; i < n && !found; ++i) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) {
-                    *out = a;
-                    found = true;
-                }
-            }
-            if (children) XFree(children);
-        }
-        return found;
-    }
+    bool childGeometry(XWindowAttributes* out) { return testing_support::mappedChildWindow(window, out); }
     // Where the element of `id` is, in the page's own coordinates.
     bool elementCentre(const std::string& id, int* x, int* y) {
         const size_t before = messageCount();
