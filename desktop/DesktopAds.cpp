@@ -39,8 +39,9 @@ void requestFrames() {
 
 engine::Label* makeLabel(const std::string& text, float size, float width) {
     const MyResources* res = MyResources::existingInstance();
-    engine::Label* label = engine::Label::createWithTTF(
-        engine::TTFConfig(res ? res->getFontName() : kFont, size), text, engine::Label::HAlign::CENTER, static_cast<int>(width));
+    engine::Label* label =
+        engine::Label::createWithTTF(engine::TTFConfig(res ? res->getFontName() : kFont, size), text,
+                                     engine::Label::HAlign::CENTER, static_cast<int>(width));
     if (label) label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     return label;
 }
@@ -136,7 +137,8 @@ public:
         _banner = engine::LayerColor::create(engine::Color4B(44, 98, 160, 255), width, kBannerHeight);
         _banner->setName("houseAds.banner");
         _banner->setPosition(area.origin.x + (area.size.width - width) / 2.f, area.origin.y);
-        if (auto* label = makeLabel(gameText("house_ad_banner", "Pulo: new picture puzzles every week"), 26.f, width - 20.f)) {
+        if (auto* label = makeLabel(gameText("house_ad_banner", "Pulo: new picture puzzles every week"), 26.f,
+                                    width - 20.f)) {
             label->setPosition(width / 2.f, kBannerHeight / 2.f);
             _banner->addChild(label);
         }
@@ -210,10 +212,10 @@ public:
         if (_bar) _bar->changeWidth(std::max(1.f, _barWidth * done));
         if (_countdown) {
             int seconds = static_cast<int>(std::ceil(screen.remaining));
-            std::string text =
-                screen.watched ? gameText("house_ad_thanks", "Thanks for watching! Close to go on.")
-                               : gameText("house_ad_ends_in", "Ends in {seconds} s",
-                                          {{"seconds", std::to_string(seconds)}});
+            std::string text = screen.watched
+                                   ? gameText("house_ad_thanks", "Thanks for watching! Close to go on.")
+                                   : gameText("house_ad_ends_in", "Ends in {seconds} s",
+                                              {{"seconds", std::to_string(seconds)}});
             if (text != _countdown->getString()) _countdown->setString(text);
         }
     }
