@@ -48,7 +48,8 @@ void askSignIn(const std::string& playerName, std::function<void(bool)> answer) 
     s_pending.push_back([playerName, answer = std::move(answer)] {
         MessageBox box;
         box.title = gameText("gpg", "Game service");
-        box.text = gameText("gpg_signin_ask", "Sign in to the game service as {player}?", {{"player", playerName}});
+        box.text =
+            gameText("gpg_signin_ask", "Sign in to the game service as {player}?", {{"player", playerName}});
         box.buttons = {gameText("gpg_cancel", "Cancel"), gameText("gpg_signin", "Sign in")};
         // A box that cannot be shown counts as cancelled, as a dismissed sign-in does.
         answer(show(box) == 1);
@@ -60,11 +61,12 @@ void showAchievements(const std::vector<gpg::Achievement>& achievements) {
         std::string text;
         for (const auto& a : achievements) {
             const std::string steps = std::to_string(a.CurrentSteps());
-            text += a.TotalSteps() > 0 ? gameText("gpg_steps", "{name}: {steps} / {total}",
-                                                  {{"name", a.Name()},
-                                                   {"steps", steps},
-                                                   {"total", std::to_string(a.TotalSteps())}})
-                                       : a.Name() + ": " + steps;
+            text +=
+                a.TotalSteps() > 0
+                    ? gameText(
+                          "gpg_steps", "{name}: {steps} / {total}",
+                          {{"name", a.Name()}, {"steps", steps}, {"total", std::to_string(a.TotalSteps())}})
+                    : a.Name() + ": " + steps;
             text += "\n";
         }
         if (text.empty()) text = gameText("gpg_no_achievements", "No achievements yet.");

@@ -43,7 +43,8 @@ public:
         std::function<bool(const std::string& playerName)> confirmSignIn;
         // The same UI when it answers later (a box shown after the frame): called on the thread
         // of StartAuthorizationUI, `answer` once, on any thread. Taken before confirmSignIn.
-        std::function<void(const std::string& playerName, std::function<void(bool accepted)> answer)> askSignIn;
+        std::function<void(const std::string& playerName, std::function<void(bool accepted)> answer)>
+            askSignIn;
         // The achievements UI, on the thread that calls ShowAllUI.
         std::function<void(const std::vector<Achievement>& achievements)> showAchievements;
         // What the service knows of an achievement (its name and the steps that unlock it), as
