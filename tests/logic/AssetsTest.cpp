@@ -489,7 +489,9 @@ const char* const kKeys[] = {
     "ends_with_x", "small_keypad", "battery_saving", "normal", "slow", "fast", "medium", "strong",
     "loading", "shop", "device_not_compatible", "free", "downloaded", "downloaded_desc",
     "save_failed",
-    "shared_to", "house_ad_banner", "house_ad_reward", "house_ad_shop", "house_ad_new_pkg", "house_ad_thanks", "house_ad_ends_in", "gpg_signin_ask", "gpg_signin", "gpg_cancel", "gpg_achievements", "gpg_no_achievements", "gpg_steps", "gpg_close",
+    "shared_to", "house_ad_banner", "house_ad_reward", "house_ad_shop", "house_ad_new_pkg", "house_ad_thanks",
+    "house_ad_ends_in", "gpg_signin_ask", "gpg_signin", "gpg_cancel", "gpg_achievements",
+    "gpg_no_achievements", "gpg_steps", "gpg_close",
 };
 const char* const kLocales[] = {"en", "ko", "ja"};
 
