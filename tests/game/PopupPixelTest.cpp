@@ -1,6 +1,6 @@
 // A text popup over a drawn screen in a real offscreen GL context: the background is the screen,
 // shrunk, blurred and scaled back up, and the block is drawn over it.
-// The rules overlay's pictures are drawn the same way: filled cells dark among light empty ones.
+// Also the rules overlay's pictures: their filled cells dark among light empty ones, as on a board.
 #include <gtest/gtest.h>
 
 #include <algorithm>
