@@ -1,12 +1,12 @@
 #include "desktop/DesktopGameService.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <memory>
 
 #include "Classes/GooglePlayGame.h"
+#include "Classes/MessageQueue.h"
 #include "Classes/Package.h"
+#include "Classes/Popup.h"
 #include "desktop/DesktopPlatform.h"
 #include "platform/gpg/DesktopService.h"
 
@@ -14,67 +14,59 @@ namespace desktop {
 
 namespace {
 
-SDL_Window* s_window = nullptr;
-std::function<int(const MessageBox&)> s_shower;
-std::vector<std::function<void()>> s_pending;
-
-int showWithSdl(const MessageBox& box) {
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    for (size_t i = 0; i < box.buttons.size(); ++i) {
-        Uint32 flags = i + 1 == box.buttons.size() ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
-        if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        buttons.push_back({flags, static_cast<int>(i), box.buttons[i].c_str()});
+// The answer of a sign-in popup: given once; a popup that goes without one (its screen was
+// replaced) counts as cancelled, as a dismissed sign-in does.
+class SignInAnswer {
+public:
+    explicit SignInAnswer(std::function<void(bool)> answer) : _answer(std::move(answer)) {}
+    SignInAnswer(const SignInAnswer&) = delete;
+    SignInAnswer& operator=(const SignInAnswer&) = delete;
+    ~SignInAnswer() { give(false); }
+    void give(bool accepted) {
+        if (!_answer) return;
+        auto answer = std::move(_answer);
+        _answer = nullptr;
+        answer(accepted);
     }
-    SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION;
-    data.window = s_window;
-    data.title = box.title.c_str();
-    data.message = box.text.c_str();
-    data.numbuttons = static_cast<int>(buttons.size());
-    data.buttons = buttons.data();
-    int pressed = -1;
-    return SDL_ShowMessageBox(&data, &pressed) == 0 ? pressed : -1;
-}
 
-int show(const MessageBox& box) {
-    const int pressed = s_shower ? s_shower(box) : showWithSdl(box);
-    // The box was modal: clicks and keys that came to the window meanwhile are not the game's.
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
-    return pressed;
+private:
+    std::function<void(bool)> _answer;
+};
+
+// Popups go up on the next frame: the sign-in of a title screen that is being entered finds that
+// screen running and drawn under them.
+void showLater(std::function<void()> show) {
+    MessageQueue::getInstance()->runOnMainThread(std::move(show));
 }
 
 void askSignIn(const std::string& playerName, std::function<void(bool)> answer) {
-    s_pending.push_back([playerName, answer = std::move(answer)] {
-        MessageBox box;
-        box.title = gameText("gpg", "Game service");
-        box.text =
+    auto held = std::make_shared<SignInAnswer>(std::move(answer));
+    showLater([playerName, held] {
+        const std::string text =
             gameText("gpg_signin_ask", "Sign in to the game service as {player}?", {{"player", playerName}});
-        box.buttons = {gameText("gpg_cancel", "Cancel"), gameText("gpg_signin", "Sign in")};
-        // A box that cannot be shown counts as cancelled, as a dismissed sign-in does.
-        answer(show(box) == 1);
+        Popup* popup = Popup::createWithText(text, gameText("gpg", "Game service"), PopupButtons::OK_CANCEL);
+        if (!popup) return;  // `held` goes: cancelled
+        popup->onHidden = [held](bool ok) { held->give(ok); };
+        popup->show(nullptr);
     });
 }
 
 void showAchievements(const std::vector<gpg::Achievement>& achievements) {
-    s_pending.push_back([achievements] {
-        std::string text;
-        for (const auto& a : achievements) {
-            const std::string steps = std::to_string(a.CurrentSteps());
-            text +=
-                a.TotalSteps() > 0
-                    ? gameText(
-                          "gpg_steps", "{name}: {steps} / {total}",
-                          {{"name", a.Name()}, {"steps", steps}, {"total", std::to_string(a.TotalSteps())}})
-                    : a.Name() + ": " + steps;
-            text += "\n";
-        }
-        if (text.empty()) text = gameText("gpg_no_achievements", "No achievements yet.");
-        MessageBox box;
-        box.title = gameText("gpg_achievements", "Achievements");
-        box.text = text;
-        box.buttons = {gameText("gpg_close", "Close")};
-        show(box);
+    std::string text;
+    for (const auto& a : achievements) {
+        if (!text.empty()) text += "\n";
+        const std::string steps = std::to_string(a.CurrentSteps());
+        text += a.TotalSteps() > 0 ? gameText("gpg_steps", "{name}: {steps} / {total}",
+                                              {{"name", a.Name()},
+                                               {"steps", steps},
+                                               {"total", std::to_string(a.TotalSteps())}})
+                                   : a.Name() + ": " + steps;
+    }
+    showLater([text] {
+        const std::string shown = text.empty() ? gameText("gpg_no_achievements", "No achievements yet.") : text;
+        if (Popup* popup =
+                Popup::createWithText(shown, gameText("gpg_achievements", "Achievements"), PopupButtons::OK))
+            popup->show(nullptr);
     });
 }
 
@@ -93,18 +85,6 @@ bool describeAchievement(const std::string& id, gpg::DesktopService::Achievement
 
 }  // namespace
 
-void showPendingBoxes() {
-    while (!s_pending.empty()) {
-        auto next = std::move(s_pending.front());
-        s_pending.erase(s_pending.begin());
-        next();
-    }
-}
-
-void setMessageBoxShower(std::function<int(const MessageBox& box)> shower) {
-    s_shower = std::move(shower);
-}
-
 std::string cloudDirFor(const std::string& writableDir) {
     if (const char* dir = std::getenv("PULO_CLOUD_DIR"); dir && *dir) {
         std::string path = dir;
@@ -118,8 +98,7 @@ std::string cloudDirFor(const std::string& writableDir) {
     return base + "pulo-cloud/";
 }
 
-void installGameService(const std::string& writableDir, SDL_Window* window) {
-    s_window = window;
+void installGameService(const std::string& writableDir) {
     gpg::DesktopService::Config config;
     config.cloudDir = cloudDirFor(writableDir);
     config.deviceDir = writableDir + "gpg/";

@@ -192,17 +192,13 @@ int runWindow(const Options& o) {
     }
     desktop::DesktopGLView* view = desktop::DesktopGLView::createWindow("Pulo", o.width, o.height);
     if (!view) return 1;
-    desktop::installGameService(writableDir(), view->sdlWindow());
+    desktop::installGameService(writableDir());
     desktop::WebKitLoader::install(view->sdlWindow());
     if (!startGame(view, o, view->sdlWindow())) return 1;
 
     auto* director = engine::Director::getInstance();
-    // GTK's pending events run between the game's frames, and the game service's boxes once the
-    // frame they were asked in is on the screen.
-    desktop::FramePacer pacer([] {
-        desktop::WebKitLoader::pump();
-        desktop::showPendingBoxes();
-    });
+    // GTK's pending events run between the game's frames.
+    desktop::FramePacer pacer(desktop::WebKitLoader::pump);
     while (!director->isEnded() && !view->windowShouldClose()) pacer.frame();
     // Closing the window is the desktop's way of leaving the app: the play screen saves its board
     // on the way to the background, as it does on the phone.

@@ -1,8 +1,6 @@
 // The desktop game service's boxes as a new player meets them: the sign-in box of the first start
-// comes once the title screen is on the screen, in the player's language; the achievements box
-// names each package with its steps out of its puzzles; clicks made while a box is open never
-// reach the game.
-#include <SDL.h>
+// is a popup over the title screen, in the player's language, and holds the input while it is
+// open; the achievements box names each package with its steps out of its puzzles.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,13 +13,15 @@
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
+#include "Classes/Popup.h"
+#include "Classes/SettingsPopup.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "desktop/DesktopGameService.h"
-#include "desktop/DesktopPlatform.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "platform/JniHelper.h"
 #include "platform/gpg/Backend.h"
 #include "platform/gpg/DesktopService.h"
@@ -32,16 +32,9 @@
 
 namespace {
 
-struct Shown {
-    desktop::MessageBox box;
-    unsigned int framesDrawn = 0;
-    bool titleCurrent = false;
-};
-
 class GameServiceBoxesThreads : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_EVENTS));
         setenv("PULO_PLAYER", "tester", 1);
         setenv("PULO_CLOUD_DIR", (root.path() + "cloud/").c_str(), 1);
         setenv("PULO_SERVER_URL", "http://127.0.0.1:9", 1);
@@ -52,25 +45,14 @@ protected:
         UserData::getInstance()->setLang("ko");
         MyResources::getInstance()->initLocale();
         MessageQueue::getInstance();
-        desktop::setMessageBoxShower([this](const desktop::MessageBox& box) {
-            Shown s;
-            s.box = box;
-            s.framesDrawn = h.director()->getTotalFrames();
-            s.titleCurrent = TitleScene::getCurrentTitleScene() != nullptr;
-            shown.push_back(s);
-            // A click beside the box, on the game's window, while it is open.
-            SDL_Event click{};
-            click.type = SDL_MOUSEBUTTONDOWN;
-            click.button.button = SDL_BUTTON_LEFT;
-            SDL_PushEvent(&click);
-            return answer;
-        });
         desktop::installGameService(data());
         delete engine::Application::getInstance();
         appInit(nullptr, nullptr);
     }
     void TearDown() override {
-        desktop::setMessageBoxShower(nullptr);
+        // What the sign-in started on the service's thread (the player, the snapshot) ends first.
+        if (GooglePlayGame::getInstance()->isSignedIn())
+            EXPECT_TRUE(testing_support::pumpUntil(h, [this] { return signInSettled(); }));
         GooglePlayGame::destroyInstance();
         gpg::InstallServiceFactory(nullptr);
         platform::JniHelper::clearRegistry();
@@ -79,50 +61,94 @@ protected:
         unsetenv("PULO_PLAYER");
         unsetenv("PULO_CLOUD_DIR");
         unsetenv("PULO_SERVER_URL");
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
     std::string data() const { return root.path() + "data/"; }
+    bool signInSettled() {
+        return UserData::getInstance()->_gpgName == "tester" &&
+               log.contains("GooglePlayGame::onAuthActionFinished: snapshots loaded");
+    }
     static std::string text(const char* key) { return MyResources::getInstance()->getString(key); }
-    static bool anInputEventIsQueued() {
-        SDL_PumpEvents();
-        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MULTIGESTURE) > 0;
+    // The texts of the top popup.
+    std::vector<std::string> popupTexts() {
+        std::vector<std::string> all;
+        if (Popup::getPopups().empty()) return all;
+        for (engine::Label* l : h.findAllByType<engine::Label>(Popup::getPopups().back()))
+            all.push_back(l->getString());
+        return all;
+    }
+    static bool has(const std::vector<std::string>& all, const std::string& s) {
+        return std::find(all.begin(), all.end(), s) != all.end();
+    }
+    // The first start: the title screen enters, its sign-in asks, the popup is up.
+    Popup* firstStartSignInPopup() {
+        h.step();
+        if (!h.runScene(TitleScene::createScene())) return nullptr;
+        for (int i = 0; i < 60 && Popup::getPopups().empty(); ++i) h.step();
+        if (Popup::getPopups().empty()) return nullptr;
+        h.step(30);  // its opening
+        return Popup::getPopups().back();
+    }
+    void signIn() {
+        Popup* popup = firstStartSignInPopup();
+        ASSERT_NE(nullptr, popup);
+        popup->hide(true, false);
+        ASSERT_TRUE(testing_support::pumpUntil(h, [this] { return signInSettled(); }));
     }
 
     testing_support::TempDir root;
     testing_support::CapturedLog log;
     engine::test::Harness h;
-    std::vector<Shown> shown;
-    int answer = 1;
 };
 
 }  // namespace
 
-TEST_F(GameServiceBoxesThreads, TheSignInBoxComesOverTheDrawnTitleInThePlayersLanguage) {
-    h.step();
-    ASSERT_TRUE(h.runScene(TitleScene::createScene()));
-    // Asked on the title's entry, shown only between frames, once that frame has been drawn.
-    EXPECT_TRUE(shown.empty());
-    h.step();
-    desktop::showPendingBoxes();
-    ASSERT_EQ(1u, shown.size());
-    EXPECT_GE(shown[0].framesDrawn, 1u);
-    EXPECT_TRUE(shown[0].titleCurrent);
-    EXPECT_EQ(text("gpg"), shown[0].box.title);
+TEST_F(GameServiceBoxesThreads, TheSignInBoxIsAPopupOverTheTitleInThePlayersLanguageThatHoldsTheInput) {
+    Popup* popup = firstStartSignInPopup();
+    ASSERT_NE(nullptr, popup);
+    ASSERT_NE(nullptr, TitleScene::getCurrentTitleScene());
+    EXPECT_EQ(h.director()->getRunningScene(), popup->getParent());
     std::string ask = text("gpg_signin_ask");
     ask.replace(ask.find("{player}"), 8, "tester");
-    EXPECT_EQ(ask, shown[0].box.text);
-    EXPECT_EQ((std::vector<std::string>{text("gpg_cancel"), text("gpg_signin")}), shown[0].box.buttons);
-    EXPECT_FALSE(anInputEventIsQueued()) << "the click made while the box was open";
-    ASSERT_TRUE(testing_support::pumpUntil(h, [] { return GooglePlayGame::getInstance()->isSignedIn(); }));
-    ASSERT_TRUE(testing_support::pumpUntil(h, [] { return UserData::getInstance()->_gpgName == "tester"; }));
+    const std::vector<std::string> shown = popupTexts();
+    EXPECT_TRUE(has(shown, ask));
+    EXPECT_TRUE(has(shown, text("gpg")));
+
+    // A tap on the settings button beneath the box does nothing while it is open.
+    const engine::Vec2 settings(720 - 56, 1280 - 53);
+    h.tap(settings);
+    h.step(40);
+    EXPECT_EQ(nullptr, h.findByType<SettingsPopup>());
+    EXPECT_FALSE(GooglePlayGame::getInstance()->isSignedIn());
+    ASSERT_EQ(1u, Popup::getPopups().size());
+
+    popup->hide(true, false);
+    ASSERT_TRUE(testing_support::pumpUntil(h, [this] { return signInSettled(); }));
+    EXPECT_TRUE(GooglePlayGame::getInstance()->isSignedIn());
+    ASSERT_TRUE(testing_support::pumpUntil(h, [] { return Popup::getPopups().empty(); }));
+    // The box gone, the same tap opens the settings.
+    h.tap(settings);
+    EXPECT_TRUE(testing_support::pumpUntil(h, [this] { return h.findByType<SettingsPopup>() != nullptr; }, 120));
+}
+
+TEST_F(GameServiceBoxesThreads, ALeftOrCancelledSignInBoxLeavesThePlayerSignedOut) {
+    Popup* popup = firstStartSignInPopup();
+    ASSERT_NE(nullptr, popup);
+    popup->hide(false, false);
+    h.step(60);
+    EXPECT_FALSE(GooglePlayGame::getInstance()->isSignedIn());
+    EXPECT_TRUE(log.contains("GooglePlayGame::onAuthActionFinished: ERROR_NOT_AUTHORIZED"));
 }
 
 TEST_F(GameServiceBoxesThreads, TheAchievementsBoxNamesEachPackageWithItsStepsOutOfItsPuzzles) {
-    h.step();
-    ASSERT_TRUE(h.runScene(TitleScene::createScene()));
-    h.step();
-    desktop::showPendingBoxes();
-    ASSERT_TRUE(testing_support::pumpUntil(h, [] { return GooglePlayGame::getInstance()->isSignedIn(); }));
+    signIn();
+    ASSERT_TRUE(Popup::getPopups().empty() || testing_support::pumpUntil(h, [] { return Popup::getPopups().empty(); }));
+    GooglePlayGame::getInstance()->showAchievements();
+    for (int i = 0; i < 60 && Popup::getPopups().empty(); ++i) h.step();
+    h.step(30);
+    EXPECT_TRUE(has(popupTexts(), text("gpg_no_achievements")));
+    Popup::getPopups().back()->hide(true, true);
+    h.step(5);
+
     GooglePlayGame::getInstance()->setStepsAtLeast("animals", 3);
     const std::string stored =
         root.path() + "cloud/" + gpg::DesktopService::playerIdFor("tester") + "/achievements";
@@ -130,16 +156,15 @@ TEST_F(GameServiceBoxesThreads, TheAchievementsBoxNamesEachPackageWithItsStepsOu
         return engine::FileUtils::getInstance()->getStringFromFile(stored).find(" 3\n") != std::string::npos;
     }));
     GooglePlayGame::getInstance()->showAchievements();
-    desktop::showPendingBoxes();
-    ASSERT_EQ(2u, shown.size());
+    for (int i = 0; i < 60 && Popup::getPopups().empty(); ++i) h.step();
+    h.step(30);
     Package animals("animals", true);
     std::string line = text("gpg_steps");
     line.replace(line.find("{name}"), 6, animals._title);
     line.replace(line.find("{steps}"), 7, "3");
     line.replace(line.find("{total}"), 7, std::to_string(animals._puzzleCount));
-    EXPECT_EQ(line + "\n", shown[1].box.text);
-    EXPECT_EQ(std::string::npos, shown[1].box.text.find("CgkI"));
-    EXPECT_EQ(text("gpg_achievements"), shown[1].box.title);
-    EXPECT_EQ((std::vector<std::string>{text("gpg_close")}), shown[1].box.buttons);
-    EXPECT_FALSE(anInputEventIsQueued());
+    const std::vector<std::string> shown = popupTexts();
+    EXPECT_TRUE(has(shown, line)) << line;
+    EXPECT_TRUE(has(shown, text("gpg_achievements")));
+    for (const std::string& s : shown) EXPECT_EQ(std::string::npos, s.find("CgkI")) << s;
 }
