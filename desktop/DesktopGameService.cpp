@@ -56,14 +56,15 @@ void showAchievements(const std::vector<gpg::Achievement>& achievements) {
     for (const auto& a : achievements) {
         if (!text.empty()) text += "\n";
         const std::string steps = std::to_string(a.CurrentSteps());
-        text += a.TotalSteps() > 0 ? gameText("gpg_steps", "{name}: {steps} / {total}",
-                                              {{"name", a.Name()},
-                                               {"steps", steps},
-                                               {"total", std::to_string(a.TotalSteps())}})
-                                   : a.Name() + ": " + steps;
+        text +=
+            a.TotalSteps() > 0
+                ? gameText("gpg_steps", "{name}: {steps} / {total}",
+                           {{"name", a.Name()}, {"steps", steps}, {"total", std::to_string(a.TotalSteps())}})
+                : a.Name() + ": " + steps;
     }
     showLater([text] {
-        const std::string shown = text.empty() ? gameText("gpg_no_achievements", "No achievements yet.") : text;
+        const std::string shown =
+            text.empty() ? gameText("gpg_no_achievements", "No achievements yet.") : text;
         if (Popup* popup =
                 Popup::createWithText(shown, gameText("gpg_achievements", "Achievements"), PopupButtons::OK))
             popup->show(nullptr);

@@ -127,7 +127,8 @@ TEST_F(GameServiceBoxesThreads, TheSignInBoxIsAPopupOverTheTitleInThePlayersLang
     ASSERT_TRUE(testing_support::pumpUntil(h, [] { return Popup::getPopups().empty(); }));
     // The box gone, the same tap opens the settings.
     h.tap(settings);
-    EXPECT_TRUE(testing_support::pumpUntil(h, [this] { return h.findByType<SettingsPopup>() != nullptr; }, 120));
+    EXPECT_TRUE(testing_support::pumpUntil(
+        h, [this] { return h.findByType<SettingsPopup>() != nullptr; }, 120));
 }
 
 TEST_F(GameServiceBoxesThreads, ALeftOrCancelledSignInBoxLeavesThePlayerSignedOut) {
@@ -141,7 +142,8 @@ TEST_F(GameServiceBoxesThreads, ALeftOrCancelledSignInBoxLeavesThePlayerSignedOu
 
 TEST_F(GameServiceBoxesThreads, TheAchievementsBoxNamesEachPackageWithItsStepsOutOfItsPuzzles) {
     signIn();
-    ASSERT_TRUE(Popup::getPopups().empty() || testing_support::pumpUntil(h, [] { return Popup::getPopups().empty(); }));
+    ASSERT_TRUE(Popup::getPopups().empty() ||
+                testing_support::pumpUntil(h, [] { return Popup::getPopups().empty(); }));
     GooglePlayGame::getInstance()->showAchievements();
     for (int i = 0; i < 60 && Popup::getPopups().empty(); ++i) h.step();
     h.step(30);
