@@ -41,8 +41,9 @@ public:
         // The sign-in UI: asked on the thread that calls StartAuthorizationUI; true signs in.
         // Without one (and without askSignIn) the sign-in is cancelled.
         std::function<bool(const std::string& playerName)> confirmSignIn;
-        // The same UI when it answers later (a box shown after the frame): called on the thread
-        // of StartAuthorizationUI, `answer` once, on any thread. Taken before confirmSignIn.
+        // The same UI when it answers later (a box the game shows in a coming frame): called on
+        // the thread of StartAuthorizationUI; the first `answer`, from any thread, counts. Taken
+        // before confirmSignIn.
         std::function<void(const std::string& playerName, std::function<void(bool accepted)> answer)>
             askSignIn;
         // The achievements UI, on the thread that calls ShowAllUI.
