@@ -132,6 +132,14 @@ void narrowWideNumbers(Label* label, const std::string& text, float stripWidth) 
     }
 }
 
+Label* rowClueLabel(const BoardGeometry::Metrics& m, const std::string& text) {
+    Label* label =
+        Label::createWithTTF(TTFConfig(MyResources::getInstance()->getNumFontName(), m.clueFontSize), text,
+                             Label::HAlign::RIGHT, Size((m.leftMargin - m.clueInset) + 120, m.clueStrip + 5));
+    if (label) label->setVerticalAlignment(Label::VAlign::CENTER);
+    return label;
+}
+
 }  // namespace
 
 BoardBuilder::RowClue BoardBuilder::rowClue(const BoardGeometry& geometry, const std::string& cellPrefix,
@@ -139,11 +147,8 @@ BoardBuilder::RowClue BoardBuilder::rowClue(const BoardGeometry& geometry, const
     RowClue out;
     const BoardGeometry::Metrics& m = geometry.metrics();
     MyResources* res = MyResources::getInstance();
-    Label* label =
-        Label::createWithTTF(TTFConfig(res->getNumFontName(), m.clueFontSize), text, Label::HAlign::RIGHT,
-                             Size((m.leftMargin - m.clueInset) + 120, m.clueStrip + 5));
+    Label* label = rowClueLabel(m, text);
     if (!label) return out;
-    label->setVerticalAlignment(Label::VAlign::CENTER);
     label->setAnchorPoint(Vec2(0, 0.5f));
     label->setPosition(Vec2(-120, m.clueStrip / 2 - 1));
 
@@ -159,6 +164,41 @@ BoardBuilder::RowClue BoardBuilder::rowClue(const BoardGeometry& geometry, const
         plate->setAnchorPoint(Vec2(0, 0.5f));
         plate->setPosition(Vec2(m.leftMargin - width, m.clueStrip / 2));
         container->addChild(plate, 0);
+    }
+    out.label = label;
+    out.container = container;
+    out.width = width;
+    return out;
+}
+
+BoardBuilder::RowClue BoardBuilder::makerRowClue(const BoardGeometry& geometry, const std::string& cellPrefix,
+                                                 int row, const std::string& text, int firstLetter) {
+    RowClue out;
+    const BoardGeometry::Metrics& m = geometry.metrics();
+    Label* label = rowClueLabel(m, text);
+    if (!label) return out;
+    label->setAnchorPoint(Vec2(1, 0.5f));
+
+    const float labelWidth = label->getContentSize().width;
+    float firstX = 0;
+    if (firstLetter >= 0)
+        if (Sprite* letter = label->getLetter(firstLetter)) firstX = letter->getPosition().x;
+    const float width = m.clueFontSize + (labelWidth - firstX);
+
+    // Where the play screen's plate stands: its right edge on the grid.
+    Node* container = anchoredLayer(Size(m.leftMargin, m.clueStrip), Vec2(0, 0.5f));
+    container->setPosition(geometry.rowClueContainerPosition(row));
+    Node* plate = MyResources::getInstance()->createScale9Sprite(cellPrefix + "_number_h_bg.png",
+                                                                 Size(width, m.clueStrip));
+    if (plate) {
+        plate->setAnchorPoint(Vec2(1, 0.5f));
+        plate->setPosition(Vec2(m.leftMargin, m.clueStrip / 2));
+        container->addChild(plate, 0);
+        label->setPosition(Vec2(width - m.clueFontSize * 0.3f, m.clueStrip * 0.5f - 1));
+        plate->addChild(label);
+    } else {
+        label->setPosition(Vec2(m.leftMargin - m.clueFontSize * 0.3f, m.clueStrip * 0.5f - 1));
+        container->addChild(label, 1);
     }
     out.label = label;
     out.container = container;

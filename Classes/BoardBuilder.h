@@ -46,6 +46,10 @@ public:
     // letter `firstLetter` (the first number) to the grid. Null label when it cannot be made.
     static RowClue rowClue(const BoardGeometry& geometry, const std::string& cellPrefix, int row,
                            const std::string& text, int firstLetter);
+    // The maker's row clue: the plate reaches a font size left of the first number, both plate
+    // and label anchored at their right edge, the label inside the plate.
+    static RowClue makerRowClue(const BoardGeometry& geometry, const std::string& cellPrefix, int row,
+                                const std::string& text, int firstLetter);
     // A column's clue text, one number a line, bottom-aligned above the grid; the plate is as
     // tall as the text.
     static ColumnClue columnClue(const BoardGeometry& geometry, const std::string& cellPrefix, int column,

@@ -24,6 +24,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
+#include "engine/TextureCache.h"
 
 namespace {
 
@@ -311,6 +312,7 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
     auto response = std::make_shared<Response>();
     response->path = path;
     bool ok = false;
+    bool replaced = false;
     CURL* curl = curl_easy_init();
     if (curl) {
         DownloadTarget target;
@@ -355,6 +357,7 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
             if (std::rename(target.tempPath.c_str(), path.c_str()) == 0) {
                 target.tempPath.clear();
                 ok = true;
+                replaced = true;
             } else {
                 engine::log("cannot rename %s to %s", target.tempPath.c_str(), path.c_str());
             }
@@ -384,8 +387,13 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
     // The response belongs to the main thread once it is queued.
     long status = response->status;
     Downloader* self = getInstance();
-    if (callback)
-        self->enqueue([callback = std::move(callback), ok, response]() { callback(ok, response); });
+    if (callback || replaced) {
+        self->enqueue([callback = std::move(callback), ok, replaced, response]() {
+            // A picture shown from now on comes from the new file, not the cached old one.
+            if (replaced) engine::TextureCache::getInstance()->removeTextureForKey(response->path);
+            if (callback) callback(ok, response);
+        });
+    }
     engine::log("download done(%ld): %s", status, path.c_str());
     self->decThreadCount();
 }

@@ -190,8 +190,8 @@ void DrawScene::rebuildRowLabel(int row, bool overLimit) {
     _rowHintBgs[row] = nullptr;
     _rowHintLabels[row] = nullptr;
     const LineClues::Text text = LineClues::rowText(_rowHints[row]);
-    BoardBuilder::RowClue clue = BoardBuilder::rowClue(_geometry, _cellPrefix, row, text.text,
-                                                       text.ranges.empty() ? -1 : text.ranges.front().first);
+    BoardBuilder::RowClue clue = BoardBuilder::makerRowClue(
+        _geometry, _cellPrefix, row, text.text, text.ranges.empty() ? -1 : text.ranges.front().first);
     if (!clue.label) return;
     colorLabel(clue.label, _rowHints[row], text.ranges, row, overLimit);
     _boardNode->addChild(clue.container, 10);
@@ -462,7 +462,7 @@ void DrawScene::onExit() {
     }
     // Held keys and pad touches end here: their releases would come to a screen not shown.
     releaseHeldInput();
-    _renderPause.leave(false);
+    _renderPause.leave(false, true);
     LayerColor::onExit();
 }
 

@@ -51,6 +51,10 @@ MyResources* MyResources::getInstance() {
     return s_instance;
 }
 
+MyResources* MyResources::existingInstance() {
+    return s_instance;
+}
+
 MyResources::MyResources() {
     _foregroundListener = EventListenerCustom::create(Director::EVENT_COME_TO_FOREGROUND,
                                                       [this](EventCustom*) { reloadCustomShader(); });

@@ -18,6 +18,8 @@ class Scale9Sprite;
 class MyResources : public engine::Ref {
 public:
     static MyResources* getInstance();
+    // The instance when it has been made, else null; makes none (for the desktop's own views).
+    static MyResources* existingInstance();
 
     // The text of the key in the current locale; the key itself when the table lacks it.
     std::string getString(const std::string& key) const;

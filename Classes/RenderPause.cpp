@@ -20,7 +20,8 @@ bool RenderPause::raiseDue(int token) const {
     return !_leaving && token == _token && _count > 0;
 }
 
-void RenderPause::leave() {
+void RenderPause::leave(bool dropCount) {
+    if (dropCount) _count = 0;
     _leaving = true;
     ++_token;
     ++_stay;

@@ -16,8 +16,8 @@ public:
     int raiseToken() const { return _token; }
 
     // The screen is leaving: pending raises are dropped and later pauses raise nothing until the
-    // next reset.
-    void leave();
+    // next reset. `dropCount` also forgets the reasons still counted (the maker's exit).
+    void leave(bool dropCount = false);
     // A screen entered (again) starts from nothing.
     void reset();
 

@@ -32,8 +32,8 @@ void ScreenRenderPause::resume(const char* /*label*/) {
     if (_state.resume()) Director::getInstance()->renderPaused = false;
 }
 
-void ScreenRenderPause::leave(bool outright) {
+void ScreenRenderPause::leave(bool outright, bool dropCount) {
     const bool counted = _state.count() > 0;
-    _state.leave();
+    _state.leave(dropCount);
     if (outright || counted) Director::getInstance()->renderPaused = false;
 }

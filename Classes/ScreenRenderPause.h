@@ -18,7 +18,8 @@ public:
     void resume(const char* label);
     // Leaving: no pending raise fires any more. `outright` (going back) lowers the flag whatever
     // the count; otherwise (the screen's exit) only when a reason was still counted.
-    void leave(bool outright);
+    // `dropCount` leaves the count at 0.
+    void leave(bool outright, bool dropCount = false);
     // The screen entered (again): a fresh count.
     void reset() { _state.reset(); }
     // A reason whose end may come after the screen has been left and entered again (a popup or

@@ -371,7 +371,14 @@ void ShopScene::darkenCell(Node* cell) {
             node->setColor(Color3B(static_cast<uint8_t>(c.r * 0.5f), static_cast<uint8_t>(c.g * 0.5f),
                                    static_cast<uint8_t>(c.b * 0.5f)));
         }
-        for (Node* child : node->getChildren()) tint(child);
+        // A label's letters take its colour already; tinting them again would halve them twice.
+        const auto* label = dynamic_cast<Label*>(node);
+        for (Node* child : node->getChildren()) {
+            bool letter = false;
+            for (int i = 0; label && !letter && i < label->getStringLength(); ++i)
+                letter = label->getLetter(i) == child;
+            if (!letter) tint(child);
+        }
     };
     tint(cell);
 }

@@ -1,6 +1,7 @@
 # The stand-in of the maker's site that `make run` serves (tests/server/server.py --root <build>/site):
 # the catalogue and ad settings of tests/server/site, banners drawn from its pictures, and catalogue
-# packages sealed by pkgtool from the staged puzzles of shipped packages, each under its catalogue id.
+# packages sealed by pkgtool from their own sources in tests/server/site/packages, each under its
+# catalogue id.
 set(PULO_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(_site_src ${CMAKE_SOURCE_DIR}/tests/server/site)
 set(_site_outputs "")
@@ -23,24 +24,21 @@ foreach(_lang en ko ja)
   list(APPEND _site_outputs ${_out})
 endforeach()
 
-# Catalogue id = staged package it is made of.
-set(_site_packages pkg_extra_winter=winter pkg_extra_foods=foods)
-if(TARGET pkgtool)
-  foreach(_pair IN LISTS _site_packages)
-    string(REPLACE "=" ";" _pair "${_pair}")
-    list(GET _pair 0 _id)
-    list(GET _pair 1 _name)
-    set(_pkg ${PULO_SITE_DIR}/pulo/${_id}.pkg)
-    set(_icon ${PULO_SITE_DIR}/pulo/icons/${_id}.png)
-    add_custom_command(OUTPUT ${_pkg} ${_icon}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PULO_SITE_DIR}/pulo/icons
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/packages/grids/${_name}/icon.png ${_icon}
-      COMMAND $<TARGET_FILE:pkgtool> build ${CMAKE_BINARY_DIR}/packages/stage/${_name} ${_pkg} ${_id}
-      DEPENDS ${PULO_ASSET_DIR}/packages/${_name}.pkg pkgtool
-      COMMENT "Site: ${_id}.pkg" VERBATIM)
-    list(APPEND _site_outputs ${_pkg} ${_icon})
-  endforeach()
-endif()
+# The catalogue's packages, each made of the sources of its own under its catalogue id, with its
+# button picture as the catalogue's icon.
+file(GLOB _site_indexes CONFIGURE_DEPENDS ${_site_src}/packages/*/index.json)
+foreach(_index IN LISTS _site_indexes)
+  get_filename_component(_src ${_index} DIRECTORY)
+  get_filename_component(_id ${_src} NAME)
+  pulo_package(${_src} ${_id} ${PULO_SITE_DIR}/pulo/${_id}.pkg _site_outputs)
+  set(_icon ${PULO_SITE_DIR}/pulo/icons/${_id}.png)
+  add_custom_command(OUTPUT ${_icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PULO_SITE_DIR}/pulo/icons
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/packages/grids/${_id}/icon.png ${_icon}
+    DEPENDS ${CMAKE_BINARY_DIR}/packages/grids/${_id}/icon.png
+    COMMENT "Site: ${_id} icon" VERBATIM)
+  list(APPEND _site_outputs ${_icon})
+endforeach()
 
 add_custom_target(site ALL DEPENDS ${_site_outputs})
 add_dependencies(site shipped_packages)

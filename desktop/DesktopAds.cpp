@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 
+#include "Classes/MyResources.h"
+#include "desktop/DesktopPlatform.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
@@ -36,8 +38,10 @@ void requestFrames() {
 }
 
 engine::Label* makeLabel(const std::string& text, float size, float width) {
-    engine::Label* label = engine::Label::createWithTTF(
-        engine::TTFConfig(kFont, size), text, engine::Label::HAlign::CENTER, static_cast<int>(width));
+    const MyResources* res = MyResources::existingInstance();
+    engine::Label* label =
+        engine::Label::createWithTTF(engine::TTFConfig(res ? res->getFontName() : kFont, size), text,
+                                     engine::Label::HAlign::CENTER, static_cast<int>(width));
     if (label) label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     return label;
 }
@@ -133,7 +137,8 @@ public:
         _banner = engine::LayerColor::create(engine::Color4B(44, 98, 160, 255), width, kBannerHeight);
         _banner->setName("houseAds.banner");
         _banner->setPosition(area.origin.x + (area.size.width - width) / 2.f, area.origin.y);
-        if (auto* label = makeLabel("Pulo: new picture puzzles every week", 26.f, width - 20.f)) {
+        if (auto* label = makeLabel(gameText("house_ad_banner", "Pulo: new picture puzzles every week"), 26.f,
+                                    width - 20.f)) {
             label->setPosition(width / 2.f, kBannerHeight / 2.f);
             _banner->addChild(label);
         }
@@ -207,8 +212,10 @@ public:
         if (_bar) _bar->changeWidth(std::max(1.f, _barWidth * done));
         if (_countdown) {
             int seconds = static_cast<int>(std::ceil(screen.remaining));
-            std::string text = screen.watched ? "Thanks for watching! Close to go on."
-                                              : "Ends in " + std::to_string(seconds) + " s";
+            std::string text = screen.watched
+                                   ? gameText("house_ad_thanks", "Thanks for watching! Close to go on.")
+                                   : gameText("house_ad_ends_in", "Ends in {seconds} s",
+                                              {{"seconds", std::to_string(seconds)}});
             if (text != _countdown->getString()) _countdown->setString(text);
         }
     }
@@ -458,8 +465,8 @@ void HouseAds::showAds(const platform::TAdsInfo& params, int position) {
     screen.kind = kind;
     screen.video = kind == 3;
     screen.title = "Pulo";
-    screen.text =
-        kind == 3 ? "Watch to the end for your reward" : "More picture puzzles are waiting in the shop";
+    screen.text = kind == 3 ? gameText("house_ad_reward", "Watch to the end for your reward")
+                            : gameText("house_ad_shop", "More picture puzzles are waiting in the shop");
     if (!openScreen(screen)) return;
     _loaded[kind] = false;
     reportLater(platform::AdsListener::SHOWN, std::to_string(kind) + ":Shown");
@@ -548,7 +555,8 @@ void HouseVideoAds::showAds(const platform::TAdsInfo& params, int /*position*/) 
     screen.kind = kind;
     screen.video = true;
     screen.title = "Pulo";
-    screen.text = kind == 1 ? "Watch to the end for your reward" : "A new package of puzzles is out";
+    screen.text = kind == 1 ? gameText("house_ad_reward", "Watch to the end for your reward")
+                            : gameText("house_ad_new_pkg", "A new package of puzzles is out");
     if (!openScreen(screen)) {
         reportLater(platform::AdsListener::DISMISSED, "ERROR:" + placement);
         return;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "Classes/MyResources.h"
+#include "Classes/Popup.h"
 #include "desktop/DesktopPlatform.h"
 #include "engine/Log.h"
 #include "platform/JavaSide.h"
@@ -56,6 +58,11 @@ void shareImg(const std::string& imagePath, const std::string& caption) {
     std::ofstream text(target + ".txt", std::ios::trunc);
     text << caption << "\n";
     engine::log("shareImg: saved %s with its caption to %s", name.c_str(), target.c_str());
+    // No share sheet on the desktop: the player is told where the picture went.
+    if (!MyResources::existingInstance()) return;
+    const std::string said = gameText("shared_to", "", {{"path", target}});
+    if (Popup* popup = Popup::createWithText(said, gameText("app_name", "Pulo"), PopupButtons::OK))
+        popup->show(nullptr);
 }
 
 // A "J" argument: the helper accepts a 32-bit value for it too.
@@ -68,6 +75,18 @@ void reg(const std::string& cls, const char* method, const char* sig, platform::
 }
 
 }  // namespace
+
+std::string gameText(const char* key, const char* english,
+                     const std::vector<std::pair<std::string, std::string>>& slots) {
+    const MyResources* res = MyResources::existingInstance();
+    std::string text = res ? res->getString(key) : english;
+    for (const auto& [slot, value] : slots) {
+        const std::string mark = "{" + slot + "}";
+        for (size_t at = 0; (at = text.find(mark, at)) != std::string::npos; at += value.size())
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
 
 void DesktopJava::install(const PlatformConfig& config) {
     {

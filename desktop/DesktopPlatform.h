@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace desktop {
 
@@ -13,6 +15,11 @@ struct PlatformConfig {
     // The window's size in pixels: the desktop's "real screen size".
     std::function<void(int* width, int* height)> windowSize;
 };
+
+// The text of `key` in the player's language with "{slot}" filled in; `english` while the game
+// has no resources yet (tests of the platform alone). The desktop's own views use it.
+std::string gameText(const char* key, const char* english,
+                     const std::vector<std::pair<std::string, std::string>>& slots = {});
 
 // The desktop's Java side and plugins: call once before the game starts.
 void installPlatform(const PlatformConfig& config);

@@ -486,8 +486,9 @@ add("pulo", "box_bg_hard.png", 180, 180,
 
 
 def mini_board(cols, rows, cells, cell, clue_rows, clue_cols, x0, y0, marks=None, crosses=None):
-    """A small board with clues, as the rules pictures show it."""
-    out = rr(x0 - 4, y0 - 4, cols * (cell + 2) + 6, rows * (cell + 2) + 6, 7, INK)
+    """A small board with clues, as the rules pictures show it: the board's light grid between
+    the cells, so filled cells stand dark among the empty ones as they do on a board."""
+    out = rr(x0 - 4, y0 - 4, cols * (cell + 2) + 6, rows * (cell + 2) + 6, 7, CREAM_D)
     for r in range(rows):
         for c in range(cols):
             x, y = x0 + c * (cell + 2), y0 + r * (cell + 2)
@@ -505,22 +506,25 @@ def mini_board(cols, rows, cells, cell, clue_rows, clue_cols, x0, y0, marks=None
     return out
 
 
-heart = [".11.11.", "1111111", "1111111", ".11111.", "..111..", "...1..."]
+# The heart inside a ring of empty cells, as a picture sits on a board.
+heart = [".........", "..11.11..", ".1111111.", ".1111111.", "..11111..", "...111...", "....1....",
+         "........."]
 pic_bg = rr(0, 0, 480, 400, 28, "#ffffff", 'fill-opacity="0.08"')
 add("pulo2", "step1.png", 480, 400, pic_bg + mini_board(
     5, 5, ["11111", "1...1", "1.1.1", "1...1", "11111"], 48,
     ["5", "1 1", "1 1 1", "1 1", "5"], ["5", "1 1", "1 1 1", "1 1", "5"], 190, 110))
 add("pulo2", "step2.png", 480, 400, pic_bg + mini_board(
     6, 1, ["111..."], 56, ["3"], [], 80, 150)
-    + stroke("M100 280 Q190 250 250 215", ORANGE, 8) + '<path d="M262 206 L240 206 L254 228 Z" fill="%s"/>' % ORANGE
+    # From the fill tool to the block of three filled cells.
+    + stroke("M104 268 Q140 246 160 232", ORANGE, 8) + '<path d="M166 212 L150 232 L176 236 Z" fill="%s"/>' % ORANGE
     + group(circle(0, 0, 40, TEAL) + rr(-17, -17, 34, 34, 6, WHITE), 80, 300))
 add("pulo2", "step3.png", 480, 400, pic_bg + mini_board(
     6, 1, ["111xxx"], 56, ["3"], [], 80, 150)
     + group(circle(0, 0, 40, ORANGE) + group(icon_x(WHITE, 14), -30, -30, 0.6), 400, 300)
     + stroke("M372 280 Q330 250 300 215", ORANGE, 8))
 add("pulo2", "step4.png", 480, 400, pic_bg + mini_board(
-    7, 6, heart, 40, [], [], 95, 60)
-    + group(star(0, 0, 26, GOLD, GOLD_D, 4), 420, 60) + group(star(0, 0, 18, GOLD, GOLD_D, 3), 60, 330))
+    9, 8, heart, 32, [], [], 87, 60)
+    + group(star(0, 0, 26, GOLD, GOLD_D, 4), 438, 52) + group(star(0, 0, 18, GOLD, GOLD_D, 3), 52, 336))
 
 add("pulo2", "chick.png", 170, 170, group(
     '<ellipse cx="50" cy="62" rx="38" ry="34" fill="#ffd84a"/>'

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -198,13 +199,19 @@ public:
     void startAuthorizationUI() override {
         auto self = shared_from_this();
         post("auth_started", [self] { self->authStarted(AuthOperation::SIGN_IN); });
-        const auto& confirm = _service->_config.confirmSignIn;
-        bool accepted = confirm && confirm(_service->_config.playerName);
-        if (accepted) {
-            engine::FileUtils::getInstance()->createDirectory(_service->_config.deviceDir);
-            writeFile(_service->signInPath(), _service->_playerId);
-            _service->setAuthorized(true);
+        const DesktopService::Config& config = _service->_config;
+        if (config.askSignIn) {
+            auto once = std::make_shared<std::atomic<bool>>(false);
+            config.askSignIn(config.playerName, [self, once](bool accepted) {
+                if (!once->exchange(true)) self->_service->finishSignIn(self, accepted);
+            });
+            return;
         }
+        _service->finishSignIn(self, config.confirmSignIn && config.confirmSignIn(config.playerName));
+    }
+
+    void signInAnswered(bool accepted) {
+        auto self = shared_from_this();
         log(LogLevel::INFO, accepted ? "sign-in accepted" : "sign-in cancelled");
         AuthStatus status = accepted ? AuthStatus::VALID : AuthStatus::ERROR_NOT_AUTHORIZED;
         post("auth_finished", [self, status] { self->authFinished(AuthOperation::SIGN_IN, status); });
@@ -234,6 +241,7 @@ public:
             log(LogLevel::WARNING, "achievements UI: not signed in");
             return;
         }
+        _service->learnAchievementNames();
         if (_service->_config.showAchievements) _service->_config.showAchievements(_service->achievements());
     }
 
@@ -646,6 +654,26 @@ SnapshotManager::CommitResponse DesktopService::resolve(const SnapshotMetadata& 
     return response;
 }
 
+void DesktopService::finishSignIn(const std::shared_ptr<DesktopClient>& client, bool accepted) {
+    if (accepted) {
+        engine::FileUtils::getInstance()->createDirectory(_config.deviceDir);
+        writeFile(signInPath(), _playerId);
+        setAuthorized(true);
+    }
+    client->signInAnswered(accepted);
+}
+
+void DesktopService::learnAchievementNames() {
+    if (!_config.describeAchievement) return;
+    std::map<std::string, AchievementInfo> learnt;
+    for (const auto& entry : achievementSteps()) {
+        AchievementInfo info;
+        if (_config.describeAchievement(entry.first, &info)) learnt[entry.first] = info;
+    }
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (auto& entry : learnt) _achievementInfo[entry.first] = std::move(entry.second);
+}
+
 void DesktopService::raiseSteps(const std::string& id, uint32_t steps) {
     CloudLock lock(playerDir());
     if (!lock.held()) return;
@@ -662,12 +690,20 @@ std::vector<Achievement> DesktopService::achievements() const {
     std::vector<Achievement> out;
     auto text = readFile(achievementsPath());
     if (!text) return out;
+    std::map<std::string, AchievementInfo> known;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        known = _achievementInfo;
+    }
     std::istringstream in(*text);
     std::string id;
     unsigned long steps = 0;
     while (in >> id >> steps) {
         if (!validAchievementId(id) || steps > UINT32_MAX) continue;
-        out.emplace_back(id, id, "", AchievementType::INCREMENTAL, static_cast<uint32_t>(steps));
+        auto info = known.find(id);
+        const bool named = info != known.end() && !info->second.name.empty();
+        out.emplace_back(id, named ? info->second.name : id, "", AchievementType::INCREMENTAL,
+                         static_cast<uint32_t>(steps), info != known.end() ? info->second.totalSteps : 0);
     }
     return out;
 }

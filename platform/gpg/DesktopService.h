@@ -15,6 +15,8 @@
 
 namespace gpg {
 
+class DesktopClient;
+
 // The game service of a desktop: one player, whose saved games and achievements live as files in a
 // cloud directory that the player's devices share, and one device, whose own state (the remembered
 // sign-in, a commit that lost against another device's) lives in a device directory. Two services
@@ -27,15 +29,29 @@ namespace gpg {
 // Callbacks run on the service's thread, never on the caller's.
 class DesktopService : public std::enable_shared_from_this<DesktopService> {
 public:
+    struct AchievementInfo {
+        std::string name;
+        uint32_t totalSteps = 0;
+    };
+
     struct Config {
         std::string cloudDir;   // ends with "/"
         std::string deviceDir;  // ends with "/"
         std::string playerName;
         // The sign-in UI: asked on the thread that calls StartAuthorizationUI; true signs in.
-        // Without one the sign-in is cancelled.
+        // Without one (and without askSignIn) the sign-in is cancelled.
         std::function<bool(const std::string& playerName)> confirmSignIn;
+        // The same UI when it answers later (a box the game shows in a coming frame): called on
+        // the thread of StartAuthorizationUI; the first `answer`, from any thread, counts. Taken
+        // before confirmSignIn.
+        std::function<void(const std::string& playerName, std::function<void(bool accepted)> answer)>
+            askSignIn;
         // The achievements UI, on the thread that calls ShowAllUI.
         std::function<void(const std::vector<Achievement>& achievements)> showAchievements;
+        // What the service knows of an achievement (its name and the steps that unlock it), as
+        // the game defines them; asked on the thread that calls ShowAllUI for each held id.
+        // Without an answer the id is its name.
+        std::function<bool(const std::string& id, AchievementInfo* info)> describeAchievement;
     };
 
     static std::shared_ptr<DesktopService> create(Config config);
@@ -84,6 +100,9 @@ private:
                                             const std::string& conflictId, std::string* log);
     void raiseSteps(const std::string& id, uint32_t steps);
     std::vector<Achievement> achievements() const;
+    void finishSignIn(const std::shared_ptr<DesktopClient>& client, bool accepted);
+    // Asks the game for the names of the held achievements (ShowAllUI's thread).
+    void learnAchievementNames();
 
     const Config _config;
     const std::string _playerId;
@@ -95,6 +114,7 @@ private:
     std::deque<std::function<void()>> _tasks;
     int _pending = 0;
     bool _stopping = false;
+    std::map<std::string, AchievementInfo> _achievementInfo;  // by id; under _mutex
 };
 
 }  // namespace gpg

@@ -78,19 +78,22 @@ class Achievement {
 public:
     Achievement() = default;
     Achievement(std::string id, std::string name, std::string description, AchievementType type,
-                uint32_t currentSteps = 0)
+                uint32_t currentSteps = 0, uint32_t totalSteps = 0)
         : _valid(true),
           _id(std::move(id)),
           _name(std::move(name)),
           _description(std::move(description)),
           _type(type),
-          _currentSteps(currentSteps) {}
+          _currentSteps(currentSteps),
+          _totalSteps(totalSteps) {}
     bool Valid() const { return _valid; }
     const std::string& Id() const { return _id; }
     const std::string& Name() const { return _name; }
     const std::string& Description() const { return _description; }
     AchievementType Type() const { return _type; }
     uint32_t CurrentSteps() const { return _currentSteps; }
+    // The steps that unlock it, as the service defines it; 0 when not known.
+    uint32_t TotalSteps() const { return _totalSteps; }
 
 private:
     bool _valid = false;
@@ -99,6 +102,7 @@ private:
     std::string _description;
     AchievementType _type = AchievementType::STANDARD;
     uint32_t _currentSteps = 0;
+    uint32_t _totalSteps = 0;
 };
 
 class AchievementManager {

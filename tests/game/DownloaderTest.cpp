@@ -22,7 +22,9 @@
 #include "Classes/PackageName.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Image.h"
 #include "engine/Scheduler.h"
+#include "engine/TextureCache.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
@@ -205,6 +207,36 @@ TEST_F(DownloaderThreads, ChangedFileReplacesTheStoredCopy) {
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(readFile(writable.file("data.bin")), "newer body");
     EXPECT_EQ(mtimeOf(writable.file("data.bin")), SERVER_TIME + 60);
+}
+
+// A picture shown again after its file was downloaded anew is the new one; a 304 keeps the cached one.
+TEST_F(DownloaderThreads, AReplacedFileDropsItsCachedTexture) {
+    auto png = [](const std::string& path, int side) {
+        std::vector<unsigned char> rgba(static_cast<size_t>(side * side * 4), 200);
+        engine::Image image;
+        ASSERT_TRUE(image.initWithRawData(rgba.data(), rgba.size(), side, side, 8));
+        ASSERT_TRUE(image.saveToFile(path));
+    };
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    const std::string stored = writable.file("banner.png");
+    png(serverRoot.file("banner.png"), 2);
+    writeFile(serverRoot.file("banner.png"), readFile(serverRoot.file("banner.png")), SERVER_TIME);
+    ASSERT_TRUE(fetch(server.url("/banner.png")).ok);
+    engine::Texture2D* old = cache->addImage(stored);
+    ASSERT_NE(nullptr, old);
+    EXPECT_EQ(2, old->getPixelsWide());
+
+    ASSERT_EQ(304, fetch(server.url("/banner.png")).status);
+    EXPECT_EQ(old, cache->getTextureForKey(stored));
+
+    png(serverRoot.file("banner.png"), 4);
+    writeFile(serverRoot.file("banner.png"), readFile(serverRoot.file("banner.png")), SERVER_TIME + 60);
+    ASSERT_EQ(200, fetch(server.url("/banner.png")).status);
+    EXPECT_EQ(nullptr, cache->getTextureForKey(stored));
+    engine::Texture2D* now = cache->addImage(stored);
+    ASSERT_NE(nullptr, now);
+    EXPECT_EQ(4, now->getPixelsWide());
+    cache->removeTextureForKey(stored);
 }
 
 TEST_F(DownloaderThreads, WithoutLastModifiedTheLocalTimeIsSentNextTime) {

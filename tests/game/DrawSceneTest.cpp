@@ -242,6 +242,40 @@ TEST_F(DrawSceneTest, HoldingCheckPaintsThePathOrErasesOnlyFilledCells) {
     EXPECT_EQ(nullptr, maker->getCellSprite(0, 0));
 }
 
+// The maker's row plate reaches a font size left of the first number; plate and label stand at
+// their right edges, the plate's on the grid, the label in it.
+TEST_F(DrawSceneTest, RowCluePlatesAreSizedFromTheFirstNumber) {
+    for (int size : {10, 30}) {
+        ASSERT_NE(nullptr, open(size)) << size;
+        for (int x : {0, 2, 4, 6, 8}) maker->fillRect(x, 1, CursorType::FILL, false);
+        for (int x = 0; x < size; ++x) maker->fillRect(x, 2, CursorType::FILL, false);
+        maker->updateHintLabel(-1, -1);
+        const BoardGeometry::Metrics& m = maker->getGeometry().metrics();
+        for (int row : {0, 1, 2}) {
+            engine::Label* label = maker->getRowHintLabel(row);
+            ASSERT_NE(nullptr, label);
+            engine::Node* plate = label->getParent();
+            ASSERT_NE(nullptr, plate);
+            const float font = label->getTTFConfig().fontSize;
+            EXPECT_FLOAT_EQ(m.clueFontSize, font);
+            const float width = font + (label->getContentSize().width - label->getLetter(0)->getPosition().x);
+            SCOPED_TRACE(label->getString());
+            EXPECT_FLOAT_EQ(width, plate->getContentSize().width);
+            EXPECT_FLOAT_EQ(m.clueStrip, plate->getContentSize().height);
+            EXPECT_EQ(engine::Vec2(1, 0.5f), plate->getAnchorPoint());
+            EXPECT_EQ(engine::Vec2(1, 0.5f), label->getAnchorPoint());
+            EXPECT_FLOAT_EQ(width - 0.3f * font, label->getPosition().x);
+            EXPECT_FLOAT_EQ(plate->getContentSize().height / 2 - 1, label->getPosition().y);
+            // The plate's right edge is where the play screen's is: at the grid's left.
+            const engine::Vec2 edge = plate->convertToWorldSpace(engine::Vec2(width, m.clueStrip / 2));
+            const engine::Node* container = plate->getParent();
+            EXPECT_NEAR(container->convertToWorldSpace(engine::Vec2(m.leftMargin, m.clueStrip / 2)).x, edge.x,
+                        0.01f);
+        }
+        ASSERT_TRUE(harness.runScene(engine::Scene::create()));
+    }
+}
+
 TEST_F(DrawSceneTest, CluesTurnRedOverTheLimitOfTheBoardSize) {
     const struct {
         int size;
@@ -671,6 +705,14 @@ TEST_F(DrawSceneTest, TheMakersRenderPauseCountsItsCallersAndLeavingLowersIt) {
     harness.keyRelease(EventKeyboard::KeyCode::KEY_UP_ARROW, true);
     EXPECT_EQ(1, maker->getRenderPauseCount());
     EXPECT_EQ(3, framesUntilPaused());
+    // Its exit lowers the flag and forgets what was counted; entered again it counts afresh.
+    harness.director()->pushScene(engine::Scene::create());
+    harness.step(3);
+    EXPECT_FALSE(harness.director()->renderPaused);
+    EXPECT_EQ(0, maker->getRenderPauseCount());
+    harness.director()->popScene();
+    harness.step(3);
+    EXPECT_EQ(1, maker->getRenderPauseCount());
     ASSERT_TRUE(harness.runScene(engine::Scene::create()));
     EXPECT_FALSE(harness.director()->renderPaused);
 

@@ -1,5 +1,6 @@
 // A text popup over a drawn screen in a real offscreen GL context: the background is the screen,
 // shrunk, blurred and scaled back up, and the block is drawn over it.
+// Also the rules overlay's pictures: their filled cells dark among light empty ones, as on a board.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Classes/HelpOverlay.h"
 #include "Classes/LoadingOverlay.h"
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
 #include "engine/Director.h"
 #include "engine/GLViewOffscreen.h"
 #include "engine/Layer.h"
+#include "engine/PageView.h"
 #include "engine/Scene.h"
 #include "tests/support/Harness.h"
 #include "tests/support/PixelCompare.h"
@@ -172,3 +175,67 @@ TEST_F(PopupPixels, TheScreenUnderAFullyShownBackgroundIsNotDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+bool dark(const Px& p) {
+    return p.r < 90 && p.g < 90 && p.b < 100;
+}
+bool light(const Px& p) {
+    return p.r > 200 && p.g > 200 && p.b > 190;
+}
+
+// The screen pixel under point (x, y) of a rules picture (480 x 400, y down, as it is drawn), the
+// picture centred at (360, 880) of the 720 x 1280 design.
+Px rulesPictureAt(const std::vector<unsigned char>& rgba, float x, float y) {
+    const int fx = static_cast<int>((360 - 240 + x) * FW / 720.f);
+    const int fy = static_cast<int>((880 + 200 - y) * FH / 1280.f);
+    const unsigned char* p = &rgba[((FH - 1 - fy) * FW + fx) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+}  // namespace
+
+// Filled cells stand dark among light empty cells, as on a board: page 2's arrow ends under the
+// block of three filled cells it explains, and page 4's heart sits inside a ring of empty cells.
+TEST_F(PopupPixels, TheRulesPicturesShowFilledCellsAsTheBoardDoes) {
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(28, 33, 39, 255)));
+    ASSERT_TRUE(harness.runScene(scene));
+    HelpOverlay* overlay = HelpOverlay::create();
+    ASSERT_NE(nullptr, overlay);
+    overlay->show(nullptr);
+    harness.step(30);
+    auto* pages = dynamic_cast<PageView*>(overlay->getPageView());
+    ASSERT_NE(nullptr, pages);
+    auto show = [&](int page) {
+        pages->scrollToPage(page, 0.f);
+        harness.step(5);
+        std::vector<unsigned char> rgba;
+        EXPECT_TRUE(view->readPixels(rgba));
+        return rgba;
+    };
+
+    // Page 2: a row of six, the first three filled; the arrow's head just under the second.
+    std::vector<unsigned char> page2 = show(1);
+    for (int c = 0; c < 6; ++c) {
+        const Px cell = rulesPictureAt(page2, 80 + c * 58 + 28, 178);
+        EXPECT_TRUE(c < 3 ? dark(cell) : light(cell)) << "cell " << c;
+    }
+    const Px head = rulesPictureAt(page2, 164, 226);
+    EXPECT_TRUE(head.r > 200 && head.g > 80 && head.g < 160 && head.b < 120) << "the arrow's head";
+
+    // Page 4: 9 x 8 cells of 32 with a gap of 2; every cell of the outer ring empty, the heart's
+    // middle filled.
+    std::vector<unsigned char> page4 = show(3);
+    auto cell = [&](int r, int c) { return rulesPictureAt(page4, 87 + c * 34 + 16, 60 + r * 34 + 16); };
+    for (int c = 0; c < 9; ++c) {
+        EXPECT_TRUE(light(cell(0, c))) << "top " << c;
+        EXPECT_TRUE(light(cell(7, c))) << "bottom " << c;
+    }
+    for (int r = 0; r < 8; ++r) {
+        EXPECT_TRUE(light(cell(r, 0))) << "left " << r;
+        EXPECT_TRUE(light(cell(r, 8))) << "right " << r;
+    }
+    for (int c = 1; c < 8; ++c) EXPECT_TRUE(dark(cell(3, c))) << "heart " << c;
+}

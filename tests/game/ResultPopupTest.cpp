@@ -8,13 +8,16 @@
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/MyResources.h"
 #include "Classes/ResultPopup.h"
+#include "desktop/DesktopPlatform.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "platform/JniHelper.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
@@ -221,6 +224,30 @@ TEST_F(ResultPopupTest, ShareHandsThePictureToTheJavaSideOnTheNextFrame) {
     p->getShareButton()->activate();
     harness.step(2);
     EXPECT_EQ(java.callsOf("shareImg").size(), 2u);
+}
+
+// The desktop has no share sheet: it saves the picture and says where, in the player's language.
+TEST_F(ResultPopupTest, ShareOnTheDesktopSaysWhereThePictureWasSaved) {
+    desktop::PlatformConfig config;
+    config.writableDir = FileUtils::getInstance()->getWritablePath();
+    desktop::installPlatform(config);
+    // Headless, the render pass draws no picture: one stands in its place.
+    FileUtils::getInstance()->writeStringToFile("picture", config.writableDir + "pulo_share.png");
+    ResultPopup* p = showPopup(10, 30000);
+    ASSERT_NE(p, nullptr);
+    harness.step(30);
+    p->getShareButton()->activate();
+    harness.step(2);
+    const std::string saved = desktop::DesktopJava::sharedDir() + "pulo_share.png";
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(saved));
+    ASSERT_EQ(Popup::getPopups().size(), 2u);
+    std::string want = text("shared_to");
+    want.replace(want.find("{path}"), 6, saved);
+    bool said = false;
+    for (engine::Label* l : harness.findAllByType<engine::Label>(Popup::getPopups().back()))
+        said = said || l->getString() == want;
+    EXPECT_TRUE(said);
+    platform::JniHelper::clearRegistry();
 }
 
 TEST_F(ResultPopupTest, ShareWithoutTheJavaMethodDoesNothing) {

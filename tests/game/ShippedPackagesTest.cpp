@@ -10,6 +10,7 @@
 #include "Classes/PackageName.h"
 #include "Classes/PuzzleSolution.h"
 #include "Classes/UserData.h"
+#include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "tests/support/TempDir.h"
 
@@ -69,4 +70,43 @@ TEST(ShippedPackages, EveryPackageOpensWithTitlesInThreeLanguagesAndSquarePictur
     }
     EXPECT_GE(withPuzzles, 5);
     EXPECT_EQ(sides, (std::set<int>{10, 15, 20, 25, 30}));
+}
+
+// The site stand-in's catalogue packages are told apart from the shipped ones on the strip: titles,
+// puzzles and button pictures of their own.
+TEST(SitePackages, TheCataloguesPackagesHaveTitlesPuzzlesAndIconsOfTheirOwn) {
+    testing_support::TempDir dir;
+    UserData::getInstance()->setLang("en");
+    const std::string site = std::string(PULO_BINARY_DIR) + "/site/pulo/";
+    auto bytes = [](const std::string& path) {
+        return engine::FileUtils::getInstance()->getDataFromFile(path);
+    };
+    struct Case {
+        const char* id;
+        const char* title;
+        const char* like;  // the shipped package it stands beside
+    };
+    std::vector<engine::Data> icons;
+    for (const Case& c : {Case{"pkg_extra_winter", "Winter Extra", "winter"},
+                          Case{"pkg_extra_foods", "Kitchen Extra", "foods"}}) {
+        SCOPED_TRACE(c.id);
+        std::filesystem::copy_file(site + c.id + ".pkg", dir.file(std::string(c.id) + ".pkg"));
+        Package extra(c.id, false);
+        ASSERT_EQ(extra.getState(), Package::LoadState::WITH_IMAGES);
+        EXPECT_EQ(extra._title, c.title);
+        EXPECT_GE(extra._puzzles.size(), 3u);
+        Package shipped(c.like, true);
+        ASSERT_TRUE(shipped.isLoaded());
+        EXPECT_NE(extra._title, shipped._title);
+        for (const Package::Puzzle& puzzle : extra._puzzles) {
+            ASSERT_NE(puzzle.image, nullptr) << puzzle.name;
+            for (const Package::Puzzle& other : shipped._puzzles) EXPECT_NE(puzzle.name, other.name);
+        }
+        const auto icon = bytes(site + "icons/" + c.id + ".png");
+        ASSERT_FALSE(icon.empty());
+        EXPECT_EQ(icon, bytes(extra.getIconPath(false)));
+        EXPECT_NE(icon, bytes(shipped.getIconPath(false)));
+        icons.push_back(icon);
+    }
+    EXPECT_NE(icons[0], icons[1]);
 }

@@ -27,6 +27,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
@@ -249,7 +250,16 @@ TEST_F(ShopSceneThreads, ATapOpensTheItemsWebPageADragDoesNotAndTheTintComesBack
     const engine::Vec2 at = centreOf(cell);
     harness.touchDown(0, at);
     harness.step();
-    EXPECT_NE(before, colours(cell));
+    // Pressed: every node at half its colour, a label's letters too (not half of half).
+    const std::vector<engine::Color3B> pressed = colours(cell);
+    ASSERT_EQ(before.size(), pressed.size());
+    const std::vector<engine::Node*> nodes = harness.findAllByType<engine::Node>(cell);
+    auto half = [](uint8_t v) { return static_cast<uint8_t>(v * 0.5f); };
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (dynamic_cast<engine::Scale9Sprite*>(nodes[i])) continue;  // drawn by its tinted slices
+        EXPECT_EQ(engine::Color3B(half(before[i].r), half(before[i].g), half(before[i].b)), pressed[i])
+            << "node " << i;
+    }
     harness.touchMove(0, at + engine::Vec2(0, 6));
     harness.touchMove(0, at + engine::Vec2(0, 1));
     harness.step();

@@ -489,6 +489,8 @@ const char* const kKeys[] = {
     "ends_with_x", "small_keypad", "battery_saving", "normal", "slow", "fast", "medium", "strong",
     "loading", "shop", "device_not_compatible", "free", "downloaded", "downloaded_desc",
     "save_failed",
+    "shared_to", "house_ad_banner", "house_ad_reward", "house_ad_shop", "house_ad_new_pkg", "house_ad_thanks",
+    "house_ad_ends_in", "gpg_signin_ask", "gpg_achievements", "gpg_no_achievements", "gpg_steps",
 };
 const char* const kLocales[] = {"en", "ko", "ja"};
 
@@ -560,7 +562,7 @@ protected:
 };
 
 TEST_F(AssetStrings, EveryKeyHasATextInEveryLocale) {
-    EXPECT_EQ(std::size(kKeys), 77u);
+    EXPECT_EQ(std::size(kKeys), 88u);
     for (const char* locale : kLocales) {
         ASSERT_TRUE(_doc.HasMember(locale) && _doc[locale].IsObject()) << locale;
         const rapidjson::Value& table = _doc[locale];

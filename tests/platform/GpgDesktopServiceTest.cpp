@@ -377,6 +377,62 @@ TEST_F(GpgDesktop, StepsNeverGoDownAndAreSharedByTheDevices) {
     EXPECT_EQ(b.shown[1].CurrentSteps(), 1u);
 }
 
+// A sign-in box that answers later (after the frame) finishes the sign-in then, once; the names and
+// step counts the game gives reach the achievements screen and the fetch of all achievements.
+TEST_F(GpgDesktop, ALaterAnswerSignsInAndTheGamesNamesReachTheAchievements) {
+    DesktopService::Config config;
+    config.cloudDir = cloud();
+    config.deviceDir = device(1);
+    config.playerName = "ann";
+    std::function<void(bool)> answer;
+    config.askSignIn = [&](const std::string& name, std::function<void(bool)> a) {
+        EXPECT_EQ(name, "ann");
+        answer = std::move(a);
+    };
+    std::vector<gpg::Achievement> shown;
+    config.showAchievements = [&](const std::vector<gpg::Achievement>& a) { shown = a; };
+    config.describeAchievement = [](const std::string& id, DesktopService::AchievementInfo* info) {
+        if (id != "pkg_a") return false;
+        *info = {"Winter Extra", 12};
+        return true;
+    };
+    auto service = DesktopService::create(config);
+    std::mutex m;
+    std::vector<std::string> finished;
+    gpg::ClientSetup setup;
+    setup.onFinished = [&](gpg::AuthOperation, gpg::AuthStatus st) {
+        std::lock_guard<std::mutex> lock(m);
+        finished.push_back(gpg::DebugString(st));
+    };
+    auto client = service->connect(setup);
+    client->StartAuthorizationUI();
+    service->waitIdle();
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(client->IsAuthorized());
+    EXPECT_TRUE(finished.empty());
+    answer(true);
+    answer(false);  // a second answer changes nothing
+    service->waitIdle();
+    EXPECT_TRUE(client->IsAuthorized());
+    EXPECT_EQ(finished, std::vector<std::string>{"VALID"});
+
+    client->Achievements().SetStepsAtLeast("pkg_a", 5);
+    client->Achievements().SetStepsAtLeast("pkg_b", 2);
+    service->waitIdle();
+    client->Achievements().ShowAllUI();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Name(), "Winter Extra");
+    EXPECT_EQ(shown[0].CurrentSteps(), 5u);
+    EXPECT_EQ(shown[0].TotalSteps(), 12u);
+    EXPECT_EQ(shown[1].Name(), "pkg_b");  // the game did not name it
+    EXPECT_EQ(shown[1].TotalSteps(), 0u);
+    std::promise<std::string> all;
+    client->Achievements().FetchAll([&](const gpg::AchievementManager::FetchAllResponse& r) {
+        all.set_value(r.data.empty() ? "" : r.data[0].Name());
+    });
+    EXPECT_EQ(all.get_future().get(), "Winter Extra");
+}
+
 TEST_F(GpgDesktop, CloudDirectoryDefaultsBesideTheDataDirectory) {
     unsetenv("PULO_CLOUD_DIR");
     EXPECT_EQ(desktop::cloudDirFor("/home/ann/.local/share/pulo/"), "/home/ann/.local/share/pulo-cloud/");

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/MyResources.h"
+#include "Classes/UserData.h"
 #include "desktop/DesktopAds.h"
 #include "desktop/DesktopPlatform.h"
 #include "engine/EventDispatcher.h"
@@ -194,6 +196,50 @@ TEST_F(HouseAdsSequence, RewardedVideoRewardsOnlyAFullWatch) {
         EXPECT_EQ(listener.take(), (Results{{0, "3:Loaded"}}));
         EXPECT_EQ(gameTouches, 0);
     }
+}
+
+// The ads speak the player's language and use its font once the game has its resources.
+TEST_F(HouseAdsSequence, TheTextsAreInThePlayersLanguage) {
+    testing_support::TempDir writable;
+    for (const char* lang : {"ko", "ja", "en"}) {
+        SCOPED_TRACE(lang);
+        UserData::getInstance()->setLang(lang);
+        MyResources* res = MyResources::getInstance();
+        res->initLocale();
+        auto texts = [&] {
+            std::vector<std::string> all;
+            for (engine::Label* l : h.findAllByType<engine::Label>(h.director()->getNotificationNode())) {
+                all.push_back(l->getString());
+                EXPECT_TRUE(l->getString() == "AD" || l->getString() == "Pulo" ||
+                            l->getTTFConfig().fontFilePath == res->getFontName())
+                    << l->getString();
+            }
+            return all;
+        };
+        auto shows = [](const std::vector<std::string>& all, const std::string& text) {
+            return std::find(all.begin(), all.end(), text) != all.end();
+        };
+        HouseAds ads(options());
+        start(ads);
+        ads.showAds({{"AdmobType", "1"}, {"AdmobSizeEnum", "1"}}, 4);
+        h.step();
+        EXPECT_TRUE(shows(texts(), res->getString("house_ad_banner")));
+        ads.hideAds({{"AdmobType", "1"}, {"AdmobSizeEnum", "1"}});
+        ads.showAds({{"AdmobType", "2"}}, 4);
+        h.step();
+        EXPECT_TRUE(shows(texts(), res->getString("house_ad_shop")));
+        h.tap(ads.closePoint());
+        ads.showAds({{"AdmobType", "3"}}, 4);
+        h.step();
+        std::string endsIn = res->getString("house_ad_ends_in");
+        endsIn.replace(endsIn.find("{seconds}"), 9, "3");
+        EXPECT_TRUE(shows(texts(), res->getString("house_ad_reward")));
+        EXPECT_TRUE(shows(texts(), endsIn));
+        seconds(kVideoLength + 0.2f);
+        EXPECT_TRUE(shows(texts(), res->getString("house_ad_thanks")));
+        h.tap(ads.closePoint());
+    }
+    UserData::getInstance()->setLang("");
 }
 
 TEST_F(HouseAdsSequence, PausingStopsTheVideoAndTheLoads) {
