@@ -51,8 +51,9 @@ protected:
     }
     void TearDown() override {
         // What the sign-in started on the service's thread (the player, the snapshot) ends first.
-        if (GooglePlayGame::getInstance()->isSignedIn())
+        if (GooglePlayGame::getInstance()->isSignedIn()) {
             EXPECT_TRUE(testing_support::pumpUntil(h, [this] { return signInSettled(); }));
+        }
         GooglePlayGame::destroyInstance();
         gpg::InstallServiceFactory(nullptr);
         platform::JniHelper::clearRegistry();
