@@ -418,8 +418,9 @@ TEST_F(OffscreenScene, ASheetDecodedInTheBackgroundShowsBeforeAndAfterAContextLo
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(dir.file("bg.plist"));
 }
 
-// The packer's fast-loading form is used only when it was made from the very PNG being loaded;
-// a form of other bytes or a damaged one leaves the PNG to be decoded.
+// The packer's fast-loading form is used only when it was made from the very PNG being loaded, also
+// after a context loss; a form of other bytes leaves the PNG to be decoded, and so does one damaged
+// after its header.
 TEST_F(OffscreenScene, ASheetTakesItsFastFormOnlyWhenItWasMadeFromThatPng) {
     const std::vector<unsigned char> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
     // Green where the PNG is red: what the screen shows tells which one was loaded.
@@ -457,6 +458,9 @@ TEST_F(OffscreenScene, ASheetTakesItsFastFormOnlyWhenItWasMadeFromThatPng) {
         s->setScale(8);
         s->setPosition(Vec2(32, 32));
         scene->addChild(s);
+        expectPx(at(frame(), 32, 32), c.shown);
+        // A new context streams the same pixels again.
+        ASSERT_TRUE(view->recreateContext());
         expectPx(at(frame(), 32, 32), c.shown);
         s->removeFromParent();
         SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plist);
