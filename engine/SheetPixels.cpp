@@ -3,7 +3,6 @@
 #include <zlib.h>
 #include <zstd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,13 +51,6 @@ bool readFile(const std::string& path, std::vector<unsigned char>& out) {
     return ok;
 }
 
-bool headerMatches(const unsigned char* d, const unsigned char* png, std::size_t pngLen, int width,
-                   int height) {
-    return png && width > 0 && height > 0 && std::memcmp(d, kMagic, 4) == 0 &&
-           get32(d + 4) == static_cast<uint32_t>(width) && get32(d + 8) == static_cast<uint32_t>(height) &&
-           get32(d + 12) == pngLen && get32(d + 16) == crcOf(png, pngLen);
-}
-
 }  // namespace
 
 std::string pathFor(const std::string& pngPath) {
@@ -102,47 +94,28 @@ bool write(const std::string& path, const unsigned char* premultiplied, int widt
     return std::fclose(f) == 0 && written;
 }
 
-bool matches(const std::string& path, const unsigned char* png, std::size_t pngLen, int width, int height) {
-    unsigned char header[kHeaderSize];
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    const bool read = std::fread(header, 1, sizeof header, f) == sizeof header;
-    std::fclose(f);
-    return read && headerMatches(header, png, pngLen, width, height);
-}
-
-bool readRows(const std::string& path, const unsigned char* png, std::size_t pngLen, int width, int height,
-              const Rows& put) {
+bool read(const std::string& path, const unsigned char* png, std::size_t pngLen, int width, int height,
+          std::vector<unsigned char>& rgba) {
+    rgba.clear();
+    if (!png || width <= 0 || height <= 0) return false;
     std::vector<unsigned char> form;
-    if (!png || width <= 0 || height <= 0 || !readFile(path, form) || form.size() < kHeaderSize ||
-        !headerMatches(form.data(), png, pngLen, width, height)) {
+    if (!readFile(path, form)) return false;
+    const unsigned char* d = form.data();
+    if (form.size() < kHeaderSize || std::memcmp(d, kMagic, 4) != 0) return false;
+    if (get32(d + 4) != static_cast<uint32_t>(width) || get32(d + 8) != static_cast<uint32_t>(height) ||
+        get32(d + 12) != pngLen || get32(d + 16) != crcOf(png, pngLen)) {
         return false;
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    const unsigned char* frame = form.data() + kHeaderSize;
-    const std::size_t frameLen = form.size() - kHeaderSize;
-    if (ZSTD_getFrameContentSize(frame, frameLen) != rowBytes * height) return false;
-    ZSTD_DStream* stream = ZSTD_createDStream();
-    if (!stream) return false;
-    // Bands of about 256 KiB: the whole sheet is never held here.
-    const int bandRows = std::max(1, static_cast<int>((256 * 1024) / rowBytes));
-    std::vector<unsigned char> band(rowBytes * bandRows);
-    ZSTD_inBuffer in{frame, frameLen, 0};
-    int row = 0;
-    bool ok = !ZSTD_isError(ZSTD_initDStream(stream));
-    while (ok && row < height) {
-        const int rows = std::min(bandRows, height - row);
-        ZSTD_outBuffer out{band.data(), rowBytes * rows, 0};
-        while (ok && out.pos < out.size) {
-            const std::size_t before = in.pos + out.pos;
-            const std::size_t r = ZSTD_decompressStream(stream, &out, &in);
-            ok = !ZSTD_isError(r) && in.pos + out.pos != before;
-        }
-        if (ok) put(row, rows, band.data());
-        row += rows;
+    const std::size_t raw = static_cast<std::size_t>(width) * height * 4;
+    const unsigned long long content = ZSTD_getFrameContentSize(d + kHeaderSize, form.size() - kHeaderSize);
+    if (content != raw) return false;
+    rgba.resize(raw);
+    const std::size_t got = ZSTD_decompress(rgba.data(), raw, d + kHeaderSize, form.size() - kHeaderSize);
+    if (ZSTD_isError(got) || got != raw) {
+        rgba.clear();
+        return false;
     }
-    ZSTD_freeDStream(stream);
-    return ok;
+    return true;
 }
 
 }  // namespace SheetPixels

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -22,18 +22,10 @@ void premultiply(unsigned char* rgba, std::size_t pixels);
 bool write(const std::string& path, const unsigned char* premultiplied, int width, int height,
            const unsigned char* png, std::size_t pngLen);
 
-// True when the form at `path` says it was made from exactly these PNG bytes at width x height
-// (its header only; the pixels are read later).
-bool matches(const std::string& path, const unsigned char* png, std::size_t pngLen, int width, int height);
-
-// Takes `rows` whole rows from `firstRow` on, rows from the top.
-using Rows = std::function<void(int firstRow, int rows, const unsigned char* pixels)>;
-
-// Streams the form's pixels to `put` in bands from the top when it was made from exactly these
-// PNG bytes and holds width x height pixels; false when it was not (nothing put) or is damaged
-// (some bands may have been put).
-bool readRows(const std::string& path, const unsigned char* png, std::size_t pngLen, int width, int height,
-              const Rows& put);
+// The pixels of the form at `path` when it was made from exactly these PNG bytes and holds
+// width x height pixels; false (and `rgba` empty) otherwise.
+bool read(const std::string& path, const unsigned char* png, std::size_t pngLen, int width, int height,
+          std::vector<unsigned char>& rgba);
 
 }  // namespace SheetPixels
 

@@ -84,7 +84,6 @@ void Texture2D::adoptPixels(std::vector<unsigned char>& rgba, int width, int hei
     _height = height;
     _format = PixelFormat::RGBA8888;
     _source = nullptr;
-    _rowSource = nullptr;
     _renderTarget = false;
     _generation = 0;
     _id = ++s_nextTextureId;
@@ -119,20 +118,9 @@ bool Texture2D::initWithSource(int width, int height, PixelFormat format, PixelS
     _height = height;
     _format = format;
     _source = std::move(source);
-    _rowSource = nullptr;
     _renderTarget = false;
     _generation = 0;
     _id = ++s_nextTextureId;
-    return true;
-}
-
-bool Texture2D::initWithRowSource(int width, int height, PixelFormat format, RowSource source) {
-    if (!source ||
-        !initWithSource(width, height, format, [](std::vector<unsigned char>&) { return false; })) {
-        return false;
-    }
-    _source = nullptr;
-    _rowSource = std::move(source);
     return true;
 }
 
@@ -173,7 +161,6 @@ bool Texture2D::initAsRenderTarget(int width, int height) {
     deleteName();
     std::vector<unsigned char>().swap(_pixels);
     _source = nullptr;
-    _rowSource = nullptr;
     _format = PixelFormat::RGBA8888;
     _width = width;
     _height = height;
@@ -215,16 +202,6 @@ bool Texture2D::upload() {
     }
     glTexImage2D(GL_TEXTURE_2D, 0, glFormat(_format), _width, _height, 0, glFormat(_format), GL_UNSIGNED_BYTE,
                  data);
-    if (!data && _rowSource && !_renderTarget) {
-        const int width = _width, height = _height;
-        const GLenum format = glFormat(_format);
-        const bool whole =
-            _rowSource([width, height, format](int firstRow, int rows, const unsigned char* px) {
-                if (!px || firstRow < 0 || rows <= 0 || firstRow + rows > height) return;
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rows, format, GL_UNSIGNED_BYTE, px);
-            });
-        if (!whole) log("Texture2D: the source of a %dx%d texture gave no pixels", _width, _height);
-    }
     // The source brings them back for the next context.
     if (_source) std::vector<unsigned char>().swap(_pixels);
     if (_renderTarget) {

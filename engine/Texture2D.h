@@ -26,10 +26,6 @@ public:
     // Fills `pixels` with the whole texture in its format, rows from the top; false when the
     // source is gone.
     using PixelSource = std::function<bool(std::vector<unsigned char>& pixels)>;
-    // Takes `rows` whole rows from `firstRow` on (rows from the top, tightly packed).
-    using RowSink = std::function<void(int firstRow, int rows, const unsigned char* pixels)>;
-    // Gives the whole texture to the sink a band of rows at a time; false when the source is gone.
-    using RowSource = std::function<bool(const RowSink& sink)>;
 
     Texture2D() = default;
     ~Texture2D() override;
@@ -42,9 +38,6 @@ public:
     bool initWithRGBAData(const unsigned char* rgba, int width, int height);
     // A texture that keeps no pixels of its own: every upload takes them from `source`.
     bool initWithSource(int width, int height, PixelFormat format, PixelSource source);
-    // The same, with the pixels streamed into the GL texture by bands, so a large sheet is never
-    // held whole beside the driver's copy.
-    bool initWithRowSource(int width, int height, PixelFormat format, RowSource source);
     // Frees the kept pixels after each upload; `source` gives them back for a new context.
     void setPixelSource(PixelSource source);
     // Replaces a rectangle (rows from the top, tightly packed in the texture's format) of an
@@ -97,7 +90,6 @@ private:
 
     std::vector<unsigned char> _pixels;
     PixelSource _source;
-    RowSource _rowSource;
     PixelFormat _format = PixelFormat::RGBA8888;
     int _width = 0;
     int _height = 0;

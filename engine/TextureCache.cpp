@@ -13,8 +13,12 @@ namespace engine {
 
 namespace {
 
-// A sheet's premultiplied pixels decoded from its PNG, when it still has the size the texture took.
-bool sheetPixels(const Data& png, int width, int height, std::vector<unsigned char>& rgba) {
+// A sheet's premultiplied pixels: from the packer's fast-loading form when it was made from these
+// PNG bytes, else decoded from the PNG.
+bool sheetPixels(const std::string& pngPath, const Data& png, int width, int height,
+                 std::vector<unsigned char>& rgba) {
+    if (SheetPixels::read(SheetPixels::pathFor(pngPath), png.data(), png.size(), width, height, rgba))
+        return true;
     Image image;
     return image.initWithImageData(png.data(), png.size()) && image.getWidth() == width &&
            image.getHeight() == height && Texture2D::takePremultipliedPixels(&image, rgba);
@@ -73,37 +77,14 @@ Texture2D* TextureCache::addSheetImage(const std::string& path) {
         log("TextureCache: cannot load %s", path.c_str());
         return nullptr;
     }
-    const std::string form = SheetPixels::pathFor(key);
-    if (SheetPixels::matches(form, bytes.data(), bytes.size(), width, height)) {
-        // The packer's form inflates at memory speed, so it streams straight into the GL texture at
-        // the first draw (and after a context loss) without a decoded copy of the whole sheet.
-        auto* tex = new (std::nothrow) Texture2D();
-        if (!tex || !tex->initWithRowSource(
-                        width, height, Texture2D::PixelFormat::RGBA8888,
-                        [key, form, width, height](const Texture2D::RowSink& sink) {
-                            const Data png = FileUtils::getInstance()->getDataFromFile(key);
-                            if (SheetPixels::readRows(form, png.data(), png.size(), width, height, sink)) {
-                                return true;
-                            }
-                            std::vector<unsigned char> rgba;
-                            if (!sheetPixels(png, width, height, rgba)) return false;
-                            sink(0, height, rgba.data());
-                            return true;
-                        })) {
-            delete tex;
-            return nullptr;
-        }
-        _textures.emplace(key, tex);
-        return tex;
-    }
     // Decoded once in the background; a later upload (a new context) decodes the file again. The
     // worker is detached: a sheet that is never drawn (a headless run) must not leave a thread
     // waiting to be joined at exit.
     auto promise = std::make_shared<std::promise<std::vector<unsigned char>>>();
     auto decoded = std::make_shared<std::future<std::vector<unsigned char>>>(promise->get_future());
-    std::thread([promise, width, height, bytes = std::move(bytes)]() {
+    std::thread([promise, key, width, height, bytes = std::move(bytes)]() {
         std::vector<unsigned char> rgba;
-        if (!sheetPixels(bytes, width, height, rgba)) rgba.clear();
+        if (!sheetPixels(key, bytes, width, height, rgba)) rgba.clear();
         promise->set_value(std::move(rgba));
     }).detach();
     auto* tex = new (std::nothrow) Texture2D();
@@ -112,7 +93,7 @@ Texture2D* TextureCache::addSheetImage(const std::string& path) {
                                          if (decoded->valid()) rgba = decoded->get();
                                          if (!rgba.empty()) return true;
                                          const Data again = FileUtils::getInstance()->getDataFromFile(key);
-                                         return sheetPixels(again, width, height, rgba);
+                                         return sheetPixels(key, again, width, height, rgba);
                                      })) {
         delete tex;
         return nullptr;

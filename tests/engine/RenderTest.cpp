@@ -419,8 +419,7 @@ TEST_F(OffscreenScene, ASheetDecodedInTheBackgroundShowsBeforeAndAfterAContextLo
 }
 
 // The packer's fast-loading form is used only when it was made from the very PNG being loaded, also
-// after a context loss; a form of other bytes leaves the PNG to be decoded, and so does one damaged
-// after its header.
+// after a context loss; a form of other bytes or a damaged one leaves the PNG to be decoded.
 TEST_F(OffscreenScene, ASheetTakesItsFastFormOnlyWhenItWasMadeFromThatPng) {
     const std::vector<unsigned char> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
     // Green where the PNG is red: what the screen shows tells which one was loaded.
@@ -459,7 +458,7 @@ TEST_F(OffscreenScene, ASheetTakesItsFastFormOnlyWhenItWasMadeFromThatPng) {
         s->setPosition(Vec2(32, 32));
         scene->addChild(s);
         expectPx(at(frame(), 32, 32), c.shown);
-        // A new context streams the same pixels again.
+        // A new context reads the same pixels again.
         ASSERT_TRUE(view->recreateContext());
         expectPx(at(frame(), 32, 32), c.shown);
         s->removeFromParent();

@@ -30,23 +30,16 @@ TEST(SheetPixels, ShippedFormsHoldTheirPngsPixelsPremultiplied) {
             for (int c = 0; c < 3; ++c)
                 want[i + c] = static_cast<unsigned char>(std::lround(want[i + c] * want[i + 3] / 255.0));
         }
-        const std::string form = engine::SheetPixels::pathFor(pngPath);
-        const int w = static_cast<int>(img.width), h = static_cast<int>(img.height);
         std::vector<unsigned char> got;
-        int nextRow = 0;
-        ASSERT_TRUE(engine::SheetPixels::readRows(
-            form, png.data(), png.size(), w, h, [&](int first, int rows, const unsigned char* px) {
-                EXPECT_EQ(first, nextRow);  // bands in order, none left out
-                nextRow = first + rows;
-                got.insert(got.end(), px, px + std::size_t(rows) * w * 4);
-            }));
-        EXPECT_EQ(nextRow, h);
+        ASSERT_TRUE(engine::SheetPixels::read(engine::SheetPixels::pathFor(pngPath), png.data(), png.size(),
+                                              static_cast<int>(img.width), static_cast<int>(img.height),
+                                              got));
         EXPECT_TRUE(got == want);
-        // Another size than the PNG's is refused before any band.
-        bool put = false;
-        EXPECT_FALSE(engine::SheetPixels::readRows(form, png.data(), png.size(), w, h + 1,
-                                                   [&](int, int, const unsigned char*) { put = true; }));
-        EXPECT_FALSE(put);
+        // Another size than the PNG's is refused.
+        EXPECT_FALSE(engine::SheetPixels::read(engine::SheetPixels::pathFor(pngPath), png.data(), png.size(),
+                                               static_cast<int>(img.width), static_cast<int>(img.height) + 1,
+                                               got));
+        EXPECT_TRUE(got.empty());
     }
 }
 
