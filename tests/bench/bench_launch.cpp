@@ -5,6 +5,8 @@
 // Reported: the medians of each side and the median of the pair ratios.
 //   launch: app_launch title (ends at the first title frame) against empty_scene
 //   memory: app_launch board (title, package browser, a 30 x 30 board) against empty_scene
+//   floor:  empty_scene sprite (one textured sprite: the driver's first shader) against empty_scene,
+//           time and memory, for what any frame with a picture costs beyond the empty scene
 // Given a second app_launch (another build's), each round runs app, other, empty in turn and
 // also reports the other's figures and the median of app / other, for a before-and-after in one run.
 // Usage: bench_launch [PAIRS [OTHER_APP_LAUNCH]]   (default 11)
@@ -134,6 +136,9 @@ int main(int argc, char** argv) {
     ok = pairs("memory", {appLaunch, "board", writable}, other("board"), writable, {emptyScene}, count,
                true) &&
          ok;
+    const std::string floorDir = (dir / "floor").string();
+    ok = pairs("floor", {emptyScene, "sprite"}, {}, floorDir, {emptyScene}, count, false) && ok;
+    ok = pairs("floor", {emptyScene, "sprite"}, {}, floorDir, {emptyScene}, count, true) && ok;
     std::filesystem::remove_all(dir, error);
     return ok ? 0 : 1;
 }
