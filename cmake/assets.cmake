@@ -48,12 +48,13 @@ foreach(sheet pulo pulo2 fendal)
     list(APPEND _args "${frame}=${png}")
   endforeach()
   add_custom_command(
-    OUTPUT ${PULO_ASSET_DIR}/${sheet}.plist ${PULO_ASSET_DIR}/${sheet}.png
+    OUTPUT ${PULO_ASSET_DIR}/${sheet}.plist ${PULO_ASSET_DIR}/${sheet}.png ${PULO_ASSET_DIR}/${sheet}.rgba.zst
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PULO_ASSET_DIR}
     COMMAND sheetpack ${PULO_ASSET_DIR}/${sheet}.plist ${PULO_ASSET_DIR}/${sheet}.png ${_args}
     DEPENDS sheetpack ${_pngs}
     COMMENT "Sprite sheet ${sheet}" VERBATIM)
-  list(APPEND _asset_outputs ${PULO_ASSET_DIR}/${sheet}.plist ${PULO_ASSET_DIR}/${sheet}.png)
+  list(APPEND _asset_outputs ${PULO_ASSET_DIR}/${sheet}.plist ${PULO_ASSET_DIR}/${sheet}.png
+       ${PULO_ASSET_DIR}/${sheet}.rgba.zst)
 endforeach()
 
 # The fallback catalogue icon, a plain image in the asset root.

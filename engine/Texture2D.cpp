@@ -7,15 +7,12 @@
 #include "engine/GLContext.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/SheetPixels.h"
 
 namespace engine {
 
 namespace {
 uint32_t s_nextTextureId = 0;
-
-inline unsigned char premultiply(unsigned char c, unsigned char a) {
-    return static_cast<unsigned char>((c * a + 127) / 255);
-}
 
 std::size_t bytesPerPixel(Texture2D::PixelFormat format) {
     return format == Texture2D::PixelFormat::A8 ? 1 : 4;
@@ -25,20 +22,8 @@ GLenum glFormat(Texture2D::PixelFormat format) {
     return format == Texture2D::PixelFormat::A8 ? GL_ALPHA : GL_RGBA;
 }
 
-// RGBA8 in place. Opaque and clear texels, most of a sprite sheet, keep their bytes or become 0
-// as the formula gives them.
 void premultiplyInPlace(unsigned char* px, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i, px += 4) {
-        const unsigned char a = px[3];
-        if (a == 255) continue;
-        if (a == 0) {
-            px[0] = px[1] = px[2] = 0;
-            continue;
-        }
-        px[0] = premultiply(px[0], a);
-        px[1] = premultiply(px[1], a);
-        px[2] = premultiply(px[2], a);
-    }
+    SheetPixels::premultiply(px, n);
 }
 
 bool usableImage(Image* image) {

@@ -1,14 +1,30 @@
 #include "engine/TextureCache.h"
 
 #include <future>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/SheetPixels.h"
 
 namespace engine {
+
+namespace {
+
+// A sheet's premultiplied pixels: from the packer's fast-loading form when it was made from these
+// PNG bytes, else decoded from the PNG.
+bool sheetPixels(const std::string& pngPath, const Data& png, int width, int height,
+                 std::vector<unsigned char>& rgba) {
+    if (SheetPixels::read(SheetPixels::pathFor(pngPath), png.data(), png.size(), width, height, rgba))
+        return true;
+    Image image;
+    return image.initWithImageData(png.data(), png.size()) && image.getWidth() == width &&
+           image.getHeight() == height && Texture2D::takePremultipliedPixels(&image, rgba);
+}
+
+}  // namespace
 
 TextureCache* TextureCache::getInstance() {
     // Lives for the whole process, like the nodes that hold its textures.
@@ -66,22 +82,18 @@ Texture2D* TextureCache::addSheetImage(const std::string& path) {
     // waiting to be joined at exit.
     auto promise = std::make_shared<std::promise<std::vector<unsigned char>>>();
     auto decoded = std::make_shared<std::future<std::vector<unsigned char>>>(promise->get_future());
-    std::thread([promise, bytes = std::move(bytes)]() {
+    std::thread([promise, key, width, height, bytes = std::move(bytes)]() {
         std::vector<unsigned char> rgba;
-        Image image;
-        if (!image.initWithImageData(bytes.data(), bytes.size()) || !Texture2D::takePremultipliedPixels(&image, rgba)) {
-            rgba.clear();
-        }
+        if (!sheetPixels(key, bytes, width, height, rgba)) rgba.clear();
         promise->set_value(std::move(rgba));
     }).detach();
     auto* tex = new (std::nothrow) Texture2D();
     if (!tex || !tex->initWithSource(width, height, Texture2D::PixelFormat::RGBA8888,
-                                     [key, decoded](std::vector<unsigned char>& rgba) {
+                                     [key, width, height, decoded](std::vector<unsigned char>& rgba) {
                                          if (decoded->valid()) rgba = decoded->get();
                                          if (!rgba.empty()) return true;
-                                         Image again;
-                                         return again.initWithImageFile(key) &&
-                                                Texture2D::takePremultipliedPixels(&again, rgba);
+                                         const Data again = FileUtils::getInstance()->getDataFromFile(key);
+                                         return sheetPixels(key, again, width, height, rgba);
                                      })) {
         delete tex;
         return nullptr;

@@ -5,7 +5,11 @@
 // Reported: the medians of each side and the median of the pair ratios.
 //   launch: app_launch title (ends at the first title frame) against empty_scene
 //   memory: app_launch board (title, package browser, a 30 x 30 board) against empty_scene
-// Usage: bench_launch [PAIRS]   (default 11)
+//   floor:  empty_scene sprite (one textured sprite: the driver's first shader) against empty_scene,
+//           time and memory, for what any frame with a picture costs beyond the empty scene
+// Given a second app_launch (another build's), each round runs app, other, empty in turn and
+// also reports the other's figures and the median of app / other, for a before-and-after in one run.
+// Usage: bench_launch [PAIRS [OTHER_APP_LAUNCH]]   (default 11)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -65,31 +69,49 @@ double median(std::vector<double> v) {
 
 // False when a run failed.
 // The app's writable directory is emptied before each of its runs: every run is a first launch.
-bool pairs(const char* what, const std::vector<std::string>& app, const std::string& writable,
-           const std::vector<std::string>& empty, int count, bool memory) {
-    std::vector<double> a, b, ratio;
+bool pairs(const char* what, const std::vector<std::string>& app, const std::vector<std::string>& other,
+           const std::string& writable, const std::vector<std::string>& empty, int count, bool memory) {
+    std::vector<double> a, o, b, ratio, otherRatio, appToOther;
     std::error_code error;
+    auto value = [memory](const Run& r) { return memory ? r.peakMiB : r.seconds * 1000; };
     std::filesystem::remove_all(writable, error);
     run(app);  // warm-up: file caches, shader caches
+    if (!other.empty()) {
+        std::filesystem::remove_all(writable, error);
+        run(other);
+    }
     run(empty);
     for (int i = 0; i < count; ++i) {
         std::filesystem::remove_all(writable, error);
         const Run ra = run(app);
+        Run ro;
+        ro.ok = true;
+        if (!other.empty()) {
+            std::filesystem::remove_all(writable, error);
+            ro = run(other);
+        }
         const Run rb = run(empty);
-        if (!ra.ok || !rb.ok) {
-            std::fprintf(stderr, "bench_launch: %s run %d failed (app %d, empty %d)\n", what, i, ra.ok,
-                         rb.ok);
+        if (!ra.ok || !ro.ok || !rb.ok) {
+            std::fprintf(stderr, "bench_launch: %s run %d failed (app %d, other %d, empty %d)\n", what, i,
+                         ra.ok, ro.ok, rb.ok);
             return false;
         }
-        const double va = memory ? ra.peakMiB : ra.seconds * 1000,
-                     vb = memory ? rb.peakMiB : rb.seconds * 1000;
-        a.push_back(va);
-        b.push_back(vb);
-        ratio.push_back(va / vb);
+        a.push_back(value(ra));
+        b.push_back(value(rb));
+        ratio.push_back(value(ra) / value(rb));
+        if (!other.empty()) {
+            o.push_back(value(ro));
+            otherRatio.push_back(value(ro) / value(rb));
+            appToOther.push_back(value(ra) / value(ro));
+        }
     }
     const char* unit = memory ? "MiB peak" : "ms";
     std::printf("%-7s app %8.1f %s   empty scene %8.1f %s   ratio %.2f (median of %d pairs)\n", what,
                 median(a), unit, median(b), unit, median(ratio), count);
+    if (!other.empty()) {
+        std::printf("%-7s other %6.1f %s   ratio %.2f to the empty scene   app / other %.2f\n", "", median(o),
+                    unit, median(otherRatio), median(appToOther));
+    }
     return true;
 }
 
@@ -101,10 +123,22 @@ int main(int argc, char** argv) {
     const std::string emptyScene = sibling(argv[0], "empty_scene");
     std::error_code error;
     const std::filesystem::path dir = std::filesystem::temp_directory_path(error) / "bench_launch";
+    const std::string otherLaunch = argc > 2 ? argv[2] : "";
     bool ok = true;
     const std::string writable = (dir / "writable").string();
-    ok = pairs("launch", {appLaunch, "title", writable}, writable, {emptyScene}, count, false) && ok;
-    ok = pairs("memory", {appLaunch, "board", writable}, writable, {emptyScene}, count, true) && ok;
+    auto other = [&](const char* mode) {
+        return otherLaunch.empty() ? std::vector<std::string>{}
+                                   : std::vector<std::string>{otherLaunch, mode, writable};
+    };
+    ok = pairs("launch", {appLaunch, "title", writable}, other("title"), writable, {emptyScene}, count,
+               false) &&
+         ok;
+    ok = pairs("memory", {appLaunch, "board", writable}, other("board"), writable, {emptyScene}, count,
+               true) &&
+         ok;
+    const std::string floorDir = (dir / "floor").string();
+    ok = pairs("floor", {emptyScene, "sprite"}, {}, floorDir, {emptyScene}, count, false) && ok;
+    ok = pairs("floor", {emptyScene, "sprite"}, {}, floorDir, {emptyScene}, count, true) && ok;
     std::filesystem::remove_all(dir, error);
     return ok ? 0 : 1;
 }

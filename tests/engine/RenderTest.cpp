@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/RendererGL.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
+#include "engine/SheetPixels.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
@@ -414,6 +416,54 @@ TEST_F(OffscreenScene, ASheetDecodedInTheBackgroundShowsBeforeAndAfterAContextLo
         }
     }
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(dir.file("bg.plist"));
+}
+
+// The packer's fast-loading form is used only when it was made from the very PNG being loaded, also
+// after a context loss; a form of other bytes or a damaged one leaves the PNG to be decoded.
+TEST_F(OffscreenScene, ASheetTakesItsFastFormOnlyWhenItWasMadeFromThatPng) {
+    const std::vector<unsigned char> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    // Green where the PNG is red: what the screen shows tells which one was loaded.
+    const std::vector<unsigned char> green = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    enum class Form { OF_THIS_PNG, OF_ANOTHER_PNG, DAMAGED };
+    const struct {
+        const char* name;
+        Form form;
+        Px shown;
+    } cases[] = {
+        {"own", Form::OF_THIS_PNG, {0, 255, 0, 255}},
+        {"other", Form::OF_ANOTHER_PNG, {255, 0, 0, 255}},
+        {"damaged", Form::DAMAGED, {255, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = dir.file(std::string(c.name) + ".png");
+        Image img;
+        ASSERT_TRUE(img.initWithRawData(red.data(), red.size(), 2, 2, 8));
+        ASSERT_TRUE(img.saveToFile(png));
+        Data bytes = FileUtils::getInstance()->getDataFromFile(png);
+        if (c.form == Form::OF_ANOTHER_PNG) bytes.push_back(0);
+        const std::string form = SheetPixels::pathFor(png);
+        ASSERT_TRUE(SheetPixels::write(form, green.data(), 2, 2, bytes.data(), bytes.size()));
+        if (c.form == Form::DAMAGED) std::filesystem::resize_file(form, std::filesystem::file_size(form) - 3);
+        const std::string plist = dir.file(std::string(c.name) + ".plist");
+        std::ofstream(plist) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                             << "<key>frames</key><dict><key>" << c.name << "</key><dict><key>frame</key>"
+                             << "<string>{{0,0},{2,2}}</string></dict></dict><key>metadata</key><dict>"
+                             << "<key>textureFileName</key><string>" << c.name
+                             << ".png</string></dict></dict></plist>";
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+        Sprite* s = Sprite::createWithSpriteFrameName(c.name);
+        ASSERT_NE(s, nullptr);
+        s->setScale(8);
+        s->setPosition(Vec2(32, 32));
+        scene->addChild(s);
+        expectPx(at(frame(), 32, 32), c.shown);
+        // A new context reads the same pixels again.
+        ASSERT_TRUE(view->recreateContext());
+        expectPx(at(frame(), 32, 32), c.shown);
+        s->removeFromParent();
+        SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plist);
+    }
 }
 
 TEST(RecordingRenderer, LogsWhatEachRenderTextureGot) {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Image.h"
 #include "engine/Plist.h"
+#include "engine/SheetPixels.h"
 #include "engine/Value.h"
 
 namespace {
@@ -125,6 +127,35 @@ bool writePlist(const std::string& path, const std::vector<Frame>& frames, int w
     return std::fclose(out) == 0 && written;
 }
 
+// The form the game loads at memory speed, made from the PNG as written and decoded by the
+// game's own decoder, so the two can never disagree.
+bool writeFastForm(const std::string& pngPath) {
+    FILE* in = std::fopen(pngPath.c_str(), "rb");
+    std::vector<unsigned char> png;
+    if (in) {
+        unsigned char buf[65536];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+            png.insert(png.end(), buf, buf + n);
+        std::fclose(in);
+    }
+    engine::Image image;
+    int w = 0, h = 0;
+    if (!engine::Image::readPNGSize(png.data(), png.size(), &w, &h) ||
+        !image.initWithImageData(png.data(), png.size()) || !image.hasAlpha()) {
+        std::fprintf(stderr, "sheetpack: cannot read back %s\n", pngPath.c_str());
+        return false;
+    }
+    std::vector<unsigned char> rgba;
+    image.takeData(rgba);
+    engine::SheetPixels::premultiply(rgba.data(), rgba.size() / 4);
+    const std::string path = engine::SheetPixels::pathFor(pngPath);
+    if (!engine::SheetPixels::write(path, rgba.data(), w, h, png.data(), png.size())) {
+        std::fprintf(stderr, "sheetpack: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +224,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sheetpack: cannot write %s: %s\n", pngPath.c_str(), out.message);
         return 1;
     }
+    if (!writeFastForm(pngPath)) return 1;
     if (!writePlist(plistPath, frames, bestW, bestH, baseName(pngPath))) return 1;
     std::printf("sheetpack: %zu frames into %s (%dx%d)\n", frames.size(), baseName(pngPath).c_str(),
                 bestW, bestH);
