@@ -153,6 +153,9 @@ public:
         if (_fd >= 0) {
             while (::flock(_fd, LOCK_EX) != 0 && errno == EINTR) {
             }
+            // Every write into the folder runs under this lock: a temporary file found now was
+            // left by a write that was killed, on whichever device.
+            engine::FileUtils::getInstance()->removeStaleTemporaryFiles(dir, true);
         }
     }
     ~CloudLock() {
@@ -349,6 +352,8 @@ std::shared_ptr<DesktopService> DesktopService::create(Config config) {
 
 DesktopService::DesktopService(Config config)
     : _config(std::move(config)), _playerId(playerIdFor(_config.playerName)) {
+    // The device folder is this device's alone: what a killed write left there is stale.
+    engine::FileUtils::getInstance()->removeStaleTemporaryFiles(_config.deviceDir, true);
     auto marker = readFile(signInPath());
     _authorized = marker && *marker == _playerId;
 }
