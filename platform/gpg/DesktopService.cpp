@@ -376,8 +376,12 @@ DesktopService::~DesktopService() {
 }
 
 std::unique_ptr<GameServices> DesktopService::connect(const ClientSetup& setup) {
+    return connect(setup, nullptr);
+}
+
+std::unique_ptr<GameServices> DesktopService::connect(const ClientSetup& setup, const Wrap& wrap) {
     auto backend = std::make_shared<DesktopClient>(shared_from_this(), setup);
-    auto client = GameServices::Make(backend);
+    auto client = GameServices::Make(wrap ? wrap(backend) : backend);
     if (isAuthorized()) {
         // The device remembers the player: the SDK signs in silently at creation.
         post([backend] {
