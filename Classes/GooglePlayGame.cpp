@@ -416,7 +416,8 @@ void GooglePlayGame::gatherStep(const std::set<std::string>& pkgKeys, SaveMap* i
     for (const std::string& name : names) {
         if (!PackageName::isValidPackageName(name) || installed->count(name)) continue;
         std::unique_ptr<Package>& slot = (*opened)[name];
-        if (!slot) slot = std::make_unique<Package>(name, true);
+        // One the merge could not open is tried again: its archive may have been restored.
+        if (!slot || !slot->isLoaded()) slot = std::make_unique<Package>(name, true);
         Package& pkg = *slot;
         if (!pkg.isLoaded() || pkg._puzzleCount < 1) continue;
         auto pending = _pendingSaveData.find(name);
