@@ -27,10 +27,11 @@ CloudSaveDocument::Parsed CloudSaveDocument::parse(const std::vector<uint8_t>& d
     Parsed parsed;
     const std::string text(data.begin(), data.end());
     rapidjson::Document doc;
-    doc.Parse(text.c_str());  // stops at the first NUL
+    // Iterative: the cloud's nesting must not be able to exhaust the service thread's stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str());  // stops at the first NUL
     if (doc.HasParseError() || !doc.IsObject()) {
         const std::string repaired = repairNul(text);
-        doc.Parse(repaired.c_str());
+        doc.Parse<rapidjson::kParseIterativeFlag>(repaired.c_str());
         if (doc.HasParseError() || !doc.IsObject()) return parsed;
         parsed.recovered = true;
     }
@@ -48,9 +49,16 @@ CloudSaveDocument::Parsed CloudSaveDocument::parse(const std::vector<uint8_t>& d
         auto bytes =
             engine::base64DecodeLenient(std::string_view(m.value.GetString(), m.value.GetStringLength()));
         if (!bytes || bytes->empty()) continue;
-        parsed.clearedCount += ProgressBytes::countCleared(*bytes);
-        parsed.packages[std::string(m.name.GetString(), m.name.GetStringLength())] = std::move(*bytes);
+        const std::string key(m.name.GetString(), m.name.GetStringLength());
+        auto twin = parsed.packages.find(key);
+        // A package named twice keeps the progress of both.
+        if (twin == parsed.packages.end())
+            parsed.packages[key] = std::move(*bytes);
+        else
+            twin->second = ProgressBytes::combine(twin->second, *bytes);
     }
+    for (const auto& entry : parsed.packages)
+        parsed.clearedCount += ProgressBytes::countCleared(entry.second);
     return parsed;
 }
 

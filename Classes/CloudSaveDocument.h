@@ -23,9 +23,10 @@ public:
         // The text was not an object until the NUL repair made it one.
         bool recovered = false;
         // Every member whose value is a string that decodes to bytes, by key as it stands (keys
-        // are not checked here: callers decide which may name a package).
+        // are not checked here: callers decide which may name a package). A key named twice
+        // holds both arrays combined.
         std::map<std::string, std::vector<uint8_t>> packages;
-        // Positive entries over all packages.
+        // Positive entries over all packages (a combined twin counts once).
         int clearedCount = 0;
     };
 

@@ -18,7 +18,6 @@
 
 using engine::UserDefault;
 using gpg::SnapshotConflictPolicy;
-using SaveMap = std::map<std::string, std::vector<uint8_t>>;
 
 namespace {
 
@@ -333,7 +332,12 @@ void GooglePlayGame::onSaveOpened(const gpg::SnapshotManager::OpenResponse& resp
         return;
     }
     if (response.conflict_id.empty()) {
-        mergeAndCommit(response.data, pkgKeys, "save");
+        gpg::ResponseStatus status = gpg::ResponseStatus::ERROR_INTERNAL;
+        if (!mergeAndCommit(response.data, pkgKeys, "save", {}, &status)) return;
+        if (gpg::IsSuccess(status))
+            engine::log("save success!");
+        else
+            engine::log("save failed: %s", gpg::DebugString(status).c_str());
         return;
     }
     engine::log("save: conflict detected!!!");
@@ -341,47 +345,69 @@ void GooglePlayGame::onSaveOpened(const gpg::SnapshotManager::OpenResponse& resp
 }
 
 bool GooglePlayGame::mergeAndCommit(const gpg::SnapshotMetadata& opened, const std::set<std::string>& pkgKeys,
-                                    const char* logPrefix) {
+                                    const char* logPrefix, const std::vector<std::vector<uint8_t>>& earlier,
+                                    gpg::ResponseStatus* status) {
     gpg::SnapshotManager& snapshots = _gpg->Snapshots();
     const gpg::SnapshotManager::ReadResponse read = snapshots.ReadBlocking(opened);
     if (!gpg::IsSuccess(read.status)) {
         engine::log("%s: the snapshot cannot be read, nothing written", logPrefix);
         return false;
     }
+    std::vector<SaveMap> merged;
+    for (const auto& version : earlier) {
+        CloudSaveDocument::Parsed doc = CloudSaveDocument::parse(version);
+        if (doc.status == CloudSaveDocument::Status::OK) merged.push_back(std::move(doc.packages));
+    }
     // An empty snapshot has never been written: nothing to keep.
     if (!read.data.empty()) {
-        bool localUpdated = false;
-        // A "remote needs an update" result needs no save of its own: this commit carries it.
-        if (!applySaveData(read.data, nullptr, &localUpdated)) {
+        merged.emplace_back();
+        if (!readDocument(read.data, &merged.back())) {
             engine::log("%s: the snapshot was not applied, nothing written", logPrefix);
             return false;
         }
-        if (localUpdated) refreshTitlePackages();
     }
-    const std::vector<uint8_t> document = genSaveData(pkgKeys);
+    bool localUpdated = false;
+    // A "remote needs an update" result needs no save of its own: this commit carries it.
+    const std::vector<uint8_t> document = gatherDocument(pkgKeys, merged, &localUpdated);
+    if (localUpdated) refreshTitlePackages();
     if (document.empty()) {
         engine::log("%s: nothing gathered, nothing written", logPrefix);
         return false;
     }
-    const gpg::SnapshotManager::CommitResponse commit =
-        snapshots.CommitBlocking(opened, saveChange(), document);
-    if (gpg::IsSuccess(commit.status))
-        engine::log("%s success!", logPrefix);
-    else
-        engine::log("%s failed: %s", logPrefix, gpg::DebugString(commit.status).c_str());
-    return gpg::IsSuccess(commit.status);
+    *status = snapshots.CommitBlocking(opened, saveChange(), document).status;
+    return true;
 }
 
 std::vector<uint8_t> GooglePlayGame::genSaveData(const std::set<std::string>& pkgKeys) {
-    auto installed = std::make_shared<SaveMap>();
-    auto held = std::make_shared<SaveMap>();
-    if (!runOnMainThreadAndWait(
-            [this, pkgKeys, installed, held] { gatherStep(pkgKeys, installed.get(), held.get()); }))
-        return {};
-    return CloudSaveDocument::write(*installed, *held);
+    return gatherDocument(pkgKeys, {}, nullptr);
 }
 
-void GooglePlayGame::gatherStep(const std::set<std::string>& pkgKeys, SaveMap* installed, SaveMap* held) {
+std::vector<uint8_t> GooglePlayGame::gatherDocument(const std::set<std::string>& pkgKeys,
+                                                    const std::vector<SaveMap>& merged, bool* localUpdated) {
+    struct Result {
+        SaveMap installed;
+        SaveMap held;
+        bool remote = false;
+        bool local = false;
+    };
+    auto result = std::make_shared<Result>();
+    auto documents = std::make_shared<std::vector<SaveMap>>(merged);
+    if (!runOnMainThreadAndWait([this, pkgKeys, documents, result] {
+            OpenedPackages opened;
+            for (const SaveMap& packages : *documents)
+                mergeStep(packages, &result->remote, &result->local, &opened);
+            gatherStep(pkgKeys, &result->installed, &result->held, &opened);
+        }))
+        return {};
+    if (!merged.empty())
+        engine::log("requireRemoteUpdate: %s / localUpdated: %s", trueFalse(result->remote),
+                    trueFalse(result->local));
+    if (localUpdated) *localUpdated = result->local;
+    return CloudSaveDocument::write(result->installed, result->held);
+}
+
+void GooglePlayGame::gatherStep(const std::set<std::string>& pkgKeys, SaveMap* installed, SaveMap* held,
+                                OpenedPackages* opened) {
     UserData* ud = UserData::getInstance();
     // The listed packages, then held keys that are not listed but may be installed.
     std::vector<std::string> names = ud->_pkgs;
@@ -389,20 +415,59 @@ void GooglePlayGame::gatherStep(const std::set<std::string>& pkgKeys, SaveMap* i
         if (std::find(names.begin(), names.end(), entry.first) == names.end()) names.push_back(entry.first);
     for (const std::string& name : names) {
         if (!PackageName::isValidPackageName(name) || installed->count(name)) continue;
-        Package pkg(name, true);
+        std::unique_ptr<Package>& slot = (*opened)[name];
+        // One the merge could not open is tried again: its archive may have been restored.
+        if (!slot || !slot->isLoaded()) slot = std::make_unique<Package>(name, true);
+        Package& pkg = *slot;
         if (!pkg.isLoaded() || pkg._puzzleCount < 1) continue;
         auto pending = _pendingSaveData.find(name);
         if (pending != _pendingSaveData.end()) {
+            holdTail(name, pending->second, pkg._puzzleCount);
             pkg.mergeByteArray(pending->second, nullptr, nullptr);
             _pendingSaveData.erase(pending);
         }
-        (*installed)[name] = pkg.convertToByteArray();
+        (*installed)[name] = withTail(pkg);
         if (pkgKeys.count(name)) {
             engine::log("save pkg: %s %d/%d", name.c_str(), pkg._clearedCount, pkg._puzzleCount);
             setStepsAtLeast(name, pkg._clearedCount);
         }
     }
     *held = _pendingSaveData;
+}
+
+std::vector<uint8_t> GooglePlayGame::withTail(Package& pkg) {
+    std::vector<uint8_t> bytes = pkg.convertToByteArray();
+    auto tail = _heldTails.find(pkg._name);
+    if (tail == _heldTails.end()) return bytes;
+    const size_t n = static_cast<size_t>(pkg._puzzleCount);
+    // A longer version of the package came since: its puzzles take what the tail kept for them.
+    bool reaches = false;
+    for (size_t i = 0; i < n && !reaches; ++i) reaches = ProgressBytes::valueAt(tail->second, i) > 0;
+    if (reaches) {
+        std::vector<uint8_t> kept = tail->second;
+        pkg.mergeByteArray(kept, nullptr, nullptr);
+        bytes = pkg.convertToByteArray();
+    }
+    if (tail->second.size() <= 4 * n) {
+        _heldTails.erase(tail);
+        return bytes;
+    }
+    if (reaches) std::fill(tail->second.begin(), tail->second.begin() + 4 * n, 0);
+    bytes.insert(bytes.end(), tail->second.begin() + 4 * n, tail->second.end());
+    return bytes;
+}
+
+void GooglePlayGame::holdTail(const std::string& key, const std::vector<uint8_t>& bytes, int puzzleCount) {
+    const size_t n = static_cast<size_t>(puzzleCount);
+    const size_t whole = bytes.size() / 4;
+    if (whole <= n) return;
+    std::vector<uint8_t> tail(bytes.begin(), bytes.begin() + 4 * whole);
+    std::fill(tail.begin(), tail.begin() + 4 * n, 0);
+    auto it = _heldTails.find(key);
+    if (it == _heldTails.end())
+        _heldTails[key] = std::move(tail);
+    else
+        it->second = ProgressBytes::combine(it->second, tail);
 }
 
 void GooglePlayGame::hold(const std::string& key, const std::vector<uint8_t>& bytes) {
@@ -413,8 +478,7 @@ void GooglePlayGame::hold(const std::string& key, const std::vector<uint8_t>& by
         it->second = ProgressBytes::combine(it->second, bytes);
 }
 
-bool GooglePlayGame::applySaveData(const std::vector<uint8_t>& data, bool* requireRemoteUpdate,
-                                   bool* localUpdated) {
+bool GooglePlayGame::readDocument(const std::vector<uint8_t>& data, SaveMap* packages) {
     engine::log("GooglePlayGame::applySaveData");
     CloudSaveDocument::Parsed doc = CloudSaveDocument::parse(data);
     if (doc.recovered || doc.status == CloudSaveDocument::Status::NOT_OBJECT)
@@ -425,16 +489,23 @@ bool GooglePlayGame::applySaveData(const std::vector<uint8_t>& data, bool* requi
         engine::log("snapshot: incorrect version %d", doc.version);
         return false;
     }
+    engine::log("cleared puzzle count: %d", doc.clearedCount);
+    *packages = std::move(doc.packages);
+    return true;
+}
+
+bool GooglePlayGame::applySaveData(const std::vector<uint8_t>& data, bool* requireRemoteUpdate,
+                                   bool* localUpdated) {
     try {
-        engine::log("cleared puzzle count: %d", doc.clearedCount);
+        auto packages = std::make_shared<SaveMap>();
+        if (!readDocument(data, packages.get())) return false;
         struct Result {
             bool remote = false;
             bool local = false;
         };
-        auto packages = std::make_shared<SaveMap>(std::move(doc.packages));
         auto result = std::make_shared<Result>();
         if (!runOnMainThreadAndWait(
-                [this, packages, result] { mergeStep(*packages, &result->remote, &result->local); }))
+                [this, packages, result] { mergeStep(*packages, &result->remote, &result->local, nullptr); }))
             return false;
         engine::log("requireRemoteUpdate: %s / localUpdated: %s", trueFalse(result->remote),
                     trueFalse(result->local));
@@ -447,7 +518,8 @@ bool GooglePlayGame::applySaveData(const std::vector<uint8_t>& data, bool* requi
     }
 }
 
-void GooglePlayGame::mergeStep(const SaveMap& packages, bool* requireRemoteUpdate, bool* localUpdated) {
+void GooglePlayGame::mergeStep(const SaveMap& packages, bool* requireRemoteUpdate, bool* localUpdated,
+                               OpenedPackages* opened) {
     const std::vector<std::string>& listed = UserData::getInstance()->_pkgs;
     for (const auto& [key, cloudBytes] : packages) {
         // A key that may not name a file is kept as it came and never opened.
@@ -455,7 +527,10 @@ void GooglePlayGame::mergeStep(const SaveMap& packages, bool* requireRemoteUpdat
             hold(key, cloudBytes);
             continue;
         }
-        Package pkg(key, true);
+        std::unique_ptr<Package> own;
+        std::unique_ptr<Package>& slot = opened ? (*opened)[key] : own;
+        if (!slot) slot = std::make_unique<Package>(key, true);
+        Package& pkg = *slot;
         if (!pkg.isLoaded()) {
             ENGINE_ASSERT(pkg.isLoaded(), "pkg.isLoaded()");
             hold(key, cloudBytes);
@@ -465,6 +540,7 @@ void GooglePlayGame::mergeStep(const SaveMap& packages, bool* requireRemoteUpdat
             hold(key, cloudBytes);
             continue;
         }
+        holdTail(key, cloudBytes, pkg._puzzleCount);
         std::vector<uint8_t> bytes = cloudBytes;
         bool remote = false;
         bool local = false;
@@ -503,17 +579,29 @@ void GooglePlayGame::onOpen(const gpg::SnapshotManager::OpenResponse& response) 
 }
 
 bool GooglePlayGame::resolve(const gpg::SnapshotManager::OpenResponse& response, int retry) {
+    return resolve(response, retry, {});
+}
+
+bool GooglePlayGame::resolve(const gpg::SnapshotManager::OpenResponse& response, int retry,
+                             std::vector<std::vector<uint8_t>> versions) {
     engine::log("GooglePlayGame::resolve conflict_id: %s (retry: %d)", response.conflict_id.c_str(), retry);
     gpg::SnapshotManager& snapshots = _gpg->Snapshots();
     bool localBase = false;
     bool localRemote = false;
+    // A version that cannot be read is not resolved over: its progress would be gone. The next
+    // load meets the conflict again.
     const gpg::SnapshotManager::ReadResponse base = snapshots.ReadBlocking(response.conflict_original);
     engine::log("readBase status: %s", gpg::DebugString(base.status).c_str());
-    if (gpg::IsSuccess(base.status)) applySaveData(base.data, nullptr, &localBase);
+    if (!gpg::IsSuccess(base.status)) return false;
+    applySaveData(base.data, nullptr, &localBase);
     const gpg::SnapshotManager::ReadResponse remote = snapshots.ReadBlocking(response.conflict_unmerged);
     engine::log("readRemote status: %s", gpg::DebugString(remote.status).c_str());
-    if (gpg::IsSuccess(remote.status)) applySaveData(remote.data, nullptr, &localRemote);
+    if (!gpg::IsSuccess(remote.status)) return false;
+    applySaveData(remote.data, nullptr, &localRemote);
     const bool localUpdated = localBase || localRemote;
+    // Both go into the commit too: a merge this device could not store is not lost with them.
+    versions.push_back(base.data);
+    versions.push_back(remote.data);
 
     const gpg::SnapshotMetadataChange change = saveChange();
     auto resolvedBase =
@@ -530,10 +618,12 @@ bool GooglePlayGame::resolve(const gpg::SnapshotManager::OpenResponse& response,
     if (reopened.conflict_id.empty()) {
         engine::log("RESOLVED!");
         // The reopened version is merged too before the commit, like any save.
-        mergeAndCommit(reopened.data, {}, "save");
+        gpg::ResponseStatus status = gpg::ResponseStatus::ERROR_INTERNAL;
+        if (mergeAndCommit(reopened.data, {}, "save", versions, &status))
+            engine::log("save: %s", gpg::DebugString(status).c_str());
         if (retry > 0 || localUpdated) refreshTitlePackages();
         return true;
     }
-    if (retry < 5) return resolve(reopened, retry + 1);
+    if (retry < 5) return resolve(reopened, retry + 1, std::move(versions));
     return false;
 }

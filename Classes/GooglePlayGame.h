@@ -11,6 +11,8 @@
 
 #include "platform/gpg/Gpg.h"
 
+class Package;
+
 // The game's link to the online game service: sign-in (automatic once per process, or by hand),
 // sign-out, the achievements, and the cloud save of the progress with its merge after sign-in.
 // The public operations run on the main thread; the snapshot work runs on the service's threads
@@ -55,6 +57,10 @@ public:
     bool _signInTried = false;
     // Cloud entries that no installed, listed package took: main thread only.
     std::map<std::string, std::vector<uint8_t>> _pendingSaveData;
+    // Per installed package, the cloud's entries beyond its puzzles (a longer version of it
+    // wrote them), at their places, the entries before them 0; written back after the package's
+    // own array. Main thread only.
+    std::map<std::string, std::vector<uint8_t>> _heldTails;
 
     // Drops the instance (its client first). For tests that run the app twice in one process.
     static void destroyInstance();
@@ -68,17 +74,32 @@ private:
     void onSaveOpened(const gpg::SnapshotManager::OpenResponse& response,
                       const std::set<std::string>& pkgKeys);
     void finishSave();
-    // Reads what the opened snapshot holds, merges it, then commits the merged document: nothing
-    // of the cloud is written over unread. False when nothing was committed.
+    using SaveMap = std::map<std::string, std::vector<uint8_t>>;
+    using OpenedPackages = std::map<std::string, std::unique_ptr<Package>>;
+    // Reads what the opened snapshot holds, merges it and the earlier versions given (documents)
+    // into the gathered progress in one main-thread step, then commits that: nothing of the cloud
+    // is written over unread, and what the merge could not store here is committed all the same.
+    // The commit's status; false (logged) when nothing was committed.
     bool mergeAndCommit(const gpg::SnapshotMetadata& opened, const std::set<std::string>& pkgKeys,
-                        const char* logPrefix);
-    // Main thread.
-    void mergeStep(const std::map<std::string, std::vector<uint8_t>>& packages, bool* requireRemoteUpdate,
-                   bool* localUpdated);
-    void gatherStep(const std::set<std::string>& pkgKeys,
-                    std::map<std::string, std::vector<uint8_t>>* installed,
-                    std::map<std::string, std::vector<uint8_t>>* held);
+                        const char* logPrefix, const std::vector<std::vector<uint8_t>>& earlier,
+                        gpg::ResponseStatus* status);
+    bool resolve(const gpg::SnapshotManager::OpenResponse& response, int retry,
+                 std::vector<std::vector<uint8_t>> versions);
+    // The document's packages, with the log of applySaveData; nothing when it is not to be applied.
+    bool readDocument(const std::vector<uint8_t>& data, SaveMap* packages);
+    // Service threads: merges the documents' packages and gathers the document to commit.
+    std::vector<uint8_t> gatherDocument(const std::set<std::string>& pkgKeys,
+                                        const std::vector<SaveMap>& merged, bool* localUpdated);
+    // Main thread. Packages opened by a step are kept in `opened`, so a gather after a merge
+    // sees the merged progress even when it could not be stored.
+    void mergeStep(const SaveMap& packages, bool* requireRemoteUpdate, bool* localUpdated,
+                   OpenedPackages* opened);
+    void gatherStep(const std::set<std::string>& pkgKeys, SaveMap* installed, SaveMap* held,
+                    OpenedPackages* opened);
     void hold(const std::string& key, const std::vector<uint8_t>& bytes);
+    void holdTail(const std::string& key, const std::vector<uint8_t>& bytes, int puzzleCount);
+    // The package's array with its held tail after it.
+    std::vector<uint8_t> withTail(Package& pkg);
 
     std::mutex _saveMutex;
     bool _saving = false;

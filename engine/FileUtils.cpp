@@ -284,12 +284,22 @@ void FileUtils::setWriteStepHook(WriteStepHook hook) {
 }
 
 int FileUtils::removeStaleTemporaryFiles() const {
-    const std::string folder = getWritablePath();
+    return removeStaleTemporaryFiles(getWritablePath(), false);
+}
+
+int FileUtils::removeStaleTemporaryFiles(const std::string& folder, bool subfolders) const {
+    if (folder.empty() || folder.back() != '/') return 0;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;
     int removed = 0;
     while (dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
+        struct stat st;
+        if (subfolders && name != "." && name != ".." && ::lstat((folder + name).c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode)) {
+            removed += removeStaleTemporaryFiles(folder + name + "/", true);
+            continue;
+        }
         const auto mark = name.rfind(kTemporaryMark);
         // mkstemp's six letters follow the mark.
         if (mark == std::string::npos || mark == 0 || name.size() != mark + std::strlen(kTemporaryMark) + 6)

@@ -69,6 +69,8 @@ public:
     // Removes the temporary files that writes killed half-way left in the writable directory;
     // the ones a write of this process has open stay. Returns how many went.
     int removeStaleTemporaryFiles() const;
+    // The same in a folder (ending with "/") of the caller's, and with subfolders in those too.
+    int removeStaleTemporaryFiles(const std::string& folder, bool subfolders) const;
 
     // The steps of a write that can fail on a full or failing disk.
     enum class WriteStep { WRITE, SYNC_FILE, SYNC_DIRECTORY };

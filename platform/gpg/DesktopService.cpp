@@ -154,6 +154,9 @@ public:
         if (_fd >= 0) {
             while (::flock(_fd, LOCK_EX) != 0 && errno == EINTR) {
             }
+            // Every write into the folder runs under this lock: a temporary file found now was
+            // left by a write that was killed, on whichever device.
+            engine::FileUtils::getInstance()->removeStaleTemporaryFiles(dir, true);
         }
     }
     ~CloudLock() {
@@ -357,6 +360,8 @@ std::shared_ptr<DesktopService> DesktopService::create(Config config) {
 
 DesktopService::DesktopService(Config config)
     : _config(std::move(config)), _playerId(playerIdFor(_config.playerName)) {
+    // The device folder is this device's alone: what a killed write left there is stale.
+    engine::FileUtils::getInstance()->removeStaleTemporaryFiles(_config.deviceDir, true);
     auto marker = readFile(signInPath());
     _authorized = marker && *marker == _playerId;
 }
@@ -379,8 +384,12 @@ DesktopService::~DesktopService() {
 }
 
 std::unique_ptr<GameServices> DesktopService::connect(const ClientSetup& setup) {
+    return connect(setup, nullptr);
+}
+
+std::unique_ptr<GameServices> DesktopService::connect(const ClientSetup& setup, const Wrap& wrap) {
     auto backend = std::make_shared<DesktopClient>(shared_from_this(), setup);
-    auto client = GameServices::Make(backend);
+    auto client = GameServices::Make(wrap ? wrap(backend) : backend);
     if (isAuthorized()) {
         // The device remembers the player: the SDK signs in silently at creation.
         post([backend] {

@@ -62,6 +62,10 @@ public:
     // A client of this service (GameServices::Builder::Create calls it through the installed
     // factory). A sign-in remembered on this device is reported to it at once.
     std::unique_ptr<GameServices> connect(const ClientSetup& setup);
+    // The same with the client's calls going through what wrap makes of this service's line
+    // (tests put faults in it).
+    using Wrap = std::function<std::shared_ptr<ServiceBackend>(std::shared_ptr<ServiceBackend>)>;
+    std::unique_ptr<GameServices> connect(const ClientSetup& setup, const Wrap& wrap);
 
     // The player's id: stable for a name, made of "g" and 20 digits.
     static std::string playerIdFor(const std::string& name);

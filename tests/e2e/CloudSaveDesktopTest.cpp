@@ -23,6 +23,7 @@
 #include "platform/gpg/Backend.h"
 #include "platform/gpg/DesktopService.h"
 #include "tests/game/ShippedPuzzle.h"
+#include "tests/support/AppRun.h"
 #include "tests/support/BoardTouches.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
@@ -54,31 +55,18 @@ protected:
     std::string cloud() const { return root.path() + "cloud/"; }
     std::string deviceDir(const std::string& device) const { return root.path() + device + "/gpg/"; }
     DesktopService::Config config(const std::string& device) const {
-        DesktopService::Config c;
-        c.cloudDir = cloud();
-        c.deviceDir = deviceDir(device);
-        c.playerName = "ann";
-        c.confirmSignIn = [](const std::string&) { return true; };
-        return c;
+        return testing_support::playerDevice(cloud(), deviceDir(device));
     }
 
     // One run of the app on a device: its own data directory, a desktop service over the shared
     // cloud directory, the client made by the start-up, the title screen (which signs in).
     void startRun(const std::string& device) {
         settle();
-        UserData::destroyInstance();
-        GooglePlayGame::destroyInstance();
-        const std::string data = root.path() + device + "/";
-        engine::FileUtils::getInstance()->createDirectory(data);
-        testing_support::resetEngineFiles(data);
-        std::ofstream(data + "items.json") << "{\"items\": []}";
+        testing_support::resetRunData(root.path() + device + "/");
         service = DesktopService::create(config(device));
         auto s = service;
         gpg::InstallServiceFactory([s](const gpg::ClientSetup& setup) { return s->connect(setup); });
-        delete engine::Application::getInstance();  // the previous run's delegate
-        appInit(nullptr, nullptr);
-        h.step();
-        ASSERT_TRUE(h.runScene(TitleScene::createScene()));
+        ASSERT_TRUE(testing_support::launchToTitle(h));
     }
     bool pump(const std::function<bool()>& done) { return testing_support::pumpUntil(h, done); }
     // Lets the service finish what it started (it may need the main thread meanwhile).

@@ -359,6 +359,130 @@ TEST_F(GpgCloudSaveThreads, ConflictsResolveWithBothVersionsMergedUpToSixTimes) 
     }
 }
 
+TEST_F(GpgCloudSaveThreads, AConflictIsResolvedOnlyWhenBothVersionsWereRead) {
+    launch();
+    ASSERT_TRUE(pump([&] { return loaded(); }));
+    const Bytes base = docOf({{"animals", arrayOf({3000, 0})}});
+    const Bytes remote = docOf({{"animals", arrayOf({0, 2000})}});
+    struct Case {
+        const char* name;
+        gpg::SnapshotHandle::Kind unreadable;
+        gpg::ResponseStatus commit;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"base unreadable", gpg::SnapshotHandle::Kind::ORIGINAL, gpg::ResponseStatus::VALID,
+         "open: failed resolving conflicts"},
+        {"remote unreadable", gpg::SnapshotHandle::Kind::UNMERGED, gpg::ResponseStatus::VALID,
+         "open: failed resolving conflicts"},
+        // The commit after the resolution tells its status, whatever it is.
+        {"both read", gpg::SnapshotHandle::Kind::OPENED, gpg::ResponseStatus::VALID, "save: VALID"},
+        {"both read, commit fails", gpg::SnapshotHandle::Kind::OPENED, gpg::ResponseStatus::ERROR_TIMEOUT,
+         "save: ERROR_TIMEOUT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool readable = c.unreadable == gpg::SnapshotHandle::Kind::OPENED;
+        service().setReadStatus(gpg::ResponseStatus::VALID);
+        if (!readable) service().setReadStatus(c.unreadable, gpg::ResponseStatus::ERROR_TIMEOUT);
+        service().setCommitStatus(c.commit);
+        service().setSnapshotConflicts(1, base, remote);
+        const size_t commits = calls("commit").size();
+        const size_t resolves = calls("resolve").size();
+        const size_t lines = log.lines().size();
+        loadAgain();
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_EQ(calls("resolve").size() - resolves, readable ? 2u : 0u);
+        EXPECT_EQ(calls("commit").size() - commits, readable ? 1u : 0u);
+        const auto all = log.lines();
+        for (size_t i = lines; i < all.size(); ++i) EXPECT_NE(all[i], "save success!");
+    }
+    service().setReadStatus(gpg::ResponseStatus::VALID);
+    service().setCommitStatus(gpg::ResponseStatus::VALID);
+}
+
+// The local disk is full while the cloud's better times are merged: they cannot be stored here,
+// but the commit carries them, and the next merge that can write stores them.
+TEST_F(GpgCloudSaveThreads, AMergeThatCannotBeStoredIsCommittedAllTheSame) {
+    launch();
+    ASSERT_TRUE(pump([&] { return loaded(); }));
+    const Bytes cloud = docOf({{"animals", arrayOf({3000, 6000, 0, 2500})}});
+    const Bytes remote = docOf({{"animals", arrayOf({0, 0, 1500, 0})}});
+    struct Case {
+        const char* name;
+        int conflicts;
+        std::vector<int32_t> committed;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"load", 0, {3000, 5000, 0, 2500}}, {"conflict", 1, {3000, 5000, 1500, 2500}}}) {
+        SCOPED_TRACE(c.name);
+        setLocal("animals", {{false, 0, 0}, {true, 5000, 0}});
+        service().setSnapshotContents(cloud);
+        service().setSnapshotConflicts(c.conflicts, cloud, remote);
+        engine::FileUtils::getInstance()->setWriteStepHook(
+            [](engine::FileUtils::WriteStep step, const std::string&) {
+                return step == engine::FileUtils::WriteStep::WRITE ? ENOSPC : 0;
+            });
+        const size_t commits = calls("commit").size();
+        loadAgain();
+        ASSERT_TRUE(pump([&] { return calls("commit").size() > commits; }));
+        service().waitIdle();
+        EXPECT_EQ(firstTimes(lastCommit().packages.at("animals"), 4), c.committed);
+        EXPECT_EQ(local("animals", 0), Entry()) << "the disk is full";
+
+        engine::FileUtils::getInstance()->setWriteStepHook(nullptr);
+        service().setSnapshotConflicts(0, {}, {});
+        loadAgain();
+        service().waitIdle();
+        for (int i = 0; i < 10; ++i) step();
+        UserData::destroyInstance();
+        for (size_t i = 0; i < 4; ++i) {
+            const int32_t t = c.committed[i];
+            EXPECT_EQ(local("animals", i), (t ? Entry{true, t, 0} : Entry())) << i;
+        }
+    }
+}
+
+// A newer version of a package (more puzzles) wrote the cloud: the entries beyond this device's
+// puzzles go back with every commit; a part of an entry does not.
+TEST_F(GpgCloudSaveThreads, CloudEntriesBeyondThePackagesPuzzlesAreWrittenBack) {
+    std::vector<int32_t> longer(12, 0);
+    longer[0] = 3000;
+    const std::vector<int32_t> tail = {100, 0, 300};
+    longer.insert(longer.end(), tail.begin(), tail.end());
+    Bytes animals = arrayOf(longer);
+    Bytes foods = arrayOf(std::vector<int32_t>(keysOf("foods").size(), 0));
+    foods.push_back(7);
+    foods.push_back(7);
+    service().setSnapshotContents(docOf({{"animals", animals}, {"foods", foods}}));
+    setLocal("animals", {{false, 0, 0}, {true, 5000, 0}});
+    launch();
+    ASSERT_TRUE(pump([&] { return loaded() && !calls("commit").empty(); }));
+    longer[1] = 5000;
+    EXPECT_EQ(lastCommit().packages.at("animals"), arrayOf(longer));
+    EXPECT_EQ(lastCommit().packages.at("foods").size(), 4 * keysOf("foods").size());
+    // Here the package keeps its own length.
+    Package pkg("animals", true);
+    EXPECT_EQ(pkg.convertToByteArray().size(), 4 * 12u);
+    EXPECT_EQ(local("animals", 0), (Entry{true, 3000, 0}));
+
+    // A later save still carries them; a later cloud with a better tail time improves them.
+    setLocal("animals", {{true, 3000, 0}, {true, 5000, 0}, {true, 4000, 0}});
+    game()->save("animals");
+    ASSERT_TRUE(pump([&] { return calls("commit").size() == 2; }));
+    longer[2] = 4000;
+    EXPECT_EQ(lastCommit().packages.at("animals"), arrayOf(longer));
+    std::vector<int32_t> better = longer;
+    better[12] = 0;
+    better[13] = 200;
+    service().waitIdle();
+    service().setSnapshotContents(docOf({{"animals", arrayOf(better)}}));
+    game()->save("");
+    ASSERT_TRUE(pump([&] { return calls("commit").size() == 3; }));
+    longer[13] = 200;
+    EXPECT_EQ(lastCommit().packages.at("animals"), arrayOf(longer));
+}
+
 TEST_F(GpgCloudSaveThreads, ASaveBeforeTheLoadFinishedKeepsTheBetterCloudTime) {
     service().setThreading(LocalService::Threading::PER_CALL);
     setLocal("animals", {{true, 5000, 0}});

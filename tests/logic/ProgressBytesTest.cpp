@@ -152,8 +152,8 @@ TEST(CloudSaveDocument, ReadsWhatItWroteAndRejectsOtherVersionsAndNonObjects) {
              {"{\"packages\":{}}", CloudSaveDocument::Status::BAD_VERSION, 0, 0},
              {"{\"version\":\"1\"}", CloudSaveDocument::Status::BAD_VERSION, 0, 0},
              {"{\"version\":1}", CloudSaveDocument::Status::OK, 1, 0},
-             // Non-strings and values that decode to nothing are skipped; a later twin replaces.
-             {"{\"version\":1,\"packages\":{\"a\":5,\"b\":\"\",\"c\":\"AQ==\",\"c\":\"AgI=\"}}",
+             // Non-strings and values that decode to nothing are skipped.
+             {"{\"version\":1,\"packages\":{\"a\":5,\"b\":\"\",\"c\":\"AgI=\"}}",
               CloudSaveDocument::Status::OK, 1, 1},
          }) {
         SCOPED_TRACE(c.text);
@@ -163,6 +163,53 @@ TEST(CloudSaveDocument, ReadsWhatItWroteAndRejectsOtherVersionsAndNonObjects) {
         EXPECT_EQ(p.packages.size(), c.packages);
     }
     EXPECT_EQ(p.packages.at("c"), (Bytes{2, 2}));
+}
+
+TEST(CloudSaveDocument, APackageNamedTwiceKeepsTheBestOfBothCountedOnce) {
+    const std::string a = engine::base64Encode(arrayOf({3000, 0, 6000, 0}));
+    const std::string b = engine::base64Encode(arrayOf({5000, 4000, 0}));
+    const CloudSaveDocument::Parsed p =
+        CloudSaveDocument::parse(text("{\"version\":1,\"packages\":{\"animals\":\"" + a +
+                                      "\",\"foods\":\"AQAAAA==\",\"animals\":\"" + b + "\"}}"));
+    ASSERT_EQ(p.status, CloudSaveDocument::Status::OK);
+    EXPECT_EQ(p.packages.at("animals"), arrayOf({3000, 4000, 6000, 0}));
+    EXPECT_EQ(p.clearedCount, 4);
+}
+
+// Nesting far beyond any document: refused or skipped by the format's rules, never a crash.
+TEST(CloudSaveDocument, DeepNestingIsParsedWithoutTheStack) {
+    const std::string deep(1000000, '[');
+    const std::string good = "\"foods\":\"AQAAAA==\"";
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* name;
+        std::string text;
+        CloudSaveDocument::Status status;
+        size_t packages;
+    };
+    const std::vector<Case> cases = {
+        {"a root of arrays", deep, CloudSaveDocument::Status::NOT_OBJECT, 0},
+        {"a nested member value",
+         "{\"version\":1,\"packages\":{\"animals\":" + deep + std::string(1000000, ']') + "," + good + "}}",
+         CloudSaveDocument::Status::OK, 1},
+        // A NUL inside a value makes the first parse fail; the nesting comes after the repair.
+        {"nesting after the repair",
+         "{\"version\":1,\"packages\":{" + good + ",\"x\":\"AQ" + nul + "junk\",\"y\":" + deep,
+         CloudSaveDocument::Status::NOT_OBJECT, 0},
+        {"a nested member after the repair",
+         "{\"version\":1,\"packages\":{\"x\":\"AQ" + nul + "junk\",\"y\":" + deep +
+             std::string(1000000, ']') + "," + good + "}}",
+         CloudSaveDocument::Status::OK, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CloudSaveDocument::Parsed p = CloudSaveDocument::parse(text(c.text));
+        EXPECT_EQ(p.status, c.status);
+        EXPECT_EQ(p.packages.size(), c.packages);
+        if (c.packages) {
+            EXPECT_EQ(p.packages.at("foods"), arrayOf({1}));
+        }
+    }
 }
 
 TEST(CloudSaveDocument, ANulInsideAValueIsRepairedUpToItsClosingQuote) {

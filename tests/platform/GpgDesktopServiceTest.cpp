@@ -235,6 +235,34 @@ TEST_F(GpgDesktop, NamesOutsideTheSdkRuleAndADamagedCloudFileAreRefused) {
     EXPECT_EQ(kept.str(), "not a snapshot");
 }
 
+// Temporaries of writes killed half-way: in the cloud folder they go when a device next holds its
+// lock, in the device folder when the device's service starts; other files stay.
+TEST_F(GpgDesktop, StaleTemporariesAreSweptUnderTheLockAndAtStart) {
+    const std::string player = cloud() + DesktopService::playerIdFor("ann") + "/";
+    const std::string dev = device(1);
+    const std::vector<std::string> cloudStale = {player + "achievements.tmp-Ab12Cd",
+                                                 player + "snapshots/pulo.tmp-xY9zQ1"};
+    const std::vector<std::string> deviceStale = {
+        dev + "signed-in.tmp-K3j4L5", dev + DesktopService::playerIdFor("ann") + "/unmerged/pulo.tmp-Mn6Op7"};
+    const std::vector<std::string> kept = {player + "notes.tmp-toolong1", player + "snapshots/other",
+                                           dev + "keep.tmp-abc"};
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (const auto* list : {&cloudStale, &deviceStale, &kept})
+        for (const std::string& path : *list) {
+            files->createDirectory(path.substr(0, path.rfind('/')));
+            std::ofstream(path) << "part";
+        }
+
+    Device d(cloud(), dev);
+    for (const std::string& path : deviceStale) EXPECT_FALSE(files->isFileExist(path)) << path;
+    for (const std::string& path : cloudStale)
+        EXPECT_TRUE(files->isFileExist(path)) << "not locked yet: " << path;
+    d.signIn();
+    d.load();
+    for (const std::string& path : cloudStale) EXPECT_FALSE(files->isFileExist(path)) << path;
+    for (const std::string& path : kept) EXPECT_TRUE(files->isFileExist(path)) << path;
+}
+
 // Both devices open the same version and commit; the one that commits second finds the conflict
 // at its next open, with the cloud's version and its own.
 TEST_F(GpgDesktop, TwoDevicesCommittingOverOneBaseMakeAConflict) {
