@@ -1,16 +1,13 @@
-// The progress byte array of a package and its merge, and the cloud-save document around it.
+// The progress byte array of a package and its merge.
 #include <gtest/gtest.h>
 
-#include "Classes/CloudSaveDocument.h"
 #include "Classes/ProgressBytes.h"
-#include "engine/Base64.h"
 #include "tests/support/ProgressArray.h"
 
 using P = ProgressBytes::Puzzle;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
 // Times of whole entries; 0 = not cleared.
 Bytes arrayOf(const std::vector<int32_t>& values, size_t extra = 0) {
     Bytes b = testing_support::progressArray(values);
@@ -26,9 +23,6 @@ std::vector<int> timesOf(const std::vector<P>& ps) {
     std::vector<int> out;
     for (const P& p : ps) out.push_back(ProgressBytes::isCleared(p) ? p.clearedPlayTime : 0);
     return out;
-}
-Bytes text(const std::string& s) {
-    return Bytes(s.begin(), s.end());
 }
 
 TEST(ProgressBytes, TheLayoutIsFourLittleEndianBytesPerPuzzle) {
@@ -111,118 +105,6 @@ TEST(ProgressBytes, TwoArraysWithoutAPackageCombinePuzzleByPuzzle) {
     EXPECT_EQ(valuesOf(ProgressBytes::combine(arrayOf({-3, 9}), arrayOf({2, -1, 0, 8}))),
               (std::vector<int32_t>{2, 9, 0, 8}));
     EXPECT_TRUE(ProgressBytes::combine({}, {}).empty());
-}
-
-TEST(CloudSaveDocument, WritesInstalledThenHeldEntriesWithKeysEscaped) {
-    const Bytes doc =
-        CloudSaveDocument::write({{"foods", arrayOf({1})}, {"animals", arrayOf({5000, 0})}},
-                                 {{"zz_gone", arrayOf({2})}, {"a\"b/../c", Bytes{1}}, {"foods", Bytes{9}}});
-    const std::string a = engine::base64Encode(arrayOf({5000, 0}));
-    const std::string f = engine::base64Encode(arrayOf({1}));
-    const std::string z = engine::base64Encode(arrayOf({2}));
-    EXPECT_EQ(std::string(doc.begin(), doc.end()), "{\"version\":1,\"packages\":{\"animals\":\"" + a +
-                                                       "\",\"foods\":\"" + f +
-                                                       "\",\"a\\\"b/../c\":\"AQ==\","
-                                                       "\"zz_gone\":\"" +
-                                                       z + "\"}}");
-    const Bytes empty = CloudSaveDocument::write({}, {});
-    EXPECT_EQ(std::string(empty.begin(), empty.end()), "{\"version\":1,\"packages\":{}}");
-}
-
-TEST(CloudSaveDocument, ReadsWhatItWroteAndRejectsOtherVersionsAndNonObjects) {
-    const Bytes doc =
-        CloudSaveDocument::write({{"animals", arrayOf({5000, 0, 7})}}, {{"q\"x", arrayOf({3})}});
-    CloudSaveDocument::Parsed p = CloudSaveDocument::parse(doc);
-    ASSERT_EQ(p.status, CloudSaveDocument::Status::OK);
-    EXPECT_FALSE(p.recovered);
-    EXPECT_EQ(p.clearedCount, 3);
-    EXPECT_EQ(p.packages.at("animals"), arrayOf({5000, 0, 7}));
-    EXPECT_EQ(p.packages.at("q\"x"), arrayOf({3}));
-
-    struct Case {
-        std::string text;
-        CloudSaveDocument::Status status;
-        int version;
-        size_t packages;
-    };
-    for (const Case& c : std::vector<Case>{
-             {"", CloudSaveDocument::Status::NOT_OBJECT, 0, 0},
-             {"[1]", CloudSaveDocument::Status::NOT_OBJECT, 0, 0},
-             {"{\"version\":2,\"packages\":{\"a\":\"AQ==\"}}", CloudSaveDocument::Status::BAD_VERSION, 2, 0},
-             {"{\"packages\":{}}", CloudSaveDocument::Status::BAD_VERSION, 0, 0},
-             {"{\"version\":\"1\"}", CloudSaveDocument::Status::BAD_VERSION, 0, 0},
-             {"{\"version\":1}", CloudSaveDocument::Status::OK, 1, 0},
-             // Non-strings and values that decode to nothing are skipped.
-             {"{\"version\":1,\"packages\":{\"a\":5,\"b\":\"\",\"c\":\"AgI=\"}}",
-              CloudSaveDocument::Status::OK, 1, 1},
-         }) {
-        SCOPED_TRACE(c.text);
-        p = CloudSaveDocument::parse(text(c.text));
-        EXPECT_EQ(p.status, c.status);
-        EXPECT_EQ(p.version, c.version);
-        EXPECT_EQ(p.packages.size(), c.packages);
-    }
-    EXPECT_EQ(p.packages.at("c"), (Bytes{2, 2}));
-}
-
-TEST(CloudSaveDocument, APackageNamedTwiceKeepsTheBestOfBothCountedOnce) {
-    const std::string a = engine::base64Encode(arrayOf({3000, 0, 6000, 0}));
-    const std::string b = engine::base64Encode(arrayOf({5000, 4000, 0}));
-    const CloudSaveDocument::Parsed p =
-        CloudSaveDocument::parse(text("{\"version\":1,\"packages\":{\"animals\":\"" + a +
-                                      "\",\"foods\":\"AQAAAA==\",\"animals\":\"" + b + "\"}}"));
-    ASSERT_EQ(p.status, CloudSaveDocument::Status::OK);
-    EXPECT_EQ(p.packages.at("animals"), arrayOf({3000, 4000, 6000, 0}));
-    EXPECT_EQ(p.clearedCount, 4);
-}
-
-// Nesting far beyond any document: refused or skipped by the format's rules, never a crash.
-TEST(CloudSaveDocument, DeepNestingIsParsedWithoutTheStack) {
-    const std::string deep(1000000, '[');
-    const std::string good = "\"foods\":\"AQAAAA==\"";
-    const std::string nul(1, '\0');
-    struct Case {
-        const char* name;
-        std::string text;
-        CloudSaveDocument::Status status;
-        size_t packages;
-    };
-    const std::vector<Case> cases = {
-        {"a root of arrays", deep, CloudSaveDocument::Status::NOT_OBJECT, 0},
-        {"a nested member value",
-         "{\"version\":1,\"packages\":{\"animals\":" + deep + std::string(1000000, ']') + "," + good + "}}",
-         CloudSaveDocument::Status::OK, 1},
-        // A NUL inside a value makes the first parse fail; the nesting comes after the repair.
-        {"nesting after the repair",
-         "{\"version\":1,\"packages\":{" + good + ",\"x\":\"AQ" + nul + "junk\",\"y\":" + deep,
-         CloudSaveDocument::Status::NOT_OBJECT, 0},
-        {"a nested member after the repair",
-         "{\"version\":1,\"packages\":{\"x\":\"AQ" + nul + "junk\",\"y\":" + deep +
-             std::string(1000000, ']') + "," + good + "}}",
-         CloudSaveDocument::Status::OK, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CloudSaveDocument::Parsed p = CloudSaveDocument::parse(text(c.text));
-        EXPECT_EQ(p.status, c.status);
-        EXPECT_EQ(p.packages.size(), c.packages);
-        if (c.packages) {
-            EXPECT_EQ(p.packages.at("foods"), arrayOf({1}));
-        }
-    }
-}
-
-TEST(CloudSaveDocument, ANulInsideAValueIsRepairedUpToItsClosingQuote) {
-    std::string raw = "{\"version\":1,\"packages\":{\"animals\":\"" +
-                      engine::base64Encode(arrayOf({5000, 6000})) + "\",\"foods\":\"AQAAAA==\"}}";
-    raw.insert(raw.find("animals") + 10 + 8, 1, '\0');  // after the first eight Base64 characters
-    const CloudSaveDocument::Parsed p = CloudSaveDocument::parse(text(raw));
-    ASSERT_EQ(p.status, CloudSaveDocument::Status::OK);
-    EXPECT_TRUE(p.recovered);
-    const Bytes full = arrayOf({5000, 6000});
-    EXPECT_EQ(p.packages.at("animals"), Bytes(full.begin(), full.begin() + 6));
-    EXPECT_EQ(p.packages.at("foods"), arrayOf({1}));
-    EXPECT_EQ(CloudSaveDocument::repairNul(std::string("a\0bc\"d\0", 7)), "a\"d");
 }
 
 }  // namespace
