@@ -306,6 +306,7 @@ void Downloader::failAtOnce(const std::string& path, Callback callback) {
     decThreadCount();
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the worker thread owns its copies
 void Downloader::downloadWorkerLambda(std::string url, std::string header, std::string path,
                                       bool haveStoredCopy, Callback callback) {
     auto response = std::make_shared<Response>();
@@ -403,6 +404,7 @@ void Downloader::post(const std::string& url, const std::map<std::string, std::s
     }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the worker thread owns its copies
 void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::string> form,
                                   Callback callback) {
     auto response = std::make_shared<Response>();

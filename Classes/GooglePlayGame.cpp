@@ -305,11 +305,12 @@ void GooglePlayGame::save(const std::string& pkgKey) {
 }
 
 void GooglePlayGame::startSave(std::set<std::string> pkgKeys) {
-    _gpg->Snapshots().Open(kSnapshotName, SnapshotConflictPolicy::LAST_KNOWN_GOOD,
-                           [this, pkgKeys](const gpg::SnapshotManager::OpenResponse& response) {
-                               onSaveOpened(response, pkgKeys);
-                               finishSave();
-                           });
+    _gpg->Snapshots().Open(
+        kSnapshotName, SnapshotConflictPolicy::LAST_KNOWN_GOOD,
+        [this, pkgKeys = std::move(pkgKeys)](const gpg::SnapshotManager::OpenResponse& response) {
+            onSaveOpened(response, pkgKeys);
+            finishSave();
+        });
 }
 
 void GooglePlayGame::finishSave() {

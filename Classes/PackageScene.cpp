@@ -457,7 +457,7 @@ bool rewardedGate(int side, Node* screen, std::function<void()> open) {
     auto hideOverlay = [overlay]() {
         if (overlay) overlay->hide(true, false);
     };
-    ads->rewardedCallback = [hideOverlay, open](bool rewarded) {
+    ads->rewardedCallback = [hideOverlay, open = std::move(open)](bool rewarded) {
         if (rewarded) {
             hideOverlay();
             UserDefault::getInstance()->setStringForKey(

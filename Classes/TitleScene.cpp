@@ -560,7 +560,7 @@ void TitleScene::onSocialButton() {
         return;
     _lastSocialTap = now;
     if (platform::JavaSide::openFacebookPage()) return;
-    runScene(WebViewScene::createScene(kSocialPageUrl, [](WebViewScene*, std::string) {}), true);
+    runScene(WebViewScene::createScene(kSocialPageUrl, [](WebViewScene*, const std::string&) {}), true);
 }
 
 void TitleScene::menuGoShopCallback(Ref*) {
@@ -697,7 +697,7 @@ void TitleScene::fetchCatalogue() {
     std::shared_ptr<bool> alive = _alive;
     TitleScene* self = this;
     Downloader::getInstance()->download(Downloader::getServerUrl() + "/pulo/items.json",
-                                        [busy, alive, self](bool ok, std::shared_ptr<Downloader::Response>) {
+                                        [busy, alive, self](bool ok, const auto&) {
                                             hideBusy(busy);
                                             if (ok) UserData::getInstance()->loadPkgs();
                                             if (*alive && self == _currentTitleScene)
@@ -733,7 +733,8 @@ void TitleScene::downloadPkgsAndInit() {
     TitleScene* self = this;
     for (const std::string& url : urls) {
         Downloader::getInstance()->download(
-            url, [pending, busy, alive, self](bool ok, std::shared_ptr<Downloader::Response> response) {
+            url,
+            [pending, busy, alive, self](bool ok, const std::shared_ptr<Downloader::Response>& response) {
                 if (!ok) log("download failed: %s", response ? response->path.c_str() : "");
                 if (--*pending > 0) return;
                 if (*alive && self == _currentTitleScene && self->initPkgs) self->initPkgs();
@@ -743,6 +744,7 @@ void TitleScene::downloadPkgsAndInit() {
     }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): callers hand over their share of the package
 void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
     if (!pkg) return;
     if (pkg->_name == PuzzleFacts::kUserPuzzlesPackage) {

@@ -57,7 +57,7 @@ std::string getBuiltInAppUrl() {
 }
 
 std::string getAppUrl() {
-    const std::string builtIn = getBuiltInAppUrl();
+    std::string builtIn = getBuiltInAppUrl();
     AdSettings settings;
     switch (AdSettings::readStored(settings)) {
         case AdSettings::Stored::MISSING:
@@ -79,6 +79,7 @@ std::string getAppUrl() {
     return *settings.appUrl;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): launch links hand over the message by value
 void changeSceneToGameSceneByUrl(std::string message) {
     const size_t amp = message.size() > 9 ? message.find('&', 9) : std::string::npos;
     std::string code;
@@ -126,10 +127,12 @@ bool UserPuzzlesScene::init() {
 }
 
 void UserPuzzlesScene::onEnter() {
-    LayerColor::onEnter();
+    // Past WebViewScene::onEnter on purpose: this page sends its own screen name, not "/webview".
+    LayerColor::onEnter();  // NOLINT(bugprone-parent-virtual-call)
     GoogleAnalytics::getInstance()->setScreenName("/userpuzzles");
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the page's message is handed over by value
 void UserPuzzlesScene::onJsCallback(WebViewScene* scene, std::string message) {
     if (message.compare(0, 4, "make") == 0) {
         const int size = message.size() > 10 ? makeSize(message) : 0;

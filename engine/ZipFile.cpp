@@ -121,10 +121,8 @@ bool inflateEntry(EntryReader& entry, uint8_t* out, size_t expected, size_t& pro
             zs.avail_in = n;
         }
         ret = inflate(&zs, Z_NO_FLUSH);
-        if (ret != Z_OK && ret != Z_STREAM_END)
-            ok = false;
-        else if (ret == Z_OK && zs.avail_out == 0)
-            ok = false;  // more than stated
+        // A broken stream, or more than stated.
+        if ((ret != Z_OK && ret != Z_STREAM_END) || (ret == Z_OK && zs.avail_out == 0)) ok = false;
     }
     produced = zs.total_out;
     inflateEnd(&zs);

@@ -287,7 +287,7 @@ TEST_F(ActionFixture, EasedStarDelayThenScaleEndsOnTime) {
             Sequence::create(DelayTime::create(0.25f * static_cast<float>(i + 1)),
                              ScaleTo::create(0.25f, 1.f)),
             0.25f));
-        const int frames = static_cast<int>(total * 60.f + 0.5f);
+        const int frames = static_cast<int>(std::lround(total * 60.f));
         h.step(frames);
         EXPECT_LT(star->getScale(), 1.f) << i;
         EXPECT_EQ(star->getNumberOfRunningActions(), 1u) << i;

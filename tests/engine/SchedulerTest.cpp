@@ -177,6 +177,7 @@ TEST(SchedulerThreads, FunctionsFromManyThreadsAllRunInEachThreadsOrder) {
     constexpr int kEach = 200;
     std::vector<std::vector<int>> seen(kThreads);  // main thread only
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([s, t, &seen] {
             for (int i = 0; i < kEach; ++i) {

@@ -132,6 +132,7 @@ TEST(UserDefaultThreads, ConcurrentWritesReadsAndFlushesLoseNothing) {
     UserDefault* store = UserDefault::getInstance();
     const int kThreads = 4, kKeys = 50;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([store, t] {
             for (int i = 0; i < kKeys; ++i) {

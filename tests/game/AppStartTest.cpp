@@ -219,6 +219,7 @@ TEST(FrameNatives, MainLoopRunsSchedulerOnlyFramesAndRenderRunsFullOnes) {
 }
 
 TEST(FrameNatives, LifecycleForwardsOnLinuxTakeNullEnvAndOpaqueHandles) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): an opaque handle, never dereferenced
     auto* activity = reinterpret_cast<jobject>(uintptr_t{0x1234});
     JNI_NAME(AppActivity, nativeOnActivityCreated)(nullptr, nullptr, activity, nullptr);
     JNI_NAME(AppActivity, nativeOnActivityResult)(nullptr, nullptr, activity, 7, 8, nullptr);

@@ -102,7 +102,7 @@ struct DownloaderFixture : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(server.isRunning()); }
 
     Downloader::Callback recordInto(Result& r) {
-        return [this, &r](bool ok, std::shared_ptr<Downloader::Response> response) {
+        return [this, &r](bool ok, const std::shared_ptr<Downloader::Response>& response) {
             r.done = true;
             r.ok = ok;
             r.status = response->status;
@@ -445,10 +445,11 @@ TEST_F(DownloaderThreads, CallbacksRunOnTheMainThreadInFinishingOrder) {
                           "/fault/delay-800/c.png"};
     for (int i = 0; i < 3; ++i) {
         auto record = recordInto(results[i]);
-        d->download(server.url(urls[i]), [&order, record](bool ok, std::shared_ptr<Downloader::Response> r) {
-            order.push_back(PackageName::lastPathSegment(r->path));
-            record(ok, r);
-        });
+        d->download(server.url(urls[i]),
+                    [&order, record](bool ok, const std::shared_ptr<Downloader::Response>& r) {
+                        order.push_back(PackageName::lastPathSegment(r->path));
+                        record(ok, r);
+                    });
     }
     EXPECT_TRUE(order.empty());  // never delivered from inside download()
     ASSERT_TRUE(stepUntil([&] { return order.size() == 3 && d->getThreadCount() == 0; }));
@@ -467,7 +468,7 @@ TEST_F(DownloaderThreads, CallbackMayStartAnotherDownload) {
     writeFile(serverRoot.file("two.json"), "2", SERVER_TIME);
     Result second;
     bool firstOk = false;
-    d->download(server.url("/one.json"), [&](bool ok, std::shared_ptr<Downloader::Response>) {
+    d->download(server.url("/one.json"), [&](bool ok, const std::shared_ptr<Downloader::Response>&) {
         firstOk = ok;
         d->download(server.url("/two.json"), recordInto(second));
     });

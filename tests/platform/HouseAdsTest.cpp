@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -72,7 +73,7 @@ struct HouseAdsSequence : ::testing::Test {
         ASSERT_TRUE(h.runScene(scene));
     }
 
-    void seconds(float s) { h.step(static_cast<int>(s * 60.f + 0.5f)); }
+    void seconds(float s) { h.step(static_cast<int>(std::lround(s * 60.f))); }
 
     template <class Plugin>
     void start(Plugin& plugin) {
