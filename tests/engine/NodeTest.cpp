@@ -248,3 +248,10 @@ TEST(MathMat4, InverseAndProductAgree) {
     EXPECT_EQ(Mat4::translation(3, 4).m[12], 3.f);
     expectNear(Mat4::translation(3, 4).transformPoint(Vec2(1, 1)), Vec2(4, 5), "translate");
 }
+
+TEST(MathMat4, EqualityComparesValuesNotBits) {
+    EXPECT_EQ(Mat4::translation(0.f, 0.f), Mat4::translation(-0.f, 0.f));
+    EXPECT_NE(Mat4::translation(1.f, 0.f), Mat4::translation(0.f, 0.f));
+    const Mat4 nan = Mat4::translation(std::nanf(""), 0.f);
+    EXPECT_NE(nan, nan);
+}
