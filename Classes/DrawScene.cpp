@@ -345,7 +345,7 @@ Node* DrawScene::makeGamePad() {
             Vec2(229, 221)))
         items.push_back(redo);
     Menu* menu = Menu::createWithArray(items);
-    menu->setPosition(Vec2::ZERO);
+    menu->setPosition(Vec2::kZero);
     right->addChild(menu);
     panel->addChild(right);
 

@@ -241,7 +241,7 @@ void GooglePlayGame::onFetchSelf(const gpg::PlayerManager::FetchSelfResponse& re
 // ---- achievements
 
 const std::map<std::string, std::string>& GooglePlayGame::getAchievements() {
-    static const std::map<std::string, std::string> table = [] {
+    static const std::map<std::string, std::string> kTable = [] {
         std::map<std::string, std::string> t;
         const std::string setting = PULO_ACHIEVEMENT_IDS;
         size_t start = 0;
@@ -256,7 +256,7 @@ const std::map<std::string, std::string>& GooglePlayGame::getAchievements() {
         }
         return t;
     }();
-    return table;
+    return kTable;
 }
 
 void GooglePlayGame::setStepsAtLeast(const std::string& pkgKey, int steps) {

@@ -127,7 +127,7 @@ bool PackageScene::init(std::shared_ptr<Package> pkg) {
         bar->setPosition(Vec2(0, h));
         addChild(bar, 2);
         Menu* menu = Menu::create();
-        menu->setPosition(Vec2::ZERO);
+        menu->setPosition(Vec2::kZero);
         if (auto* back = spriteItem("button_back.png", "button_back_pressed.png",
                                     [this](Ref* s) { menuBackCallback(s); })) {
             back->setPosition(Vec2(50, 53));
@@ -180,7 +180,7 @@ bool PackageScene::init(std::shared_ptr<Package> pkg) {
     // Pages of panels. At least one page, so an empty package still lays out.
     _pageView = PageView::create();
     _pageView->setContentSize(Size(w, h - 178));
-    _pageView->setPosition(Vec2::ZERO);
+    _pageView->setPosition(Vec2::kZero);
     _pageView->setClippingEnabled(false);
     _pageView->addEventListener([this](Ref* sender, PageView::EventType) { pageViewEvent(sender); });
     addChild(_pageView, 1);
@@ -282,7 +282,7 @@ Node* PackageScene::createPicturePanel(int index) {
     Layer* panel = Layer::create();
     panel->setContentSize(Size(140, 206));
     panel->setIgnoreAnchorPointForPosition(false);
-    panel->setAnchorPoint(Vec2::ZERO);
+    panel->setAnchorPoint(Vec2::kZero);
     panel->setName("panel" + std::to_string(index));
 
     Node* background = cleared ? res->createScale9Sprite("game_panel_cleared.png", Size(140, 206))

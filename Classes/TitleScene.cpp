@@ -195,7 +195,7 @@ bool TitleScene::init() {
 void TitleScene::buildMenus(float w, float h) {
     UserData* ud = UserData::getInstance();
     Menu* top = Menu::create();
-    top->setPosition(Vec2::ZERO);
+    top->setPosition(Vec2::kZero);
     addChild(top, 1);
     auto add = [top](MenuItem* item, const Vec2& at) {
         if (!item) return;
@@ -283,7 +283,7 @@ void TitleScene::buildPlayButtons(float w, float h) {
     }
 
     Menu* menu = Menu::create();
-    menu->setPosition(Vec2::ZERO);
+    menu->setPosition(Vec2::kZero);
     if (normal) {
         auto* play =
             MenuItemSprite::create(normal, selected, [this](Ref* s) { menuContinueGameCallback(s); });
@@ -760,7 +760,7 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
     std::shared_ptr<bool> alive = _alive;
     if (isKoreanLocale()) {
         bool offer = false;
-        for (int n = 1; n <= PackageList::PARTNER_COUNT && !offer; ++n) {
+        for (int n = 1; n <= PackageList::kPartnerCount && !offer; ++n) {
             std::string prefix = "quillfen_" + std::to_string(n);
             offer =
                 !store->getBoolForKey(prefix + "_visited") && !store->getBoolForKey(prefix + "_cancelled");
@@ -778,7 +778,7 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
                         return;
                     }
                     UserDefault* s = UserDefault::getInstance();
-                    for (int n = 1; n <= PackageList::PARTNER_COUNT; ++n) {
+                    for (int n = 1; n <= PackageList::kPartnerCount; ++n) {
                         s->setBoolForKey("quillfen_" + std::to_string(n) + "_cancelled", true);
                     }
                     s->flush();

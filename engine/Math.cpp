@@ -6,7 +6,7 @@
 
 namespace engine {
 
-const Mat4 Mat4::IDENTITY;
+const Mat4 Mat4::kIdentity;
 
 Mat4::Mat4() {
     std::memset(m, 0, sizeof(m));

@@ -20,7 +20,7 @@
 
 namespace engine {
 
-const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+const BlendFunc BlendFunc::kAlphaPremultiplied{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 
 namespace {
 
@@ -196,7 +196,7 @@ Texture2D* GLRenderer::getWhiteTexture() {
 
 GLProgramState* GLRenderer::getDefaultProgramState() {
     return GLProgramState::getOrCreateWithGLProgram(
-        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp));
 }
 
 bool GLRenderer::glReady() const { return GLContext::hasContext(); }
@@ -244,7 +244,7 @@ QuadCommand* GLRenderer::findBatch(Texture2D* texture, GLProgramState* state, co
 
 void GLRenderer::pushScissor(const Rect& worldRect) { own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_BEGIN, worldRect)); }
 
-void GLRenderer::popScissor() { own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_END, Rect::ZERO)); }
+void GLRenderer::popScissor() { own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_END, Rect::kZero)); }
 
 void GLRenderer::queueBeginTarget(RenderTexture* target, bool clear, const Color4F& color) {
     auto* c = new TargetCommand(GLRenderCommand::Kind::BEGIN_TARGET, target);

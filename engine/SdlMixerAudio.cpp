@@ -58,7 +58,7 @@ struct MixerApi {
 };
 
 const MixerApi& api() {
-    static const MixerApi table = [] {
+    static const MixerApi kTable = [] {
         MixerApi a;
         void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
@@ -93,7 +93,7 @@ const MixerApi& api() {
         a.loaded = ok;
         return a;
     }();
-    return table;
+    return kTable;
 }
 
 }  // namespace

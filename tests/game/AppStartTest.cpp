@@ -35,7 +35,7 @@ TEST(AppDelegate, LaunchSetsTheDesignSizeByScreenStyle) {
         {828, 1792, 721, 1559},  // notched whatever the aspect; the width follows the frame
     };
     for (const Case& c : cases) {
-        Harness h(Size(c.w, c.h), Size::ZERO);
+        Harness h(Size(c.w, c.h), Size::kZero);
         AppDelegate app;
         EXPECT_TRUE(app.applicationDidFinishLaunching());
         Size visible = h.director()->getVisibleSize();
@@ -46,7 +46,7 @@ TEST(AppDelegate, LaunchSetsTheDesignSizeByScreenStyle) {
 }
 
 TEST(AppDelegate, FirstSceneRunsAtTheEndOfFrameOne) {
-    Harness h(Size(1080, 1920), Size::ZERO);
+    Harness h(Size(1080, 1920), Size::kZero);
     AppDelegate app;
     app.applicationDidFinishLaunching();
     EXPECT_EQ(h.director()->getRunningScene(), nullptr);
@@ -119,7 +119,7 @@ TEST(AppDelegate, BackgroundPausesThePlayScreenUnderAPopupAndForegroundResumesIt
 }
 
 TEST(AppInit, CreatesTheGameServiceClientInTheFirstFrame) {
-    Harness h(Size(1080, 1920), Size::ZERO);
+    Harness h(Size(1080, 1920), Size::kZero);
     auto& service = gpg::LocalService::get();
     CapturedLog log;
     appInit(nullptr, nullptr);
@@ -238,7 +238,7 @@ TEST(AppDelegate, LaunchRemovesTheTemporariesAKillLeft) {
     ASSERT_TRUE(files->writeStringToFile("half", dir.file(".download-items.json.Zx9Yw8")));
     ASSERT_TRUE(files->writeStringToFile("<plist/>", dir.file("animals.plist")));
     ASSERT_TRUE(files->writeStringToFile("{}", dir.file("items.json")));
-    Harness h(Size(1080, 1920), Size::ZERO);
+    Harness h(Size(1080, 1920), Size::kZero);
     AppDelegate app;
     EXPECT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_FALSE(files->isFileExist(dir.file("animals.plist.tmp-q1W2e3")));

@@ -35,8 +35,8 @@ using testing_support::TestServer;
 
 namespace {
 
-constexpr time_t SERVER_TIME = 1500000000;  // Fri, 14 Jul 2017 02:40:00 GMT
-constexpr time_t STORED_TIME = 1234567890;
+constexpr time_t kServerTime = 1500000000;  // Fri, 14 Jul 2017 02:40:00 GMT
+constexpr time_t kStoredTime = 1234567890;
 
 void writeFile(const std::string& path, const std::string& content, time_t mtime = 0) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -170,20 +170,20 @@ struct DownloaderFixture : ::testing::Test {
 using DownloaderThreads = DownloaderFixture;
 
 TEST_F(DownloaderThreads, FirstDownloadStoresTheBodyWithTheServerTime) {
-    writeFile(serverRoot.file("pulo/items.json"), "{\"items\": []}", SERVER_TIME);
+    writeFile(serverRoot.file("pulo/items.json"), "{\"items\": []}", kServerTime);
     Result r = fetch(server.url("/pulo/items.json"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.path, writable.file("items.json"));
     EXPECT_EQ(readFile(writable.file("items.json")), "{\"items\": []}");
-    EXPECT_EQ(mtimeOf(writable.file("items.json")), SERVER_TIME);
+    EXPECT_EQ(mtimeOf(writable.file("items.json")), kServerTime);
     EXPECT_TRUE(r.wroteFile);
     EXPECT_EQ(ifModifiedSinceSent("/pulo/items.json"), std::vector<std::string>{""});
     EXPECT_TRUE(strayFiles({"items.json"}).empty());
 }
 
 TEST_F(DownloaderThreads, UnchangedFileIsRevalidatedWith304AndKept) {
-    writeFile(serverRoot.file("data.bin"), "payload", SERVER_TIME);
+    writeFile(serverRoot.file("data.bin"), "payload", kServerTime);
     ASSERT_TRUE(fetch(server.url("/data.bin")).ok);
     Result r = fetch(server.url("/data.bin"));
     EXPECT_TRUE(r.ok);
@@ -191,28 +191,28 @@ TEST_F(DownloaderThreads, UnchangedFileIsRevalidatedWith304AndKept) {
     EXPECT_FALSE(r.wroteFile);
     EXPECT_EQ(r.path, writable.file("data.bin"));
     EXPECT_EQ(readFile(writable.file("data.bin")), "payload");
-    EXPECT_EQ(mtimeOf(writable.file("data.bin")), SERVER_TIME);
+    EXPECT_EQ(mtimeOf(writable.file("data.bin")), kServerTime);
     std::vector<std::string> expected = {"", "Fri, 14 Jul 2017 02:40:00 GMT"};
     EXPECT_EQ(ifModifiedSinceSent("/data.bin"), expected);
 }
 
 TEST_F(DownloaderThreads, ChangedFileReplacesTheStoredCopy) {
-    writeFile(serverRoot.file("data.bin"), "old", SERVER_TIME);
+    writeFile(serverRoot.file("data.bin"), "old", kServerTime);
     ASSERT_TRUE(fetch(server.url("/data.bin")).ok);
-    writeFile(serverRoot.file("data.bin"), "newer body", SERVER_TIME + 60);
+    writeFile(serverRoot.file("data.bin"), "newer body", kServerTime + 60);
     Result r = fetch(server.url("/data.bin"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(readFile(writable.file("data.bin")), "newer body");
-    EXPECT_EQ(mtimeOf(writable.file("data.bin")), SERVER_TIME + 60);
+    EXPECT_EQ(mtimeOf(writable.file("data.bin")), kServerTime + 60);
 }
 
 TEST_F(DownloaderThreads, WithoutLastModifiedTheLocalTimeIsSentNextTime) {
-    writeFile(serverRoot.file("data.bin"), "x", SERVER_TIME);
+    writeFile(serverRoot.file("data.bin"), "x", kServerTime);
     ASSERT_TRUE(fetch(server.url("/fault/nolastmod/data.bin")).ok);
     time_t local = mtimeOf(writable.file("data.bin"));
-    EXPECT_NE(local, SERVER_TIME);
-    EXPECT_GT(local, SERVER_TIME);
+    EXPECT_NE(local, kServerTime);
+    EXPECT_GT(local, kServerTime);
     fetch(server.url("/fault/nolastmod/data.bin"));
     auto sent = ifModifiedSinceSent("/fault/nolastmod/data.bin");
     ASSERT_EQ(sent.size(), 2u);
@@ -229,16 +229,16 @@ TEST_F(DownloaderThreads, EveryFaultLeavesTheStoredCopyIntact) {
     const Case cases[] = {
         {"404", 404}, {"500", 500}, {"cut", 0}, {"reset", 0}, {"redirect", 302}, {"hugelen", 0},
     };
-    writeFile(serverRoot.file("data.bin"), "server copy", SERVER_TIME);
+    writeFile(serverRoot.file("data.bin"), "server copy", kServerTime);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+        writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
         Result r = fetch(server.url(std::string("/fault/") + c.kind + "/data.bin"));
         EXPECT_TRUE(r.done);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
-        EXPECT_EQ(mtimeOf(writable.file("data.bin")), STORED_TIME);
+        EXPECT_EQ(mtimeOf(writable.file("data.bin")), kStoredTime);
         EXPECT_TRUE(strayFiles({"data.bin"}).empty());
     }
 }
@@ -258,13 +258,13 @@ TEST_F(DownloaderThreads, StallPastTheTimeOutFailsAndKeepsTheCopy) {
     Downloader::setTimeout(std::chrono::milliseconds(300));
     for (const char* kind : {"stall", "stallmid"}) {
         SCOPED_TRACE(kind);
-        writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+        writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
         CapturedLog log;
         Result r = fetch(server.url(std::string("/fault/") + kind + "/data.bin"));
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
-        EXPECT_EQ(mtimeOf(writable.file("data.bin")), STORED_TIME);
+        EXPECT_EQ(mtimeOf(writable.file("data.bin")), kStoredTime);
         EXPECT_TRUE(strayFiles({"data.bin"}).empty());
         bool timeoutLogged = false;
         for (auto& l : log.lines()) timeoutLogged = timeoutLogged || l.rfind("cURL error(28)", 0) == 0;
@@ -276,7 +276,7 @@ TEST_F(DownloaderThreads, StallPastTheTimeOutFailsAndKeepsTheCopy) {
 TEST_F(DownloaderThreads, SlowButSteadyTransfersLongerThanTheTimeOutComplete) {
     const auto timeout = Downloader::getTimeout();
     Downloader::setTimeout(std::chrono::milliseconds(1000));
-    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
     Result r = fetch(server.url("/fault/trickle-3000/data.bin"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(readFile(writable.file("data.bin")), "slow but steady body");
@@ -299,7 +299,7 @@ TEST_F(DownloaderThreads, NotModifiedWithoutAStoredCopyFails) {
     EXPECT_EQ(ifModifiedSinceSent("/fault/304/data.bin"), std::vector<std::string>{""});
     EXPECT_TRUE(strayFiles({}).empty());
 
-    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
     r = fetch(server.url("/fault/304/data.bin"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
@@ -312,12 +312,12 @@ TEST_F(DownloaderThreads, BodiesPastTheirSizeFailAndKeepTheStoredCopy) {
     for (const char* name : {"items.json", "icon.png", "pkg_big.pkg"}) {
         SCOPED_TRACE(name);
         stored.push_back(name);
-        writeFile(writable.file(name), "stored copy", STORED_TIME);
+        writeFile(writable.file(name), "stored copy", kStoredTime);
         CapturedLog log;
         Result r = fetch(server.url(std::string("/fault/endless/") + name));
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(readFile(writable.file(name)) == "stored copy");  // no megabytes in a failure
-        EXPECT_EQ(mtimeOf(writable.file(name)), STORED_TIME);
+        EXPECT_EQ(mtimeOf(writable.file(name)), kStoredTime);
         EXPECT_TRUE(strayFiles(stored).empty());
         EXPECT_TRUE(log.contains(std::string("download too large: ") + writable.file(name)));
 
@@ -344,10 +344,10 @@ TEST_F(DownloaderThreads, BodiesTheDiskCannotHoldAreRefusedBeforeAByte) {
     SmallDisk disk("1m");
     if (!disk.mounted) GTEST_SKIP() << "a small tmpfs needs root";
     engine::FileUtils::getInstance()->setWritablePath(disk.dir.path());
-    writeFile(serverRoot.file("small.png"), "small picture", SERVER_TIME);
-    writeFile(serverRoot.file("big.png"), std::string(2 << 20, 'b'), SERVER_TIME);
-    writeFile(serverRoot.file("items.json"), "{}", SERVER_TIME);
-    writeFile(disk.dir.file("big.png"), "stored copy", STORED_TIME);
+    writeFile(serverRoot.file("small.png"), "small picture", kServerTime);
+    writeFile(serverRoot.file("big.png"), std::string(2 << 20, 'b'), kServerTime);
+    writeFile(serverRoot.file("items.json"), "{}", kServerTime);
+    writeFile(disk.dir.file("big.png"), "stored copy", kStoredTime);
     struct Case {
         const char* url;
         const char* name;
@@ -374,7 +374,7 @@ TEST_F(DownloaderThreads, BodiesTheDiskCannotHoldAreRefusedBeforeAByte) {
 }
 
 TEST_F(DownloaderThreads, EmptyComplete200GivesAnEmptyFile) {
-    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
     Result r = fetch(server.url("/fault/empty/data.bin"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 200);
@@ -401,7 +401,7 @@ TEST_F(DownloaderThreads, UnsafeNamesFailWithoutARequest) {
 }
 
 TEST_F(DownloaderThreads, DirectoryIsNoStoredCopy) {
-    writeFile(serverRoot.file("data.bin"), "server copy", SERVER_TIME);
+    writeFile(serverRoot.file("data.bin"), "server copy", kServerTime);
     std::filesystem::create_directories(writable.file("data.bin/inner"));
     Result r = fetch(server.url("/data.bin"));
     EXPECT_FALSE(r.ok);
@@ -413,9 +413,9 @@ TEST_F(DownloaderThreads, DirectoryIsNoStoredCopy) {
 TEST_F(DownloaderThreads, ConcurrentDownloadsOfOneUrlLeaveOneWholeFile) {
     std::string big;
     for (int i = 0; i < 200000; ++i) big += static_cast<char>('a' + i % 26);
-    writeFile(serverRoot.file("big.pkg"), big, SERVER_TIME);
-    constexpr int N = 8;
-    std::vector<Result> results(N);
+    writeFile(serverRoot.file("big.pkg"), big, kServerTime);
+    constexpr int kRequests = 8;
+    std::vector<Result> results(kRequests);
     for (auto& r : results) d->download(server.url("/big.pkg"), recordInto(r));
     ASSERT_TRUE(stepUntil([&] {
         for (auto& r : results)
@@ -432,12 +432,12 @@ TEST_F(DownloaderThreads, ConcurrentDownloadsOfOneUrlLeaveOneWholeFile) {
     }
     EXPECT_GE(fresh, 1);
     EXPECT_EQ(readFile(writable.file("big.pkg")), big);
-    EXPECT_EQ(mtimeOf(writable.file("big.pkg")), SERVER_TIME);
+    EXPECT_EQ(mtimeOf(writable.file("big.pkg")), kServerTime);
     EXPECT_TRUE(strayFiles({"big.pkg"}).empty());
 }
 
 TEST_F(DownloaderThreads, CallbacksRunOnTheMainThreadInFinishingOrder) {
-    for (const char* n : {"a.png", "b.png", "c.png"}) writeFile(serverRoot.file(n), n, SERVER_TIME);
+    for (const char* n : {"a.png", "b.png", "c.png"}) writeFile(serverRoot.file(n), n, kServerTime);
     std::vector<std::string> order;
     std::vector<Result> results(3);
     unsigned int startFrame = h.director()->getTotalFrames();
@@ -464,8 +464,8 @@ TEST_F(DownloaderThreads, CallbacksRunOnTheMainThreadInFinishingOrder) {
 }
 
 TEST_F(DownloaderThreads, CallbackMayStartAnotherDownload) {
-    writeFile(serverRoot.file("one.json"), "1", SERVER_TIME);
-    writeFile(serverRoot.file("two.json"), "2", SERVER_TIME);
+    writeFile(serverRoot.file("one.json"), "1", kServerTime);
+    writeFile(serverRoot.file("two.json"), "2", kServerTime);
     Result second;
     bool firstOk = false;
     d->download(server.url("/one.json"), [&](bool ok, const std::shared_ptr<Downloader::Response>&) {
@@ -479,7 +479,7 @@ TEST_F(DownloaderThreads, CallbackMayStartAnotherDownload) {
 }
 
 TEST_F(DownloaderThreads, DeliveryLoopStopsWhenIdleAndRestarts) {
-    writeFile(serverRoot.file("x.json"), "x", SERVER_TIME);
+    writeFile(serverRoot.file("x.json"), "x", kServerTime);
     auto* scheduler = h.director()->getScheduler();
     EXPECT_FALSE(scheduler->isScheduled("Downloader::messageLoop", d));
     Result r;
@@ -532,7 +532,7 @@ TEST_F(DownloaderThreads, RefusedConnectionFailsWithStatusZero) {
         TestServer gone(serverRoot.path());
         url = gone.url("/data.bin");
     }  // stopped: its port now refuses
-    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
     Result r = fetch(url);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, 0);

@@ -357,7 +357,7 @@ TEST(HouseAds, OutlivesItsDirector) {
         h.step(70);
         EXPECT_TRUE(ads->isBannerVisible());
     }
-    EXPECT_EQ(ads->bannerPoint(), engine::Vec2::ZERO);
+    EXPECT_EQ(ads->bannerPoint(), engine::Vec2::kZero);
     ads.reset();
 }
 
