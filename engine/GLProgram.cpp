@@ -10,8 +10,7 @@ namespace engine {
 
 const char* const GLProgram::kShaderNamePositionTextureColorNoMvp = "ShaderPositionTextureColor_noMVP";
 const char* const GLProgram::kShaderNamePositionColorNoMvp = "ShaderPositionColor_noMVP";
-const char* const GLProgram::kShaderNamePositionTextureA8ColorNoMvp =
-    "ShaderPositionTextureA8Color_noMVP";
+const char* const GLProgram::kShaderNamePositionTextureA8ColorNoMvp = "ShaderPositionTextureA8Color_noMVP";
 const char* const GLProgram::kAttributeNamePosition = "a_position";
 const char* const GLProgram::kAttributeNameColor = "a_color";
 const char* const GLProgram::kAttributeNameTexCoord = "a_texCoord";

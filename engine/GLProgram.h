@@ -33,11 +33,11 @@ public:
     // For one-byte alpha textures (text): the texel's alpha is the coverage of the vertex colour.
     static const char* const kShaderNamePositionTextureA8ColorNoMvp;
 
-    static const char* const kAttributeNamePosition;   // "a_position"
-    static const char* const kAttributeNameColor;      // "a_color"
+    static const char* const kAttributeNamePosition;  // "a_position"
+    static const char* const kAttributeNameColor;     // "a_color"
     static const char* const kAttributeNameTexCoord;  // "a_texCoord"
     static const char* const kUniformNamePMatrix;     // "u_PMatrix"
-    static const char* const kUniformNameSampler0;     // "u_texture"
+    static const char* const kUniformNameSampler0;    // "u_texture"
 
     enum VertexAttrib { VERTEX_ATTRIB_POSITION = 0, VERTEX_ATTRIB_COLOR = 1, VERTEX_ATTRIB_TEX_COORD = 2 };
 

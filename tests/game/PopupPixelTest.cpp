@@ -126,7 +126,8 @@ TEST_F(PopupPixels, TextPopupOverTheBlurredScreen) {
 
     std::string message;
     EXPECT_TRUE(testing_support::matchesReference(
-        after, kFrameWidth, kFrameHeight, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/popups/text_popup_over_screen.png", 8,
+        after, kFrameWidth, kFrameHeight,
+        std::string(PULO_SOURCE_DIR) + "/tests/fixtures/popups/text_popup_over_screen.png", 8,
         kFrameWidth * kFrameHeight / 200, message))
         << message;
 }
