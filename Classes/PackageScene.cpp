@@ -87,13 +87,7 @@ Scene* PackageScene::createScene(std::shared_ptr<Package> pkg) {
 }
 
 PackageScene* PackageScene::create(std::shared_ptr<Package> pkg) {
-    auto* screen = new (std::nothrow) PackageScene();
-    if (screen && screen->init(std::move(pkg))) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return createWith<PackageScene>(std::move(pkg));
 }
 
 PackageScene::~PackageScene() {

@@ -78,13 +78,7 @@ Scene* ShopScene::createScene() {
 }
 
 ShopScene* ShopScene::create() {
-    auto* screen = new ShopScene();
-    if (screen->init()) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return createWith<ShopScene>();
 }
 
 ShopScene::~ShopScene() {

@@ -111,13 +111,7 @@ Scene* UserPuzzlesScene::createScene() {
 }
 
 UserPuzzlesScene* UserPuzzlesScene::create() {
-    auto* screen = new UserPuzzlesScene();
-    if (screen->init()) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return createWith<UserPuzzlesScene>();
 }
 
 bool UserPuzzlesScene::init() {
