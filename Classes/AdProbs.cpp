@@ -64,7 +64,7 @@ void AdProbs::parse() {
 void AdProbs::refresh() {
     std::weak_ptr<int> alive = generation();
     Downloader::getInstance()->download(Downloader::getServerUrl() + "/pulo/" + AdSettings::kFileName,
-                                        [alive](bool, std::shared_ptr<Downloader::Response> response) {
+                                        [alive](bool, const std::shared_ptr<Downloader::Response>& response) {
                                             if (alive.expired() || !response) return;
                                             engine::log("ads.json download: %d", response->status);
                                             // 304: the stored copy is what was read at creation.
@@ -78,7 +78,7 @@ std::string getBuiltInAppUrl() {
 }
 
 std::string getAppUrl() {
-    const std::string builtIn = getBuiltInAppUrl();
+    std::string builtIn = getBuiltInAppUrl();
     AdSettings settings;
     switch (AdSettings::readStored(settings)) {
         case AdSettings::Stored::MISSING:

@@ -60,7 +60,7 @@ std::vector<Board::CellChange> Board::differences(const SnapshotBytes& bytes) co
     std::vector<CellChange> out;
     for (int r = 0; r < _side; ++r) {
         for (int c = 0; c < _side; ++c) {
-            int v = bytes[r * kMaxSide + c];
+            int v = bytes[r * kMaxSide + c];  // NOLINT(bugprone-signed-char-misuse): a cell, not a character
             if (_cells[r][c] != v) out.push_back({c, r, v});
         }
     }

@@ -32,12 +32,10 @@ float BoardGeometry::convertPixelPerfect(float v, float ratio) {
 engine::Vec2 BoardGeometry::deviceNudge(int side, const Device& d) {
     const engine::Vec2 right(0.1f, 0), up(0, 0.1f), none(0, 0);
     const int w = d.frameWidth, h = d.frameHeight;
-    if (h == 800) {
+    if (h == 800 || h == 1920) {
         if (side == 30) return right;
     } else if (h == 1024 || h == 2048) {
         if (side == 25) return up;
-    } else if (h == 1920) {
-        if (side == 30) return right;
     } else if (h == 1280) {
         if (w == 960 && side == 20) return right;
     }

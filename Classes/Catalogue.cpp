@@ -13,7 +13,7 @@ namespace {
 
 using Value = rapidjson::Value;
 
-const char* const LANGUAGES[] = {"en", "ko", "ja"};
+const char* const kLanguages[] = {"en", "ko", "ja"};
 
 const Value* member(const Value& object, const char* name) {
     if (!object.IsObject()) return nullptr;
@@ -32,12 +32,12 @@ std::string stringOf(const Value& object, const char* name) {
 }
 
 bool isLanguage(const std::string& code) {
-    return std::find(std::begin(LANGUAGES), std::end(LANGUAGES), code) != std::end(LANGUAGES);
+    return std::find(std::begin(kLanguages), std::end(kLanguages), code) != std::end(kLanguages);
 }
 
 std::map<std::string, std::string> byLanguage(const Value* object) {
     std::map<std::string, std::string> texts;
-    for (const char* lang : LANGUAGES) texts[lang] = object ? stringOf(*object, lang) : std::string();
+    for (const char* lang : kLanguages) texts[lang] = object ? stringOf(*object, lang) : std::string();
     return texts;
 }
 
@@ -109,8 +109,8 @@ std::unique_ptr<rapidjson::Document> parseRoot(const std::optional<std::string>&
 }  // namespace
 
 const std::vector<std::string>& Catalogue::bannerFileNames() {
-    static const std::vector<std::string> names = {"banner_en.png", "banner_ko.png", "banner_ja.png"};
-    return names;
+    static const std::vector<std::string> kNames = {"banner_en.png", "banner_ko.png", "banner_ja.png"};
+    return kNames;
 }
 
 bool Catalogue::isPictureNameAllowed(const std::string& name,
@@ -180,7 +180,7 @@ Catalogue::Parsed Catalogue::parseItems(const std::optional<std::string>& text, 
     const Value* banner = member(*doc, "banner");
     if (banner && banner->IsObject()) {
         ENGINE_ASSERT(member(*banner, "en") != nullptr, "banner.HasMember(\"en\")");
-        for (const char* lang : LANGUAGES) downloads.add(stringOf(*banner, lang));
+        for (const char* lang : kLanguages) downloads.add(stringOf(*banner, lang));
     } else {
         parsed.removeStoredBanners = true;
     }

@@ -117,7 +117,7 @@ bool DetailedSettingsPopup::init() {
     }
     Menu* menu = Menu::createWithArray(items);
     if (!menu) return false;
-    menu->setPosition(Vec2::ZERO);
+    menu->setPosition(Vec2::kZero);
     body->addChild(menu);
     _customNode = body;
     return Popup::init();

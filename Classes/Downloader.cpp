@@ -30,15 +30,15 @@ namespace {
 
 // Read by the worker threads.
 std::atomic<long> s_timeoutMs{10000};
-constexpr const char* USER_AGENT = "android";
-constexpr const char* LOOP_KEY = "Downloader::messageLoop";
+constexpr const char* kUserAgent = "android";
+constexpr const char* kLoopKey = "Downloader::messageLoop";
 // What one transfer may bring, by what it fetches: many times the real files, yet bounded, so a
 // broken or hostile server can fill neither the disk nor the memory.
-constexpr curl_off_t MAX_DOCUMENT_BYTES = 4 << 20;  // ".json": the catalogue, the ad settings
-constexpr curl_off_t MAX_ARCHIVE_BYTES = 64 << 20;  // ".pkg": puzzle packages
-constexpr curl_off_t MAX_OTHER_BYTES = 8 << 20;     // icons, banners and anything else
-constexpr curl_off_t MAX_POST_BYTES = 4 << 20;      // a post's answer, held in memory
-constexpr const char* CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
+constexpr curl_off_t kMaxDocumentBytes = 4 << 20;  // ".json": the catalogue, the ad settings
+constexpr curl_off_t kMaxArchiveBytes = 64 << 20;  // ".pkg": puzzle packages
+constexpr curl_off_t kMaxOtherBytes = 8 << 20;     // icons, banners and anything else
+constexpr curl_off_t kMaxPostBytes = 4 << 20;      // a post's answer, held in memory
+constexpr const char* kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
 // The body of one download goes to a temporary file beside the target until it is known complete.
 struct DownloadTarget {
@@ -57,9 +57,9 @@ bool endsWith(const std::string& s, const char* suffix) {
 }
 
 curl_off_t maxBytesFor(const std::string& path) {
-    if (endsWith(path, ".json")) return MAX_DOCUMENT_BYTES;
-    if (endsWith(path, ".pkg")) return MAX_ARCHIVE_BYTES;
-    return MAX_OTHER_BYTES;
+    if (endsWith(path, ".json")) return kMaxDocumentBytes;
+    if (endsWith(path, ".pkg")) return kMaxArchiveBytes;
+    return kMaxOtherBytes;
 }
 
 std::string dirName(const std::string& path) {
@@ -134,7 +134,7 @@ size_t write_to_file(char* data, size_t size, size_t count, void* userdata) {
 size_t write_to_body(char* data, size_t size, size_t count, void* userdata) {
     auto* response = static_cast<Downloader::Response*>(userdata);
     size_t bytes = size * count;
-    if (static_cast<curl_off_t>(bytes) > MAX_POST_BYTES - static_cast<curl_off_t>(response->body.size())) {
+    if (static_cast<curl_off_t>(bytes) > kMaxPostBytes - static_cast<curl_off_t>(response->body.size())) {
         engine::log("post answer too large");
         return 0;
     }
@@ -190,7 +190,7 @@ size_t recv_header(char* data, size_t size, size_t count, void* userdata) {
                 long long length = parseContentLength(value);
                 if (length > 0)
                     response->body.reserve(
-                        static_cast<size_t>(length < MAX_POST_BYTES ? length : MAX_POST_BYTES));
+                        static_cast<size_t>(length < kMaxPostBytes ? length : kMaxPostBytes));
             }
         }
     } catch (const std::exception&) {
@@ -221,12 +221,12 @@ void setCommonOptions(CURL* curl, const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeoutMs + 999) / 1000));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, USER_AGENT);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     // Addresses come from downloaded files too: only the web's schemes, never file:// and the like.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (::access(CA_BUNDLE, R_OK) == 0) curl_easy_setopt(curl, CURLOPT_CAINFO, CA_BUNDLE);
+    if (::access(kCaBundle, R_OK) == 0) curl_easy_setopt(curl, CURLOPT_CAINFO, kCaBundle);
 }
 
 bool isRegularFile(const std::string& path, struct stat* st) {
@@ -235,14 +235,14 @@ bool isRegularFile(const std::string& path, struct stat* st) {
 
 // "%a, %d %b %Y %H:%M:%S GMT" in English whatever the C locale.
 std::string httpDate(time_t t) {
-    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     struct tm tm {};
     if (!::gmtime_r(&t, &tm)) return std::string();
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[tm.tm_wday % 7],
-                  tm.tm_mday, months[tm.tm_mon % 12], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday % 7],
+                  tm.tm_mday, kMonths[tm.tm_mon % 12], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
                   tm.tm_sec);
     return buf;
 }
@@ -307,6 +307,7 @@ void Downloader::failAtOnce(const std::string& path, Callback callback) {
     decThreadCount();
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the worker thread owns its copies
 void Downloader::downloadWorkerLambda(std::string url, std::string header, std::string path,
                                       bool haveStoredCopy, Callback callback) {
     auto response = std::make_shared<Response>();
@@ -411,6 +412,7 @@ void Downloader::post(const std::string& url, const std::map<std::string, std::s
     }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the worker thread owns its copies
 void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::string> form,
                                   Callback callback) {
     auto response = std::make_shared<Response>();
@@ -438,7 +440,7 @@ void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::st
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, response.get());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_body);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, response.get());
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, MAX_POST_BYTES);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxPostBytes);
         CURLcode res = curl_easy_perform(curl);
         if (res == CURLE_OK) {
             long code = 0;
@@ -464,9 +466,9 @@ void Downloader::incThreadCount() {
     ++_threadCount;
     // A director made afresh (tests) has lost the loop even though the flag is still set.
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    if (!_scheduled || !scheduler->isScheduled(LOOP_KEY, this)) {
+    if (!_scheduled || !scheduler->isScheduled(kLoopKey, this)) {
         _scheduled = true;
-        scheduler->schedule([this](float dt) { messageLoop(dt); }, this, 0.f, false, LOOP_KEY);
+        scheduler->schedule([this](float dt) { messageLoop(dt); }, this, 0.f, false, kLoopKey);
     }
 }
 
@@ -487,7 +489,7 @@ void Downloader::messageLoop(float) {
         batch.swap(_queue);
         if (_threadCount == 0) {
             _scheduled = false;
-            engine::Director::getInstance()->getScheduler()->unschedule(LOOP_KEY, this);
+            engine::Director::getInstance()->getScheduler()->unschedule(kLoopKey, this);
         }
     }
     for (auto& task : batch) {

@@ -346,7 +346,7 @@ Node* DrawScene::makeGamePad() {
             Vec2(229, 221)))
         items.push_back(redo);
     Menu* menu = Menu::createWithArray(items);
-    menu->setPosition(Vec2::ZERO);
+    menu->setPosition(Vec2::kZero);
     right->addChild(menu);
     panel->addChild(right);
 
@@ -519,7 +519,7 @@ void DrawScene::showOverlay(std::function<void()> afterHidden) {
         _loadingOverlay->retain();
     }
     const int stay = _renderPause.resumeForStay("busy overlay");
-    _loadingOverlay->onHidden = [this, stay, afterHidden](bool) {
+    _loadingOverlay->onHidden = [this, stay, afterHidden = std::move(afterHidden)](bool) {
         _renderPause.pauseForStay(stay, "busy overlay");
         if (afterHidden) afterHidden();
     };
@@ -535,7 +535,7 @@ void DrawScene::hideOverlay(std::function<void()> afterHidden) {
     // What follows the check runs once the overlay is gone, so the next screen or popup never
     // shows under it.
     std::function<void(bool)> hidden = _loadingOverlay->onHidden;
-    _loadingOverlay->onHidden = [hidden, afterHidden](bool ok) {
+    _loadingOverlay->onHidden = [hidden, afterHidden = std::move(afterHidden)](bool ok) {
         if (hidden) hidden(ok);
         if (afterHidden) afterHidden();
     };
@@ -578,7 +578,7 @@ void DrawScene::startSolverPage() {
     platform::WebView* view = _solverWebView;
     // Reports come on any thread; each is handled on the main thread, by the page that sent it.
     auto onMain = [this, alive, view](std::function<void()> step) {
-        MessageQueue::getInstance()->runOnMainThread([this, alive, view, step] {
+        MessageQueue::getInstance()->runOnMainThread([this, alive, view, step = std::move(step)] {
             if (*alive && _solverWebView == view) step();
         });
     };
@@ -661,9 +661,10 @@ void DrawScene::openUploadPage() {
     const std::string address = MakerUpload::uploadAddress(getAppUrl(), PuzzleCode::encode(_session.board()),
                                                            name, MyResources::getInstance()->getLocaleCode());
     std::shared_ptr<bool> alive = _alive;
-    Scene* page = WebViewScene::createScene(address, [this, alive](WebViewScene* scene, std::string message) {
-        if (*alive) uploadPageCallback(scene, message);
-    });
+    Scene* page =
+        WebViewScene::createScene(address, [this, alive](WebViewScene* scene, const std::string& message) {
+            if (*alive) uploadPageCallback(scene, message);
+        });
     if (!page) return;
     Director::getInstance()->pushScene(TransitionSlideInR::create(0.2f, page));
 }

@@ -146,8 +146,10 @@ MenuItem* GamePadBuilder::button(const char* frame, const char* pressedFrame, Me
 void GamePadBuilder::addKeyListener(Node* target, std::function<void(int)> pressed,
                                     std::function<void(int)> released) {
     auto* keys = EventListenerKeyboard::create();
-    keys->onKeyPressed = [pressed](EventKeyboard::KeyCode code, Event*) { pressed(static_cast<int>(code)); };
-    keys->onKeyReleased = [released](EventKeyboard::KeyCode code, Event*) {
+    keys->onKeyPressed = [pressed = std::move(pressed)](EventKeyboard::KeyCode code, Event*) {
+        pressed(static_cast<int>(code));
+    };
+    keys->onKeyReleased = [released = std::move(released)](EventKeyboard::KeyCode code, Event*) {
         released(static_cast<int>(code));
     };
     target->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, target);

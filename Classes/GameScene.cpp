@@ -191,7 +191,7 @@ void GameScene::makeNavigationBar() {
     backItem->setPosition(Vec2(50, 53));
     settingsItem->setPosition(Vec2(vs.width - 50, 53));
     Menu* menu = Menu::create(backItem, settingsItem);
-    menu->setPosition(Vec2::ZERO);
+    menu->setPosition(Vec2::kZero);
     bar->addChild(menu);
 
     // The title stays hidden until the puzzle has been cleared once.
@@ -730,7 +730,7 @@ Node* GameScene::makeButtons() {
         }
     }
     Menu* menu = Menu::createWithArray(items);
-    menu->setPosition(Vec2::ZERO);
+    menu->setPosition(Vec2::kZero);
     panel->addChild(menu, 1);
 
     _controlPanel = panel;
@@ -929,7 +929,7 @@ Node* GameScene::makeGamePad() {
               hold("button_x.png", "button_x_pressed.png", CursorType::X, Vec2(20, 20))})
             if (item) holds.push_back(item);
         Menu* holdMenu = Menu::createWithArray(holds);
-        holdMenu->setPosition(Vec2::ZERO);
+        holdMenu->setPosition(Vec2::kZero);
         triangle->addChild(holdMenu);
 
         // Undo and redo wait while a tool is held: the stroke is not in the history yet.
@@ -945,7 +945,7 @@ Node* GameScene::makeGamePad() {
               GamePadBuilder::button("button_redo.png", "button_redo_pressed.png", redo, Vec2(249, 221))})
             if (item) history.push_back(item);
         Menu* historyMenu = Menu::createWithArray(history);
-        historyMenu->setPosition(Vec2::ZERO);
+        historyMenu->setPosition(Vec2::kZero);
         triangle->addChild(historyMenu);
         panel->addChild(triangle);
     }
@@ -960,7 +960,7 @@ Node* GameScene::makeGamePad() {
             item->setPosition(UIHelper::GetScreenStyle() == ScreenStyle::NORMAL ? Vec2(670, 210)
                                                                                 : Vec2(660, 365));
             Menu* menu = Menu::create(item);
-            menu->setPosition(Vec2::ZERO);
+            menu->setPosition(Vec2::kZero);
             panel->addChild(menu);
         }
     }

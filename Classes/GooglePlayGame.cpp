@@ -240,7 +240,7 @@ void GooglePlayGame::onFetchSelf(const gpg::PlayerManager::FetchSelfResponse& re
 // ---- achievements
 
 const std::map<std::string, std::string>& GooglePlayGame::getAchievements() {
-    static const std::map<std::string, std::string> table = [] {
+    static const std::map<std::string, std::string> kTable = [] {
         std::map<std::string, std::string> t;
         const std::string setting = PULO_ACHIEVEMENT_IDS;
         size_t start = 0;
@@ -255,7 +255,7 @@ const std::map<std::string, std::string>& GooglePlayGame::getAchievements() {
         }
         return t;
     }();
-    return table;
+    return kTable;
 }
 
 void GooglePlayGame::setStepsAtLeast(const std::string& pkgKey, int steps) {
@@ -304,11 +304,12 @@ void GooglePlayGame::save(const std::string& pkgKey) {
 }
 
 void GooglePlayGame::startSave(std::set<std::string> pkgKeys) {
-    _gpg->Snapshots().Open(kSnapshotName, SnapshotConflictPolicy::LAST_KNOWN_GOOD,
-                           [this, pkgKeys](const gpg::SnapshotManager::OpenResponse& response) {
-                               onSaveOpened(response, pkgKeys);
-                               finishSave();
-                           });
+    _gpg->Snapshots().Open(
+        kSnapshotName, SnapshotConflictPolicy::LAST_KNOWN_GOOD,
+        [this, pkgKeys = std::move(pkgKeys)](const gpg::SnapshotManager::OpenResponse& response) {
+            onSaveOpened(response, pkgKeys);
+            finishSave();
+        });
 }
 
 void GooglePlayGame::finishSave() {

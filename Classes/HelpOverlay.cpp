@@ -85,7 +85,7 @@ bool HelpOverlay::init() {
         addFade(back);
         _backButton = back;
         backMenu = Menu::create(back);
-        backMenu->setPosition(Vec2::ZERO);
+        backMenu->setPosition(Vec2::kZero);
         dim->addChild(backMenu, 1);
     }
 

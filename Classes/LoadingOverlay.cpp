@@ -14,12 +14,12 @@ using namespace engine;
 
 namespace {
 
-constexpr float FADE_TIME = 0.2f;
-constexpr float FRAME_TIME = 1.f / 24.f;
+constexpr float kFadeTime = 0.2f;
+constexpr float kFrameTime = 1.f / 24.f;
 
 }  // namespace
 
-const LoadingOverlay::Keyframe LoadingOverlay::KEYFRAMES[LoadingOverlay::FRAME_COUNT] = {
+const LoadingOverlay::Keyframe LoadingOverlay::kKeyframes[LoadingOverlay::kFrameCount] = {
     {0.f, 1.f, 0.f, 1.f},
     {0.0126f, 1.0001f, -0.0045f, 1.f},
     {0.0253f, 1.0002f, -0.0091f, 1.f},
@@ -117,20 +117,20 @@ void LoadingOverlay::showContentAndBg() {
     Popup::showContentAndBg();
     if (wasAnimating) return;
     _content->setVisible(false);
-    _rabbit->runAction(FadeIn::create(FADE_TIME));
-    _shadow->runAction(FadeIn::create(FADE_TIME));
+    _rabbit->runAction(FadeIn::create(kFadeTime));
+    _shadow->runAction(FadeIn::create(kFadeTime));
 
     auto counter = std::make_shared<int>(0);
     const Vec2 rabbitStart = _rabbit->getPosition();
     const Vec2 shadowStart = _shadow->getPosition();
     _animationStep = [this, counter, rabbitStart, shadowStart]() {
-        *counter = (*counter + 1) % FRAME_COUNT;
-        const Keyframe& k = KEYFRAMES[*counter];
-        _rabbit->runAction(MoveTo::create(FRAME_TIME, rabbitStart - Vec2(0.f, k.drop)));
-        _rabbit->runAction(ScaleTo::create(FRAME_TIME, 1.f, k.heightScale));
-        _shadow->runAction(MoveTo::create(FRAME_TIME, shadowStart - Vec2(k.shift, 0.f)));
-        _shadow->runAction(ScaleTo::create(FRAME_TIME, k.widthScale, 1.f));
-        runAction(Sequence::create(DelayTime::create(FRAME_TIME), CallFunc::create([this]() {
+        *counter = (*counter + 1) % kFrameCount;
+        const Keyframe& k = kKeyframes[*counter];
+        _rabbit->runAction(MoveTo::create(kFrameTime, rabbitStart - Vec2(0.f, k.drop)));
+        _rabbit->runAction(ScaleTo::create(kFrameTime, 1.f, k.heightScale));
+        _shadow->runAction(MoveTo::create(kFrameTime, shadowStart - Vec2(k.shift, 0.f)));
+        _shadow->runAction(ScaleTo::create(kFrameTime, k.widthScale, 1.f));
+        runAction(Sequence::create(DelayTime::create(kFrameTime), CallFunc::create([this]() {
                                        // A copy: the step re-arms itself through the member.
                                        std::function<void()> step = _animationStep;
                                        if (step) step();
@@ -143,7 +143,7 @@ bool LoadingOverlay::hide(bool ok, bool immediately) {
     // The user's Back on an overlay that may not be cancelled does nothing.
     if (!ok && !immediately && !_cancellable) return false;
     if (!Popup::hide(ok, immediately)) return false;
-    _rabbit->runAction(FadeOut::create(FADE_TIME));
-    _shadow->runAction(FadeOut::create(FADE_TIME));
+    _rabbit->runAction(FadeOut::create(kFadeTime));
+    _shadow->runAction(FadeOut::create(kFadeTime));
     return true;
 }

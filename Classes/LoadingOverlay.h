@@ -38,8 +38,8 @@ public:
         float shift;        // shadow moved left by this
         float widthScale;   // shadow's x scale
     };
-    static constexpr int FRAME_COUNT = 30;
-    static const Keyframe KEYFRAMES[FRAME_COUNT];
+    static constexpr int kFrameCount = 30;
+    static const Keyframe kKeyframes[kFrameCount];
 
 private:
     using Popup::init;

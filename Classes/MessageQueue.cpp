@@ -19,7 +19,7 @@ MessageQueue* MessageQueue::getInstance() {
 
 MessageQueue::MessageQueue() {
     engine::Director::getInstance()->getScheduler()->schedule(&MessageQueue::messageLoop, this, 0.f,
-                                                              engine::Scheduler::REPEAT_FOREVER,
+                                                              engine::Scheduler::kRepeatForever,
                                                               0.f, false, kLoopKey);
 }
 

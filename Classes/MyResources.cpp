@@ -56,7 +56,7 @@ MyResources* MyResources::existingInstance() {
 }
 
 MyResources::MyResources() {
-    _foregroundListener = EventListenerCustom::create(Director::EVENT_COME_TO_FOREGROUND,
+    _foregroundListener = EventListenerCustom::create(Director::kEventComeToForeground,
                                                       [this](EventCustom*) { reloadCustomShader(); });
     _foregroundListener->retain();
     // Before every scene-graph listener of the event, so blur sprites find the slot cleared.
@@ -190,7 +190,7 @@ GLProgram* MyResources::buildShader(GLProgram*& slot, bool& isDefault, const cha
     if (!program) {
         ENGINE_ASSERT(false, assertText);
         isDefault = true;
-        program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        program = GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp);
         ENGINE_ASSERT(program != nullptr, "default shader != nullptr");
     }
     // A missing built-in program leaves the slot empty; a later call tries again.

@@ -37,7 +37,7 @@ NavigationBar NavigationBar::create(const std::string& title, Callback onBack, c
     nb.bar->setPosition(Vec2(0, vs.height));
 
     Menu* menu = Menu::create();
-    menu->setPosition(Vec2::ZERO);
+    menu->setPosition(Vec2::kZero);
     nb.back = spriteButton("button_back.png", std::move(onBack));
     if (nb.back) {
         nb.back->setPosition(Vec2(50, 53));

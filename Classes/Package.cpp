@@ -221,6 +221,7 @@ void Package::unloadAllImages() {
     }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the key is taken by value, as callers expect
 void Package::unloadAllImagesExcept(std::string key) {
     for (Puzzle& puzzle : _puzzles) {
         if (puzzle.name == key) continue;

@@ -18,7 +18,7 @@ bool hasCataloguePrefix(const std::string& id) {
 }  // namespace
 
 const std::vector<std::string>& PackageList::fixedNames() {
-    static const std::vector<std::string> names = [] {
+    static const std::vector<std::string> kNames = [] {
         std::vector<std::string> v = {
             "animals",      "foods",        "life",         "rpg",          "travels",
             "sf",           "winter",       "office",       "home",         "user_puzzles",
@@ -31,7 +31,7 @@ const std::vector<std::string>& PackageList::fixedNames() {
         v.push_back("fendal_1");
         return v;
     }();
-    return names;
+    return kNames;
 }
 
 bool PackageList::isCataloguePackageId(const std::string& id) {
@@ -44,13 +44,13 @@ bool PackageList::isPackageUrlFor(const std::string& id, const std::string& url)
 
 std::vector<std::string> PackageList::build(const std::optional<std::string>& catalogueText,
                                             const std::string& localeCode,
-                                            const std::array<bool, PARTNER_COUNT>& partnerVisited,
+                                            const std::array<bool, kPartnerCount>& partnerVisited,
                                             std::map<std::string, std::string>& pkgUrls) {
     std::vector<std::string> pkgs = fixedNames();
 
     // In Korea the partner packages appear once the player has taken them from the catalogue.
     bool korean = localeCode.compare(0, 2, "ko") == 0;
-    for (int n = 1; n <= PARTNER_COUNT; ++n)
+    for (int n = 1; n <= kPartnerCount; ++n)
         if (!korean || partnerVisited[n - 1]) pkgs.push_back("quillfen_" + std::to_string(n));
     pkgs.push_back("kelpstrider");
 

@@ -11,7 +11,7 @@
 // partner flags and hands them here.
 class PackageList {
 public:
-    static constexpr int PARTNER_COUNT = 6;
+    static constexpr int kPartnerCount = 6;
 
     // The names built into the game, in strip order (71).
     static const std::vector<std::string>& fixedNames();
@@ -26,6 +26,6 @@ public:
     // pkgUrls gains or overwrites the URLs of the catalogue's packages; none is removed.
     static std::vector<std::string> build(const std::optional<std::string>& catalogueText,
                                           const std::string& localeCode,
-                                          const std::array<bool, PARTNER_COUNT>& partnerVisited,
+                                          const std::array<bool, kPartnerCount>& partnerVisited,
                                           std::map<std::string, std::string>& pkgUrls);
 };

@@ -87,13 +87,7 @@ Scene* PackageScene::createScene(std::shared_ptr<Package> pkg) {
 }
 
 PackageScene* PackageScene::create(std::shared_ptr<Package> pkg) {
-    auto* screen = new (std::nothrow) PackageScene();
-    if (screen && screen->init(std::move(pkg))) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return createWith<PackageScene>(std::move(pkg));
 }
 
 PackageScene::~PackageScene() {
@@ -127,7 +121,7 @@ bool PackageScene::init(std::shared_ptr<Package> pkg) {
         bar->setPosition(Vec2(0, h));
         addChild(bar, 2);
         Menu* menu = Menu::create();
-        menu->setPosition(Vec2::ZERO);
+        menu->setPosition(Vec2::kZero);
         if (auto* back = spriteItem("button_back.png", "button_back_pressed.png",
                                     [this](Ref* s) { menuBackCallback(s); })) {
             back->setPosition(Vec2(50, 53));
@@ -180,7 +174,7 @@ bool PackageScene::init(std::shared_ptr<Package> pkg) {
     // Pages of panels. At least one page, so an empty package still lays out.
     _pageView = PageView::create();
     _pageView->setContentSize(Size(w, h - 178));
-    _pageView->setPosition(Vec2::ZERO);
+    _pageView->setPosition(Vec2::kZero);
     _pageView->setClippingEnabled(false);
     _pageView->addEventListener([this](Ref* sender, PageView::EventType) { pageViewEvent(sender); });
     addChild(_pageView, 1);
@@ -282,7 +276,7 @@ Node* PackageScene::createPicturePanel(int index) {
     Layer* panel = Layer::create();
     panel->setContentSize(Size(140, 206));
     panel->setIgnoreAnchorPointForPosition(false);
-    panel->setAnchorPoint(Vec2::ZERO);
+    panel->setAnchorPoint(Vec2::kZero);
     panel->setName("panel" + std::to_string(index));
 
     Node* background = cleared ? res->createScale9Sprite("game_panel_cleared.png", Size(140, 206))
@@ -457,7 +451,7 @@ bool rewardedGate(int side, Node* screen, std::function<void()> open) {
     auto hideOverlay = [overlay]() {
         if (overlay) overlay->hide(true, false);
     };
-    ads->rewardedCallback = [hideOverlay, open](bool rewarded) {
+    ads->rewardedCallback = [hideOverlay, open = std::move(open)](bool rewarded) {
         if (rewarded) {
             hideOverlay();
             UserDefault::getInstance()->setStringForKey(

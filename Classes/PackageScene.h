@@ -29,6 +29,7 @@ public:
     static engine::Scene* createScene(std::shared_ptr<Package> pkg);
     static PackageScene* create(std::shared_ptr<Package> pkg);
 
+    PackageScene() = default;
     ~PackageScene() override;
     void onEnter() override;
     virtual bool init(std::shared_ptr<Package> pkg);
@@ -49,7 +50,6 @@ public:
     engine::Label* getProgressLabel() const { return _progressLabel; }
 
 private:
-    PackageScene() = default;
     void tapFlow(int index);
 
     std::shared_ptr<Package> _package;

@@ -31,24 +31,24 @@ using namespace engine;
 
 namespace {
 
-constexpr float SNAPSHOT_HEIGHT = 128.f;
-constexpr float BLUR_SIZE = 12.f;
-constexpr float BLUR_SAMPLE_NUM = 12.f;
-constexpr float ANIMATION_TIME = 0.2f;
-constexpr float END_DELAY = 0.01f;
-constexpr float RETRY_INTERVAL = 1.f / 60.f;
-constexpr int KEY_LISTENER_PRIORITY = -1000;
+constexpr float kSnapshotHeight = 128.f;
+constexpr float kBlurSize = 12.f;
+constexpr float kBlurSampleNum = 12.f;
+constexpr float kAnimationTime = 0.2f;
+constexpr float kEndDelay = 0.01f;
+constexpr float kRetryInterval = 1.f / 60.f;
+constexpr int kKeyListenerPriority = -1000;
 
-constexpr float PANEL_WIDTH = 535.f;
-constexpr float LABEL_WIDTH = 475.f;
-constexpr float IMAGE_LABEL_WIDTH = 470.f;
-constexpr float DEFAULT_BODY_HEIGHT = 430.f;
-constexpr float TITLE_FONT_SIZE = 44.f;
-constexpr float BODY_FONT_SIZE = 30.f;
-constexpr float BUTTON_WIDTH = 182.f;
-constexpr float BUTTON_HEIGHT = 70.f;
-constexpr float BUTTON_GAP = 34.f;
-constexpr float BLOCK_GAP = 15.f;
+constexpr float kPanelWidth = 535.f;
+constexpr float kLabelWidth = 475.f;
+constexpr float kImageLabelWidth = 470.f;
+constexpr float kDefaultBodyHeight = 430.f;
+constexpr float kTitleFontSize = 44.f;
+constexpr float kBodyFontSize = 30.f;
+constexpr float kButtonWidth = 182.f;
+constexpr float kButtonHeight = 70.f;
+constexpr float kButtonGap = 34.f;
+constexpr float kBlockGap = 15.f;
 const Color4B BODY_TEXT_COLOR(65, 91, 114, 255);
 
 template <class T>
@@ -80,10 +80,10 @@ float panelHeightFor(const Label* label, int lines, float margin) {
 }
 
 Node* buttonFace(const char* frame, const char* icon) {
-    Scale9Sprite* face = MyResources::getInstance()->createScale9Sprite(frame, Size(BUTTON_WIDTH, BUTTON_HEIGHT));
+    Scale9Sprite* face = MyResources::getInstance()->createScale9Sprite(frame, Size(kButtonWidth, kButtonHeight));
     if (!face) return nullptr;
     if (Sprite* mark = Sprite::createWithSpriteFrameName(icon)) {
-        mark->setPosition(BUTTON_WIDTH / 2.f, BUTTON_HEIGHT / 2.f);
+        mark->setPosition(kButtonWidth / 2.f, kButtonHeight / 2.f);
         face->addChild(mark);
     }
     return face;
@@ -199,28 +199,28 @@ bool Popup::init() {
 
     // Title panel.
     int titleLines = 1;
-    Label* title = makeLabel(_title, TITLE_FONT_SIZE, LABEL_WIDTH, titleLines);
+    Label* title = makeLabel(_title, kTitleFontSize, kLabelWidth, titleLines);
     if (!title) return false;
-    float tH = panelHeightFor(title, titleLines, TITLE_FONT_SIZE + 61.f);
-    Scale9Sprite* titlePanel = res->createScale9Sprite("panel_title.png", Size(PANEL_WIDTH, tH));
+    float tH = panelHeightFor(title, titleLines, kTitleFontSize + 61.f);
+    Scale9Sprite* titlePanel = res->createScale9Sprite("panel_title.png", Size(kPanelWidth, tH));
     if (!titlePanel) return false;
     title->setPosition(267.f, tH / 2.f);
     titlePanel->addChild(title);
     _content->addChild(titlePanel);
 
     // Body panel.
-    Scale9Sprite* body = res->createScale9Sprite("panel_content.png", Size(PANEL_WIDTH, DEFAULT_BODY_HEIGHT));
+    Scale9Sprite* body = res->createScale9Sprite("panel_content.png", Size(kPanelWidth, kDefaultBodyHeight));
     if (!body) return false;
-    float cH = DEFAULT_BODY_HEIGHT;
+    float cH = kDefaultBodyHeight;
     switch (_contentKind) {
         case PopupContentKind::TEXT: {
             int lines = 1;
-            Label* text = makeLabel(_text, BODY_FONT_SIZE, LABEL_WIDTH, lines);
+            Label* text = makeLabel(_text, kBodyFontSize, kLabelWidth, lines);
             if (!text) return false;
             text->setTextColor(BODY_TEXT_COLOR);
-            cH = panelHeightFor(text, lines, BODY_FONT_SIZE + 81.f);
-            body->setContentSize(Size(PANEL_WIDTH, cH));
-            text->setPosition(PANEL_WIDTH / 2.f, cH / 2.f);
+            cH = panelHeightFor(text, lines, kBodyFontSize + 81.f);
+            body->setContentSize(Size(kPanelWidth, cH));
+            text->setPosition(kPanelWidth / 2.f, cH / 2.f);
             body->addChild(text);
             break;
         }
@@ -247,12 +247,12 @@ bool Popup::init() {
                 return false;
             }
             int lines = 1;
-            Label* text = makeLabel(_text, BODY_FONT_SIZE, IMAGE_LABEL_WIDTH, lines);
+            Label* text = makeLabel(_text, kBodyFontSize, kImageLabelWidth, lines);
             if (!text) return false;
             text->setTextColor(BODY_TEXT_COLOR);
             const float hI = image->getContentSize().height;
-            cH = panelHeightFor(text, lines, BODY_FONT_SIZE + 81.f) + hI + 40.f;
-            body->setContentSize(Size(PANEL_WIDTH, cH));
+            cH = panelHeightFor(text, lines, kBodyFontSize + 81.f) + hI + 40.f;
+            body->setContentSize(Size(kPanelWidth, cH));
             image->setPosition(267.5f, cH - hI / 2.f - 40.f);
             text->setPosition(267.5f, (cH - hI - 40.f) / 2.f);
             body->addChild(image);
@@ -262,7 +262,7 @@ bool Popup::init() {
         case PopupContentKind::NODE:
             if (_customNode) {
                 cH = _customNode->getContentSize().height;
-                body->setContentSize(Size(PANEL_WIDTH, cH));
+                body->setContentSize(Size(kPanelWidth, cH));
                 body->addChild(_customNode);
             }
             break;
@@ -282,15 +282,15 @@ bool Popup::init() {
         if (!cancelNormal || !cancelSelected) return false;
         second = MenuItemSprite::create(cancelNormal, cancelSelected, [this](Ref*) { hide(false, false); });
         if (!second) return false;
-        const float x = (BUTTON_WIDTH + BUTTON_GAP) / 2.f;
+        const float x = (kButtonWidth + kButtonGap) / 2.f;
         second->setPosition(-x, 0.f);
         ok->setPosition(x, 0.f);
     } else if (_buttons == PopupButtons::OK_EXTRA && _extraButton) {
         const float w = _extraButton->rect().size.width;
-        const float f = (w + BUTTON_GAP + BUTTON_WIDTH) / 2.f;
+        const float f = (w + kButtonGap + kButtonWidth) / 2.f;
         second = _extraButton;
         second->setPosition(-(f - w / 2.f), 0.f);
-        ok->setPosition(f - BUTTON_WIDTH / 2.f, 0.f);
+        ok->setPosition(f - kButtonWidth / 2.f, 0.f);
     } else {
         // OK alone; OK_EXTRA without an extra item is the same.
         ok->setPosition(0.f, 0.f);
@@ -301,10 +301,10 @@ bool Popup::init() {
 
     // The block (title, body, gap, buttons) centred on the screen.
     const Size vs = Director::getInstance()->getVisibleSize();
-    const float top = (tH + cH + BLOCK_GAP + BUTTON_HEIGHT) / 2.f + vs.height / 2.f;
+    const float top = (tH + cH + kBlockGap + kButtonHeight) / 2.f + vs.height / 2.f;
     if (titlePanel) titlePanel->setPosition(vs.width / 2.f, top - tH / 2.f);
     body->setPosition(vs.width / 2.f, top - tH - cH / 2.f);
-    menu->setPosition(vs.width / 2.f, top - tH - cH - BLOCK_GAP - BUTTON_HEIGHT / 2.f);
+    menu->setPosition(vs.width / 2.f, top - tH - cH - kBlockGap - kButtonHeight / 2.f);
 
     _content->setScale(0.f);
     addChild(_content, 1);
@@ -328,7 +328,7 @@ void Popup::show(Node* parent) {
     // also when the parent goes away without ever running.
     retain();
     std::shared_ptr<Popup> keep(this, [](Popup* p) { p->release(); });
-    parent->runAction(Sequence::create(DelayTime::create(RETRY_INTERVAL),
+    parent->runAction(Sequence::create(DelayTime::create(kRetryInterval),
                                        CallFunc::create([keep, parent]() { keep->show(parent); })));
 }
 
@@ -360,7 +360,7 @@ void Popup::onEnter() {
         };
         // Owned by the popup, so covering it pauses its keys too.
         Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
-            _keyListener, KEY_LISTENER_PRIORITY, this);
+            _keyListener, kKeyListenerPriority, this);
     }
 }
 
@@ -384,13 +384,13 @@ void Popup::showOnScene() {
     }
 
     // Nothing beneath may keep a stroke or a held key going.
-    static const int ids[] = {0, 1, 2, 3, 4};
-    static const float zeros[] = {0.f, 0.f, 0.f, 0.f, 0.f};
+    static const int kIds[] = {0, 1, 2, 3, 4};
+    static const float kZeros[] = {0.f, 0.f, 0.f, 0.f, 0.f};
     if (GLView* view = director->getOpenGLView()) {
-        view->handleTouchesCancel(5, ids, zeros, zeros);
+        view->handleTouchesCancel(5, kIds, kZeros, kZeros);
         view->releaseHeldKeys();
     } else {
-        for (int id : ids) dispatcher->dispatchTouchCancelled(id);
+        for (int id : kIds) dispatcher->dispatchTouchCancelled(id);
     }
 
     dispatcher->pauseEventListenersForTarget(layer, true);
@@ -405,8 +405,8 @@ void Popup::showOnScene() {
     const Size vs = director->getVisibleSize();
     const float W = vs.width;
     const float H = vs.height;
-    const float w = W / H * SNAPSHOT_HEIGHT;
-    const int side = static_cast<int>(SNAPSHOT_HEIGHT);
+    const float w = W / H * kSnapshotHeight;
+    const int side = static_cast<int>(kSnapshotHeight);
 
     // The screen at 128 / H scale into the lower-left w x 128 of a small texture.
     _snapshot = RenderTexture::create(side, side);
@@ -420,7 +420,7 @@ void Popup::showOnScene() {
     _snapshot->retain();
     _blurred->retain();
     _snapshot->setKeepMatrix(true);
-    _snapshot->setVirtualViewport(Vec2::ZERO, Rect(0.f, 0.f, W, H), Rect(0.f, 0.f, w, SNAPSHOT_HEIGHT));
+    _snapshot->setVirtualViewport(Vec2::kZero, Rect(0.f, 0.f, W, H), Rect(0.f, 0.f, w, kSnapshotHeight));
 
     Color4F clear(0.f, 0.f, 0.f, 1.f);
     if (auto* colorLayer = dynamic_cast<LayerColor*>(layer)) {
@@ -444,12 +444,12 @@ void Popup::showOnScene() {
     _snapshot->end();
 
     Texture2D* snapshotTexture = _snapshot->getSprite() ? _snapshot->getSprite()->getTexture() : nullptr;
-    _blur = SpriteBlur::createWithTexture(snapshotTexture, Rect(0.f, 0.f, w, SNAPSHOT_HEIGHT));
+    _blur = SpriteBlur::createWithTexture(snapshotTexture, Rect(0.f, 0.f, w, kSnapshotHeight));
     if (_blur) {
         _blur->retain();
-        _blur->setPosition(w / 2.f, SNAPSHOT_HEIGHT / 2.f);
-        _blur->setBlurSize(BLUR_SIZE);
-        _blur->setBlurSampleNum(BLUR_SAMPLE_NUM);
+        _blur->setPosition(w / 2.f, kSnapshotHeight / 2.f);
+        _blur->setBlurSize(kBlurSize);
+        _blur->setBlurSampleNum(kBlurSampleNum);
     }
 
     _blurred->beginWithClear(0.f, 0.f, 0.f, 1.f);
@@ -457,11 +457,11 @@ void Popup::showOnScene() {
     _blurred->end();
 
     Texture2D* blurredTexture = _blurred->getSprite() ? _blurred->getSprite()->getTexture() : nullptr;
-    Sprite* background = Sprite::createWithTexture(blurredTexture, Rect(0.f, 0.f, w, SNAPSHOT_HEIGHT));
+    Sprite* background = Sprite::createWithTexture(blurredTexture, Rect(0.f, 0.f, w, kSnapshotHeight));
     if (background) {
         if (blurredTexture) blurredTexture->setAntiAliasTexParameters();
         background->setPosition(W / 2.f, H / 2.f);
-        background->setScale(H / SNAPSHOT_HEIGHT);
+        background->setScale(H / kSnapshotHeight);
     }
     setBackground(background);
     _opaqueBackground = background && blurredTexture;
@@ -526,11 +526,11 @@ void Popup::showOnPopups() {
         Texture2D* texture = below ? below->getTexture() : nullptr;
         if (texture) {
             const Size vs = director->getVisibleSize();
-            const float w = vs.width / vs.height * SNAPSHOT_HEIGHT;
-            Sprite* background = Sprite::createWithTexture(texture, Rect(0.f, 0.f, w, SNAPSHOT_HEIGHT));
+            const float w = vs.width / vs.height * kSnapshotHeight;
+            Sprite* background = Sprite::createWithTexture(texture, Rect(0.f, 0.f, w, kSnapshotHeight));
             if (background) {
                 background->setPosition(vs.width / 2.f, vs.height / 2.f);
-                background->setScale(vs.height / SNAPSHOT_HEIGHT);
+                background->setScale(vs.height / kSnapshotHeight);
             }
             setBackground(background);
             _opaqueBackground = background && _popupBelow->_opaqueBackground;
@@ -541,7 +541,7 @@ void Popup::showOnPopups() {
 
 bool Popup::coversScreen() const {
     if (!_opaqueBackground || !isVisible() || getScaleX() != 1.f || getScaleY() != 1.f ||
-        getPosition() != Vec2::ZERO)
+        getPosition() != Vec2::kZero)
         return false;
     return _background->getParent() == this && _background->isVisible() && _background->getOpacity() == 255 &&
            _background->getNumberOfRunningActions() == 0;
@@ -553,10 +553,10 @@ void Popup::showContentAndBg() {
     if (_background) {
         _background->setOpacity(0);
         if (!_background->getParent()) addChild(_background, 0);
-        _background->runAction(FadeIn::create(ANIMATION_TIME));
+        _background->runAction(FadeIn::create(kAnimationTime));
     }
     if (_popupBelow) setLocalZOrder(_popupBelow->getLocalZOrder() + 1);
-    _content->runAction(Sequence::create(EaseIn::create(ScaleTo::create(ANIMATION_TIME, 1.f), 1.f),
+    _content->runAction(Sequence::create(EaseIn::create(ScaleTo::create(kAnimationTime, 1.f), 1.f),
                                          CallFunc::create([this]() {
                                              _animating = false;
                                              retain();
@@ -580,11 +580,11 @@ bool Popup::hide(bool ok, bool immediately) {
     if (onWillHide && !onWillHide(ok)) return false;
     _animating = true;
     if (immediately) {
-        runAction(Sequence::create(DelayTime::create(END_DELAY), CallFunc::create([this, ok]() { hideFinished(ok); })));
+        runAction(Sequence::create(DelayTime::create(kEndDelay), CallFunc::create([this, ok]() { hideFinished(ok); })));
     } else {
-        if (_background) _background->runAction(FadeOut::create(ANIMATION_TIME));
-        _content->runAction(Sequence::create(EaseOut::create(ScaleTo::create(ANIMATION_TIME, 0.f), 1.f),
-                                             DelayTime::create(END_DELAY),
+        if (_background) _background->runAction(FadeOut::create(kAnimationTime));
+        _content->runAction(Sequence::create(EaseOut::create(ScaleTo::create(kAnimationTime, 0.f), 1.f),
+                                             DelayTime::create(kEndDelay),
                                              CallFunc::create([this, ok]() { hideFinished(ok); })));
     }
     return true;

@@ -11,7 +11,7 @@ const char* const kPlayTime = "play_time";
 
 const Value& field(const ValueMap& map, const char* key) {
     auto it = map.find(key);
-    return it == map.end() ? Value::Null : it->second;
+    return it == map.end() ? Value::kNull : it->second;
 }
 
 }  // namespace

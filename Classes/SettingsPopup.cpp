@@ -211,7 +211,7 @@ bool SettingsPopup::init(Mode mode) {
     }
     Menu* menu = Menu::createWithArray(items);
     if (!menu) return false;
-    menu->setPosition(Vec2::ZERO);
+    menu->setPosition(Vec2::kZero);
     body->addChild(menu);
     _customNode = body;
 
@@ -222,7 +222,7 @@ bool SettingsPopup::init(Mode mode) {
     if (_nextButton) {
         _nextButton->setPosition(vs.width - (vs.width - kBodyWidth) / 4.f, vs.height / 2.f);
         Menu* arrow = Menu::create(_nextButton);
-        arrow->setPosition(Vec2::ZERO);
+        arrow->setPosition(Vec2::kZero);
         _content->addChild(arrow);
     }
     return true;
@@ -324,7 +324,7 @@ void SettingsPopup::goDetailedSettings(Ref*) {
             _backButton->setScale(-1.f, 1.f);
             _backButton->setPosition((vs.width - kBodyWidth) / 4.f, vs.height / 2.f);
             Menu* arrow = Menu::create(_backButton);
-            arrow->setPosition(Vec2::ZERO);
+            arrow->setPosition(Vec2::kZero);
             page->addChild(arrow);
         }
         detailed->onWillHide = [this](bool ok) { return detailedPageClosing(ok); };

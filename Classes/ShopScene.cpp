@@ -78,13 +78,7 @@ Scene* ShopScene::createScene() {
 }
 
 ShopScene* ShopScene::create() {
-    auto* screen = new ShopScene();
-    if (screen->init()) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return createWith<ShopScene>();
 }
 
 ShopScene::~ShopScene() {
@@ -167,7 +161,7 @@ void ShopScene::prepareResources() {
     };
     Downloader::getInstance()->download(
         Downloader::getServerUrl() + "/pulo/" + Catalogue::kFileName,
-        [this, alive, cancelled, finish](bool, std::shared_ptr<Downloader::Response>) {
+        [this, alive, cancelled, finish](bool, const std::shared_ptr<Downloader::Response>&) {
             if (*cancelled || !*alive) {
                 finish();
                 return;
@@ -205,7 +199,7 @@ void ShopScene::parseItems(std::function<void()> done) {
     auto finished = std::make_shared<std::function<void()>>(std::move(done));
     for (const std::string& url : parsed.downloads) {
         Downloader::getInstance()->download(
-            url, [countdown, finished](bool ok, std::shared_ptr<Downloader::Response> response) {
+            url, [countdown, finished](bool ok, const std::shared_ptr<Downloader::Response>& response) {
                 if (!ok) log("Download failed: %s", response ? response->path.c_str() : "");
                 if (--*countdown == 0 && *finished) (*finished)();
             });
@@ -421,8 +415,8 @@ void ShopScene::onScrollViweTouchEnded(Touch* touch, Event* event) {
         } else {
             std::shared_ptr<bool> alive = _alive;
             const std::string id = item.id;
-            if (Scene* page =
-                    WebViewScene::createScene(item.url, [this, alive, id](WebViewScene* p, std::string m) {
+            if (Scene* page = WebViewScene::createScene(
+                    item.url, [this, alive, id](WebViewScene* p, const std::string& m) {
                         if (*alive) onPageMessage(p, id, m);
                     }))
                 Director::getInstance()->pushScene(TransitionSlideInR::create(0.2f, page));

@@ -32,7 +32,7 @@ SpriteBlur* SpriteBlur::createWithTexture(Texture2D* texture) {
         ENGINE_ASSERT(false, "Invalid texture for sprite");
         return nullptr;
     }
-    return createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+    return createWithTexture(texture, Rect(Vec2::kZero, texture->getContentSize()));
 }
 
 SpriteBlur* SpriteBlur::create(const std::string& filename) {
@@ -49,7 +49,7 @@ bool SpriteBlur::initWithTexture(Texture2D* texture, const Rect& rect) {
 
     // After a context loss MyResources has already dropped the dead blur program (its listener
     // runs first), so this picks up a fresh one.
-    auto* listener = EventListenerCustom::create(Director::EVENT_COME_TO_FOREGROUND,
+    auto* listener = EventListenerCustom::create(Director::kEventComeToForeground,
                                                  [this](EventCustom*) { initGLProgram(); });
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 

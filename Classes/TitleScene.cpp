@@ -203,7 +203,7 @@ bool TitleScene::init() {
 void TitleScene::buildMenus(float w, float h) {
     UserData* ud = UserData::getInstance();
     Menu* top = Menu::create();
-    top->setPosition(Vec2::ZERO);
+    top->setPosition(Vec2::kZero);
     addChild(top, 1);
     auto add = [top](MenuItem* item, const Vec2& at) {
         if (!item) return;
@@ -291,7 +291,7 @@ void TitleScene::buildPlayButtons(float w, float h) {
     }
 
     Menu* menu = Menu::create();
-    menu->setPosition(Vec2::ZERO);
+    menu->setPosition(Vec2::kZero);
     if (normal) {
         auto* play =
             MenuItemSprite::create(normal, selected, [this](Ref* s) { menuContinueGameCallback(s); });
@@ -569,7 +569,7 @@ void TitleScene::onSocialButton() {
         return;
     _lastSocialTap = now;
     if (platform::JavaSide::openFacebookPage()) return;
-    runScene(WebViewScene::createScene(socialPageUrl(), [](WebViewScene*, std::string) {}), true);
+    runScene(WebViewScene::createScene(socialPageUrl(), [](WebViewScene*, const std::string&) {}), true);
 }
 
 void TitleScene::menuGoShopCallback(Ref*) {
@@ -706,7 +706,7 @@ void TitleScene::fetchCatalogue() {
     std::shared_ptr<bool> alive = _alive;
     TitleScene* self = this;
     Downloader::getInstance()->download(Downloader::getServerUrl() + "/pulo/" + Catalogue::kFileName,
-                                        [busy, alive, self](bool ok, std::shared_ptr<Downloader::Response>) {
+                                        [busy, alive, self](bool ok, const auto&) {
                                             hideBusy(busy);
                                             if (ok) UserData::getInstance()->loadPkgs();
                                             if (*alive && self == _currentTitleScene)
@@ -742,7 +742,8 @@ void TitleScene::downloadPkgsAndInit() {
     TitleScene* self = this;
     for (const std::string& url : urls) {
         Downloader::getInstance()->download(
-            url, [pending, busy, alive, self](bool ok, std::shared_ptr<Downloader::Response> response) {
+            url,
+            [pending, busy, alive, self](bool ok, const std::shared_ptr<Downloader::Response>& response) {
                 if (!ok) log("download failed: %s", response ? response->path.c_str() : "");
                 if (--*pending > 0) return;
                 if (*alive && self == _currentTitleScene && self->initPkgs) self->initPkgs();
@@ -752,6 +753,7 @@ void TitleScene::downloadPkgsAndInit() {
     }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): callers hand over their share of the package
 void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
     if (!pkg) return;
     if (pkg->_name == PuzzleFacts::kUserPuzzlesPackage) {
@@ -767,7 +769,7 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
     std::shared_ptr<bool> alive = _alive;
     if (isKoreanLocale()) {
         bool offer = false;
-        for (int n = 1; n <= PackageList::PARTNER_COUNT && !offer; ++n) {
+        for (int n = 1; n <= PackageList::kPartnerCount && !offer; ++n) {
             std::string prefix = "quillfen_" + std::to_string(n);
             offer =
                 !store->getBoolForKey(prefix + "_visited") && !store->getBoolForKey(prefix + "_cancelled");
@@ -785,7 +787,7 @@ void TitleScene::openPackage(std::shared_ptr<Package> pkg) {
                         return;
                     }
                     UserDefault* s = UserDefault::getInstance();
-                    for (int n = 1; n <= PackageList::PARTNER_COUNT; ++n) {
+                    for (int n = 1; n <= PackageList::kPartnerCount; ++n) {
                         s->setBoolForKey("quillfen_" + std::to_string(n) + "_cancelled", true);
                     }
                     s->flush();

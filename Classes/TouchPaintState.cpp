@@ -18,7 +18,7 @@ TouchPaintState::Zone TouchPaintState::zoneOf(const Cell& cell) const {
 
 bool TouchPaintState::began(int touchId, const engine::Vec2& point) {
     if (_touchId != -1) return false;
-    if (!engine::Rect(engine::Vec2::ZERO, _geometry.rootSize()).containsPoint(point)) return false;
+    if (!engine::Rect(engine::Vec2::kZero, _geometry.rootSize()).containsPoint(point)) return false;
     _cursor = _start = _end = Cell{};
     handle(point);
     _touchId = touchId;

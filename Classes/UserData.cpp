@@ -109,9 +109,9 @@ void UserData::loadPkgs() {
     std::optional<std::string> catalogue;
     if (files->isFileExist(path)) catalogue = files->getStringFromFile(path);
 
-    std::array<bool, PackageList::PARTNER_COUNT> visited{};
+    std::array<bool, PackageList::kPartnerCount> visited{};
     UserDefault* store = UserDefault::getInstance();
-    for (int n = 1; n <= PackageList::PARTNER_COUNT; ++n)
+    for (int n = 1; n <= PackageList::kPartnerCount; ++n)
         visited[n - 1] = store->getBoolForKey("quillfen_" + std::to_string(n) + "_visited", false);
 
     _pkgs = PackageList::build(catalogue, MyResources::getInstance()->getLocaleCode(), visited, _pkgUrls);

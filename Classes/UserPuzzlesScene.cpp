@@ -44,6 +44,7 @@ int makeSize(const std::string& message) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): launch links hand over the message by value
 void changeSceneToGameSceneByUrl(std::string message) {
     const size_t amp = message.size() > 9 ? message.find('&', 9) : std::string::npos;
     std::string code;
@@ -75,13 +76,7 @@ Scene* UserPuzzlesScene::createScene() {
 }
 
 UserPuzzlesScene* UserPuzzlesScene::create() {
-    auto* screen = new UserPuzzlesScene();
-    if (screen->init()) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return createWith<UserPuzzlesScene>();
 }
 
 bool UserPuzzlesScene::init() {
@@ -91,10 +86,12 @@ bool UserPuzzlesScene::init() {
 }
 
 void UserPuzzlesScene::onEnter() {
-    LayerColor::onEnter();
+    // Past WebViewScene::onEnter on purpose: this page sends its own screen name, not "/webview".
+    LayerColor::onEnter();  // NOLINT(bugprone-parent-virtual-call)
     GoogleAnalytics::getInstance()->setScreenName("/userpuzzles");
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the page's message is handed over by value
 void UserPuzzlesScene::onJsCallback(WebViewScene* scene, std::string message) {
     if (message.compare(0, 4, "make") == 0) {
         const int size = message.size() > 10 ? makeSize(message) : 0;

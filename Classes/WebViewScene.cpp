@@ -82,13 +82,7 @@ Scene* WebViewScene::createScene(const std::string& url, Callback callback) {
 }
 
 WebViewScene* WebViewScene::create(const std::string& url, Callback callback) {
-    auto* screen = new WebViewScene();
-    if (screen->init(url, std::move(callback))) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return createWith<WebViewScene>(url, std::move(callback));
 }
 
 WebViewScene::~WebViewScene() { *_alive = false; }

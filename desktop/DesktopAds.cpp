@@ -235,14 +235,14 @@ public:
     }
 
     engine::Vec2 bannerCentre() const {
-        if (!_banner) return engine::Vec2::ZERO;
+        if (!_banner) return engine::Vec2::kZero;
         const engine::Vec2 p = _banner->getPosition();
         const engine::Size s = _banner->getContentSize();
         return engine::Vec2(p.x + s.width / 2.f, p.y + s.height / 2.f);
     }
 
     engine::Vec2 screenPoint(const engine::Rect& r) const {
-        if (!_screen) return engine::Vec2::ZERO;
+        if (!_screen) return engine::Vec2::kZero;
         const engine::Vec2 o = _screen->getPosition();
         return engine::Vec2(o.x + r.origin.x + r.size.width / 2.f, o.y + r.origin.y + r.size.height / 2.f);
     }
@@ -379,15 +379,15 @@ bool HouseAdsPlugin::openScreen(const Screen& screen) {
 }
 
 engine::Vec2 HouseAdsPlugin::bannerPoint() const {
-    return _view && isBannerVisible() ? _view->bannerCentre() : engine::Vec2::ZERO;
+    return _view && isBannerVisible() ? _view->bannerCentre() : engine::Vec2::kZero;
 }
 
 engine::Vec2 HouseAdsPlugin::adPoint() const {
-    return _view && _screen.open ? _view->screenPoint(_view->_picture) : engine::Vec2::ZERO;
+    return _view && _screen.open ? _view->screenPoint(_view->_picture) : engine::Vec2::kZero;
 }
 
 engine::Vec2 HouseAdsPlugin::closePoint() const {
-    return _view && _screen.open ? _view->screenPoint(_view->_close) : engine::Vec2::ZERO;
+    return _view && _screen.open ? _view->screenPoint(_view->_close) : engine::Vec2::kZero;
 }
 
 void HouseAdsPlugin::pressBanner() {

@@ -47,7 +47,7 @@ public:
     bool isPaused() const { return _paused; }
 
     // Where to click, in design units (the centre of the banner, of the open ad's picture, of its
-    // close button); Vec2::ZERO when that is not on screen.
+    // close button); Vec2::kZero when that is not on screen.
     engine::Vec2 bannerPoint() const;
     engine::Vec2 adPoint() const;
     engine::Vec2 closePoint() const;

@@ -100,7 +100,7 @@ void DesktopGLView::swapBuffers() {
 EventKeyboard::KeyCode DesktopGLView::mapKey(SDL_Keycode key) {
     using K = EventKeyboard::KeyCode;
     switch (key) {
-        case SDLK_ESCAPE: return K::KEY_BACK;
+        case SDLK_ESCAPE:
         case SDLK_AC_BACK: return K::KEY_BACK;
         case SDLK_BACKSPACE: return K::KEY_BACKSPACE;
         case SDLK_LEFT: return K::KEY_LEFT_ARROW;

@@ -34,7 +34,7 @@ void ActionInterval::startWithTarget(Node* target) {
     _firstTick = true;
 }
 
-bool ActionInterval::isDone() const { return _elapsed >= _duration - DONE_EPSILON; }
+bool ActionInterval::isDone() const { return _elapsed >= _duration - kDoneEpsilon; }
 
 void ActionInterval::step(float dt) {
     if (_firstTick) {

@@ -11,8 +11,8 @@ class Node;
 // interval action is done when elapsed >= duration - 1e-4 s, and its last step applies t = 1.
 class Action : public Ref {
 public:
-    static constexpr int INVALID_TAG = -1;
-    static constexpr float DONE_EPSILON = 1e-4f;
+    static constexpr int kInvalidTag = -1;
+    static constexpr float kDoneEpsilon = 1e-4f;
 
     // Called at the action's first step.
     virtual void startWithTarget(Node* target);
@@ -34,7 +34,7 @@ protected:
 
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
-    int _tag = INVALID_TAG;
+    int _tag = kInvalidTag;
 };
 
 class FiniteTimeAction : public Action {

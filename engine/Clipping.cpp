@@ -9,7 +9,7 @@
 namespace engine {
 
 Rect worldRectOf(const Node& node, const Size& size) {
-    Vec2 a = node.convertToWorldSpace(Vec2::ZERO);
+    Vec2 a = node.convertToWorldSpace(Vec2::kZero);
     Vec2 b = node.convertToWorldSpace(Vec2(size.width, size.height));
     return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
 }

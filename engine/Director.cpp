@@ -62,7 +62,7 @@ void Director::handleContextRecreated() {
     // The context marked its objects dead; textures upload again on their next use, the built-in
     // programs are rebuilt now so the game's own can be made over them on the event.
     GLProgramCache::getInstance()->reloadDefaultGLPrograms();
-    _eventDispatcher->dispatchCustomEvent(EVENT_COME_TO_FOREGROUND);
+    _eventDispatcher->dispatchCustomEvent(kEventComeToForeground);
     // The new surface holds nothing yet: draw it once even while rendering pauses.
     requestDrawnFrame();
 }
@@ -107,11 +107,11 @@ void Director::setNotificationNode(Node* node) {
     }
 }
 
-Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : Size::ZERO; }
+Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : Size::kZero; }
 
-Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
+Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::kZero; }
 
-Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::ZERO; }
+Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::kZero; }
 
 void Director::setRenderer(Renderer* renderer) {
     if (!renderer || renderer == _renderer) return;
@@ -437,8 +437,8 @@ void Director::mainLoop(float dt) {
     }
     _renderer->clearScreen();
     doSwitch();
-    if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
-    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_runningScene) _runningScene->visit(_renderer, Mat4::kIdentity, 0);
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::kIdentity, 0);
     _renderer->render();
     _drawnFrameRequested = false;
     ++_totalFrames;

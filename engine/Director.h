@@ -37,7 +37,7 @@ class TransitionScene;
 // when it has ended; further ones are refused.
 class Director : public Ref {
 public:
-    static constexpr const char* EVENT_COME_TO_FOREGROUND = "event_come_to_foreground";
+    static constexpr const char* kEventComeToForeground = "event_come_to_foreground";
 
     static Director* getInstance();
     // Ends every scene and frees the director (tests and shut-down).
@@ -134,7 +134,7 @@ private:
     Director();
     ~Director() override;
     // After the GL context was re-created: rebuilds the built-in programs, then dispatches
-    // EVENT_COME_TO_FOREGROUND so the game rebuilds its own.
+    // kEventComeToForeground so the game rebuilds its own.
     void handleContextRecreated();
     int _contextListener = 0;
 

@@ -8,15 +8,14 @@
 
 namespace engine {
 
-const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP = "ShaderPositionTextureColor_noMVP";
-const char* const GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP = "ShaderPositionColor_noMVP";
-const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP =
-    "ShaderPositionTextureA8Color_noMVP";
-const char* const GLProgram::ATTRIBUTE_NAME_POSITION = "a_position";
-const char* const GLProgram::ATTRIBUTE_NAME_COLOR = "a_color";
-const char* const GLProgram::ATTRIBUTE_NAME_TEX_COORD = "a_texCoord";
-const char* const GLProgram::UNIFORM_NAME_P_MATRIX = "u_PMatrix";
-const char* const GLProgram::UNIFORM_NAME_SAMPLER0 = "u_texture";
+const char* const GLProgram::kShaderNamePositionTextureColorNoMvp = "ShaderPositionTextureColor_noMVP";
+const char* const GLProgram::kShaderNamePositionColorNoMvp = "ShaderPositionColor_noMVP";
+const char* const GLProgram::kShaderNamePositionTextureA8ColorNoMvp = "ShaderPositionTextureA8Color_noMVP";
+const char* const GLProgram::kAttributeNamePosition = "a_position";
+const char* const GLProgram::kAttributeNameColor = "a_color";
+const char* const GLProgram::kAttributeNameTexCoord = "a_texCoord";
+const char* const GLProgram::kUniformNamePMatrix = "u_PMatrix";
+const char* const GLProgram::kUniformNameSampler0 = "u_texture";
 
 namespace {
 
@@ -187,9 +186,9 @@ bool GLProgram::linkForReal(std::string& logOut) {
     _program = glCreateProgram();
     glAttachShader(_program, _vertShader);
     glAttachShader(_program, _fragShader);
-    glBindAttribLocation(_program, VERTEX_ATTRIB_POSITION, ATTRIBUTE_NAME_POSITION);
-    glBindAttribLocation(_program, VERTEX_ATTRIB_COLOR, ATTRIBUTE_NAME_COLOR);
-    glBindAttribLocation(_program, VERTEX_ATTRIB_TEX_COORD, ATTRIBUTE_NAME_TEX_COORD);
+    glBindAttribLocation(_program, VERTEX_ATTRIB_POSITION, kAttributeNamePosition);
+    glBindAttribLocation(_program, VERTEX_ATTRIB_COLOR, kAttributeNameColor);
+    glBindAttribLocation(_program, VERTEX_ATTRIB_TEX_COORD, kAttributeNameTexCoord);
     glLinkProgram(_program);
     GLint ok = GL_FALSE;
     glGetProgramiv(_program, GL_LINK_STATUS, &ok);
@@ -242,8 +241,8 @@ void GLProgram::updateUniforms() {
         _uPMatrix = _uSampler = -1;
         return;
     }
-    _uPMatrix = glGetUniformLocation(_program, UNIFORM_NAME_P_MATRIX);
-    _uSampler = glGetUniformLocation(_program, UNIFORM_NAME_SAMPLER0);
+    _uPMatrix = glGetUniformLocation(_program, kUniformNamePMatrix);
+    _uSampler = glGetUniformLocation(_program, kUniformNameSampler0);
     glUseProgram(_program);
     if (_uSampler >= 0) glUniform1i(_uSampler, 0);
 }

@@ -28,16 +28,16 @@ class GLProgramState;
 // The result is blended with (ONE, ONE_MINUS_SRC_ALPHA), so write premultiplied colour.
 class GLProgram : public Ref {
 public:
-    static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
-    static const char* const SHADER_NAME_POSITION_COLOR_NO_MVP;
+    static const char* const kShaderNamePositionTextureColorNoMvp;
+    static const char* const kShaderNamePositionColorNoMvp;
     // For one-byte alpha textures (text): the texel's alpha is the coverage of the vertex colour.
-    static const char* const SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP;
+    static const char* const kShaderNamePositionTextureA8ColorNoMvp;
 
-    static const char* const ATTRIBUTE_NAME_POSITION;   // "a_position"
-    static const char* const ATTRIBUTE_NAME_COLOR;      // "a_color"
-    static const char* const ATTRIBUTE_NAME_TEX_COORD;  // "a_texCoord"
-    static const char* const UNIFORM_NAME_P_MATRIX;     // "u_PMatrix"
-    static const char* const UNIFORM_NAME_SAMPLER0;     // "u_texture"
+    static const char* const kAttributeNamePosition;  // "a_position"
+    static const char* const kAttributeNameColor;     // "a_color"
+    static const char* const kAttributeNameTexCoord;  // "a_texCoord"
+    static const char* const kUniformNamePMatrix;     // "u_PMatrix"
+    static const char* const kUniformNameSampler0;    // "u_texture"
 
     enum VertexAttrib { VERTEX_ATTRIB_POSITION = 0, VERTEX_ATTRIB_COLOR = 1, VERTEX_ATTRIB_TEX_COORD = 2 };
 

@@ -48,17 +48,17 @@ GLProgramCache::~GLProgramCache() {
 }
 
 bool GLProgramCache::builtinSources(const std::string& key, const char*& vsrc, const char*& fsrc) {
-    if (key == GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP) {
+    if (key == GLProgram::kShaderNamePositionTextureColorNoMvp) {
         vsrc = GLProgram::getPositionTextureColorNoMVPVertexSource();
         fsrc = GLProgram::getPositionTextureColorFragmentSource();
         return true;
     }
-    if (key == GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP) {
+    if (key == GLProgram::kShaderNamePositionTextureA8ColorNoMvp) {
         vsrc = GLProgram::getPositionTextureColorNoMVPVertexSource();
         fsrc = positionTextureA8ColorFragmentSource();
         return true;
     }
-    if (key == GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP) {
+    if (key == GLProgram::kShaderNamePositionColorNoMvp) {
         vsrc = positionColorVertexSource();
         fsrc = positionColorFragmentSource();
         return true;

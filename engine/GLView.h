@@ -38,7 +38,7 @@ public:
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return _designSize; }
     Size getVisibleSize() const { return _designSize; }
-    Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
+    Vec2 getVisibleOrigin() const { return Vec2::kZero; }
     float getScaleX() const { return _scale; }
     float getScaleY() const { return _scale; }
 

@@ -82,8 +82,7 @@ Texture2D* pageTexture(const std::shared_ptr<FontAtlas>& atlas, int page) {
 }
 
 GLProgram* letterProgram() {
-    return GLProgramCache::getInstance()->getGLProgram(
-        GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR_NO_MVP);
+    return GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureA8ColorNoMvp);
 }
 
 uint8_t mul(uint8_t a, uint8_t b) {

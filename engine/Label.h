@@ -74,7 +74,7 @@ private:
     TTFConfig _config;
     std::string _text;
     TextLayout::Params _params;
-    Color4B _textColor = Color4B::WHITE;
+    Color4B _textColor = Color4B::kWhite;
     std::shared_ptr<Font> _font;
     std::shared_ptr<FontAtlas> _atlas;
     TextLayout _layout;

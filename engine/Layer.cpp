@@ -63,7 +63,7 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     V3F_C4B_T2F_Quad q;
     fillQuad(q, transform, 0, 0, _contentSize.width, _contentSize.height, 0.5f, 0.5f, 0.5f, 0.5f,
              premultipliedColor(_color, _opacity));
-    r->addQuads(GLRenderer::getWhiteTexture(), nullptr, BlendFunc::ALPHA_PREMULTIPLIED, _globalZOrder, &q, 1, this);
+    r->addQuads(GLRenderer::getWhiteTexture(), nullptr, BlendFunc::kAlphaPremultiplied, _globalZOrder, &q, 1, this);
 }
 
 }  // namespace engine

@@ -1,11 +1,12 @@
 #include "engine/Math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace engine {
 
-const Mat4 Mat4::IDENTITY;
+const Mat4 Mat4::kIdentity;
 
 Mat4::Mat4() {
     std::memset(m, 0, sizeof(m));
@@ -68,7 +69,10 @@ Mat4& Mat4::operator*=(const Mat4& o) {
     return *this;
 }
 
-bool Mat4::operator==(const Mat4& o) const { return std::memcmp(m, o.m, sizeof(m)) == 0; }
+// By value: 0 and -0 are equal, a NaN equals nothing.
+bool Mat4::operator==(const Mat4& o) const {
+    return std::equal(m, m + 16, o.m);
+}
 
 Vec2 Mat4::transformPoint(const Vec2& p) const {
     float out[3];

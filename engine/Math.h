@@ -11,7 +11,7 @@ struct Mat4 {
     Mat4();  // identity
     explicit Mat4(const float* columnMajor);
 
-    static const Mat4 IDENTITY;
+    static const Mat4 kIdentity;
 
     static Mat4 translation(float x, float y, float z = 0.f);
     static Mat4 scaling(float sx, float sy, float sz = 1.f);

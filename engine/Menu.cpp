@@ -13,7 +13,7 @@ Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
-    setPosition(Vec2::ZERO);
+    setPosition(Vec2::kZero);
     for (MenuItem* item : items) {
         if (item) addChild(item);
     }

@@ -57,8 +57,8 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image, int z) {
     if (slot) removeChild(slot, true);
     slot = image;
     if (image) {
-        image->setAnchorPoint(Vec2::ZERO);
-        image->setPosition(Vec2::ZERO);
+        image->setAnchorPoint(Vec2::kZero);
+        image->setPosition(Vec2::kZero);
         addChild(image, z);
     }
     updateImagesVisibility();
@@ -133,8 +133,8 @@ void MenuItemLabel::setLabel(Node* label) {
     if (_label) removeChild(_label, true);
     _label = label;
     if (!_label) return;
-    _label->setAnchorPoint(Vec2::ZERO);
-    _label->setPosition(Vec2::ZERO);
+    _label->setAnchorPoint(Vec2::kZero);
+    _label->setPosition(Vec2::kZero);
     addChild(_label);
     setContentSize(_label->getContentSize());
 }
@@ -143,7 +143,7 @@ void MenuItemLabel::setLabel(Node* label) {
 void MenuItemLabel::selected() {
     if (!_enabled) return;
     MenuItem::selected();
-    setScale(PRESSED_SCALE);
+    setScale(kPressedScale);
 }
 
 void MenuItemLabel::unselected() {

@@ -80,7 +80,7 @@ protected:
 // An item drawn by a label node, which grows a little while pressed.
 class MenuItemLabel : public MenuItem {
 public:
-    static constexpr float PRESSED_SCALE = 1.2f;
+    static constexpr float kPressedScale = 1.2f;
 
     static MenuItemLabel* create(Node* label, Callback callback = nullptr);
     bool init(Node* label, Callback callback);
@@ -97,7 +97,7 @@ public:
 
 private:
     Node* _label = nullptr;
-    Color3B _enabledColor = Color3B::WHITE;
+    Color3B _enabledColor = Color3B::kWhite;
 };
 
 // Shows one of its sub-items; each activation moves to the next one, then runs the callback with

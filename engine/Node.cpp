@@ -328,7 +328,7 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 }
 
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
-    return touch ? convertToNodeSpace(touch->getLocation()) : Vec2::ZERO;
+    return touch ? convertToNodeSpace(touch->getLocation()) : Vec2::kZero;
 }
 
 Rect Node::getBoundingBox() const {
@@ -352,7 +352,7 @@ Rect Node::getBoundingBox() const {
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     Mat4 transform = parentTransform * getNodeToParentTransform();
-    uint32_t flags = parentFlags | FLAGS_TRANSFORM_DIRTY;
+    uint32_t flags = parentFlags | kFlagsTransformDirty;
     std::size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) {
         _children[i]->visit(renderer, transform, flags);
@@ -417,11 +417,11 @@ void Node::unscheduleUpdate() { _scheduler->unscheduleUpdate(this); }
 void Node::update(float) {}
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key) {
-    schedule(std::move(callback), 0.f, Scheduler::REPEAT_FOREVER, 0.f, key);
+    schedule(std::move(callback), 0.f, Scheduler::kRepeatForever, 0.f, key);
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    schedule(std::move(callback), interval, Scheduler::REPEAT_FOREVER, 0.f, key);
+    schedule(std::move(callback), interval, Scheduler::kRepeatForever, 0.f, key);
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned int repeat,

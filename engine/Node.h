@@ -33,9 +33,9 @@ class Touch;
 // subclasses that draw parts of their own (images, letters) override setOpacity/setColor.
 class Node : public Ref {
 public:
-    static constexpr int INVALID_TAG = -1;
+    static constexpr int kInvalidTag = -1;
     // Flags passed down the visit.
-    static constexpr uint32_t FLAGS_TRANSFORM_DIRTY = 1;
+    static constexpr uint32_t kFlagsTransformDirty = 1;
 
     static Node* create();
     virtual bool init();
@@ -187,7 +187,7 @@ protected:
     // so a node with very many children (a long label's letters) drops them in linear time.
     void removeChildren(const std::vector<Node*>& children, bool cleanup);
 
-    int _tag = INVALID_TAG;
+    int _tag = kInvalidTag;
     std::string _name;
     void* _userData = nullptr;
     Vec2 _position;
@@ -199,7 +199,7 @@ protected:
     float _rotation = 0.f;
     bool _visible = true;
     uint8_t _opacity = 255;
-    Color3B _color = Color3B::WHITE;
+    Color3B _color = Color3B::kWhite;
     float _globalZOrder = 0.f;
     int _localZOrder = 0;
     unsigned long _orderOfArrival = 0;

@@ -13,7 +13,7 @@
 namespace engine {
 
 namespace {
-const int SCROLL_TAG = 0x9a6e;
+const int kScrollTag = 0x9a6e;
 }
 
 // --- Layout ---
@@ -64,7 +64,7 @@ void PageView::layoutPages() {
     for (std::size_t i = 0; i < _pages.size(); ++i) {
         _pages[i]->setPosition(Vec2(static_cast<float>(i) * _contentSize.width, 0));
     }
-    _container->stopActionByTag(SCROLL_TAG);
+    _container->stopActionByTag(kScrollTag);
     _container->setPosition(Vec2(offsetOfPage(getCurrentPageIndex() < 0 ? 0 : _currentIndex), 0));
 }
 
@@ -73,7 +73,7 @@ void PageView::addPage(Layout* page) {
     page->retain();
     _pages.push_back(page);
     page->setIgnoreAnchorPointForPosition(false);
-    page->setAnchorPoint(Vec2::ZERO);
+    page->setAnchorPoint(Vec2::kZero);
     _container->addChild(page);
     layoutPages();
 }
@@ -99,14 +99,14 @@ void PageView::scrollToPage(int index, float seconds) {
     if (_pages.empty()) return;
     index = std::max(0, std::min(index, static_cast<int>(_pages.size()) - 1));
     _currentIndex = index;
-    _container->stopActionByTag(SCROLL_TAG);
+    _container->stopActionByTag(kScrollTag);
     Vec2 target(offsetOfPage(index), 0);
     if (seconds <= 0.f) {
         _container->setPosition(target);
         return;
     }
     Action* move = EaseOut::create(MoveTo::create(seconds, target), 2.f);
-    move->setTag(SCROLL_TAG);
+    move->setTag(kScrollTag);
     _container->runAction(move);
 }
 
@@ -117,7 +117,7 @@ bool PageView::onTouchBegan(Touch* touch) {
     }
     Vec2 local = convertToNodeSpace(touch->getLocation());
     if (!Rect(0, 0, _contentSize.width, _contentSize.height).containsPoint(local)) return false;
-    _container->stopActionByTag(SCROLL_TAG);
+    _container->stopActionByTag(kScrollTag);
     _trackedTouch = touch;
     return true;
 }
@@ -141,13 +141,13 @@ void PageView::onTouchEnded(Touch* touch, bool cancelled) {
         float x = _container->getPositionX();
         float moved = x - offsetOfPage(old);  // negative: dragged towards the next page
         target = static_cast<int>(std::lround(-x / width));
-        if (target == old && std::fabs(moved) >= width * TURN_THRESHOLD) {
+        if (target == old && std::fabs(moved) >= width * kTurnThreshold) {
             target = moved < 0 ? old + 1 : old - 1;
         }
     }
     target = std::max(0, std::min(target, static_cast<int>(_pages.size()) - 1));
     float distance = width > 0 ? std::fabs(_container->getPositionX() - offsetOfPage(target)) / width : 0;
-    scrollToPage(target, distance > 0 ? TURN_DURATION * std::min(1.f, std::max(0.3f, distance)) : 0.f);
+    scrollToPage(target, distance > 0 ? kTurnDuration * std::min(1.f, std::max(0.3f, distance)) : 0.f);
     if (target != old && _eventCallback) {
         retain();
         _eventCallback(this, EventType::TURNING);

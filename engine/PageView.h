@@ -36,9 +36,9 @@ public:
     using EventCallback = std::function<void(Ref* sender, EventType type)>;
 
     // A release that moved the pages by at least this share of a page turns to the next one.
-    static constexpr float TURN_THRESHOLD = 0.15f;
+    static constexpr float kTurnThreshold = 0.15f;
     // Seconds of a whole page's scroll after a release.
-    static constexpr float TURN_DURATION = 0.3f;
+    static constexpr float kTurnDuration = 0.3f;
 
     static PageView* create();
     bool init() override;
@@ -57,7 +57,7 @@ public:
     Layout* getCurrentPage() const { return getPage(getCurrentPageIndex()); }
 
     // Clamps the index to the pages; nothing with no pages. 0 s is immediate. Fires no event.
-    void scrollToPage(int index, float seconds = TURN_DURATION);
+    void scrollToPage(int index, float seconds = kTurnDuration);
 
     // Called with the page view after every swipe that changed the page (index already updated).
     void addEventListener(EventCallback callback) { _eventCallback = std::move(callback); }

@@ -80,7 +80,7 @@ void RenderTexture::drawNode(Node* node) {
     if (!node) return;
     ENGINE_ASSERT(_begun, "RenderTexture::drawNode outside begin/end");
     Node* parent = node->getParent();
-    node->visit(currentRenderer(), parent ? parent->getNodeToWorldTransform() : Mat4::IDENTITY, 0);
+    node->visit(currentRenderer(), parent ? parent->getNodeToWorldTransform() : Mat4::kIdentity, 0);
 }
 
 bool RenderTexture::saveToFile(const std::string& name, Format, bool) {

@@ -20,7 +20,7 @@
 
 namespace engine {
 
-const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+const BlendFunc BlendFunc::kAlphaPremultiplied{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 
 namespace {
 
@@ -73,6 +73,11 @@ Rect intersect(const Rect& a, const Rect& b) {
     float x1 = std::min(a.getMaxX(), b.getMaxX());
     float y1 = std::min(a.getMaxY(), b.getMaxY());
     return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+}
+
+// GL takes an attribute's offset in the bound vertex buffer as a pointer.
+const void* bufferOffset(std::size_t offset) {
+    return reinterpret_cast<const void*>(offset);  // NOLINT(performance-no-int-to-ptr)
 }
 
 }  // namespace
@@ -191,7 +196,7 @@ Texture2D* GLRenderer::getWhiteTexture() {
 
 GLProgramState* GLRenderer::getDefaultProgramState() {
     return GLProgramState::getOrCreateWithGLProgram(
-        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp));
 }
 
 bool GLRenderer::glReady() const { return GLContext::hasContext(); }
@@ -239,7 +244,7 @@ QuadCommand* GLRenderer::findBatch(Texture2D* texture, GLProgramState* state, co
 
 void GLRenderer::pushScissor(const Rect& worldRect) { own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_BEGIN, worldRect)); }
 
-void GLRenderer::popScissor() { own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_END, Rect::ZERO)); }
+void GLRenderer::popScissor() { own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_END, Rect::kZero)); }
 
 void GLRenderer::queueBeginTarget(RenderTexture* target, bool clear, const Color4F& color) {
     auto* c = new TargetCommand(GLRenderCommand::Kind::BEGIN_TARGET, target);
@@ -356,11 +361,11 @@ void GLRenderer::drawQuads(QuadCommand& cmd) {
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, x)));
+                          bufferOffset(offsetof(V3F_C4B_T2F, x)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, r)));
+                          bufferOffset(offsetof(V3F_C4B_T2F, r)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, u)));
+                          bufferOffset(offsetof(V3F_C4B_T2F, u)));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.quads.size() * 6), GL_UNSIGNED_SHORT, nullptr);
     ++_drawCalls;
 }

@@ -35,7 +35,7 @@ struct BlendFunc {
     bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
     bool operator!=(const BlendFunc& o) const { return !(*this == o); }
     // Colours and textures are premultiplied by alpha.
-    static const BlendFunc ALPHA_PREMULTIPLIED;
+    static const BlendFunc kAlphaPremultiplied;
 };
 
 // Commands the GL renderer makes and owns for the length of one pass. Each retains what it draws

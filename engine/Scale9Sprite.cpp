@@ -46,11 +46,11 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets
     return true;
 }
 
-Size Scale9Sprite::getOriginalSize() const { return _frame ? _frame->getOriginalSize() : Size::ZERO; }
+Size Scale9Sprite::getOriginalSize() const { return _frame ? _frame->getOriginalSize() : Size::kZero; }
 
 void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     Size s = getOriginalSize();
-    if (capInsets.equals(Rect::ZERO)) {
+    if (capInsets.equals(Rect::kZero)) {
         _capInsets = Rect(s.width / 3.f, s.height / 3.f, s.width / 3.f, s.height / 3.f);
         return;
     }
@@ -119,7 +119,7 @@ void Scale9Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!r || !_frame) return;
     V3F_C4B_T2F_Quad quads[9];
     std::size_t n = buildQuads(transform, quads);
-    r->addQuads(_frame->getTexture(), nullptr, BlendFunc::ALPHA_PREMULTIPLIED, _globalZOrder, quads, n, this);
+    r->addQuads(_frame->getTexture(), nullptr, BlendFunc::kAlphaPremultiplied, _globalZOrder, quads, n, this);
 }
 
 }  // namespace engine

@@ -11,13 +11,13 @@ class SpriteFrame;
 
 // A nine-slice sprite: the frame is cut by its cap insets (a rect in frame pixels from the
 // frame's top-left: the stretchable centre). Corners keep their size, edges stretch along
-// one axis, the centre along both. Rect::ZERO means the middle third. Its colour and opacity
+// one axis, the centre along both. Rect::kZero means the middle third. Its colour and opacity
 // apply to its slices only; it may have children.
 class Scale9Sprite : public Node {
 public:
     // Null when the frame is not in the sprite-frame cache.
-    static Scale9Sprite* createWithSpriteFrameName(const std::string& name, const Rect& capInsets = Rect::ZERO);
-    static Scale9Sprite* createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
+    static Scale9Sprite* createWithSpriteFrameName(const std::string& name, const Rect& capInsets = Rect::kZero);
+    static Scale9Sprite* createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::kZero);
 
     Scale9Sprite();
     ~Scale9Sprite() override;
@@ -29,7 +29,7 @@ public:
     // The frame's own size.
     Size getOriginalSize() const;
     void setCapInsets(const Rect& capInsets);
-    // The insets in use (Rect::ZERO resolved to the middle third).
+    // The insets in use (Rect::kZero resolved to the middle third).
     const Rect& getCapInsets() const { return _capInsets; }
     SpriteFrame* getSpriteFrame() const { return _frame; }
 

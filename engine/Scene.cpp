@@ -29,7 +29,7 @@ void Scene::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     }
     // The scene draws nothing itself, and what the cover hides would cost a frame's worth of work.
     const Mat4 transform = parentTransform * getNodeToParentTransform();
-    const uint32_t flags = parentFlags | FLAGS_TRANSFORM_DIRTY;
+    const uint32_t flags = parentFlags | kFlagsTransformDirty;
     for (std::size_t i = first - 1; i < _children.size(); ++i)
         _children[i]->visit(renderer, transform, flags);
 }

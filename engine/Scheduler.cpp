@@ -111,7 +111,7 @@ void Scheduler::fire(Timer& t, float dt) {
         t.elapsed = 0.f;
     }
     if (fireWith < 0.f) return;
-    bool last = t.repeat != REPEAT_FOREVER && t.timesExecuted >= t.repeat;
+    bool last = t.repeat != kRepeatForever && t.timesExecuted >= t.repeat;
     ++t.timesExecuted;
     if (last) t.removed = true;
     // Copy: the callback may unschedule (and so destroy) its own entry.

@@ -21,7 +21,7 @@ class ActionManager;
 class Scheduler : public Ref {
 public:
     using Callback = std::function<void(float)>;
-    static constexpr unsigned int REPEAT_FOREVER = 0xfffffffeu;
+    static constexpr unsigned int kRepeatForever = 0xfffffffeu;
 
     Scheduler();
     ~Scheduler() override;
@@ -32,7 +32,7 @@ public:
                   float delay, bool paused, const std::string& key);
     void schedule(Callback callback, void* target, float interval, bool paused,
                   const std::string& key) {
-        schedule(std::move(callback), target, interval, REPEAT_FOREVER, 0.f, paused, key);
+        schedule(std::move(callback), target, interval, kRepeatForever, 0.f, paused, key);
     }
     template <class T>
     void schedule(void (T::*selector)(float), T* target, float interval, unsigned int repeat,
@@ -71,7 +71,7 @@ private:
         std::string key;
         Callback callback;
         float interval = 0.f;
-        unsigned int repeat = REPEAT_FOREVER;
+        unsigned int repeat = kRepeatForever;
         float delay = 0.f;
         bool paused = false;
         bool armed = false;

@@ -12,8 +12,8 @@
 namespace engine {
 
 namespace {
-const int ANIMATION_TAG = 0x5c011;
-const float ANIMATION_DURATION = 0.15f;
+const int kAnimationTag = 0x5c011;
+const float kAnimationDuration = 0.15f;
 }  // namespace
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
@@ -22,7 +22,7 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
 
 bool ScrollView::init(const Size& viewSize, Node* container) {
     if (!Layer::init()) return false;
-    _anchorPoint = Vec2::ZERO;
+    _anchorPoint = Vec2::kZero;
     setContainer(container ? container : Layer::create());
     if (!_container) return false;
     setViewSize(viewSize);
@@ -43,8 +43,8 @@ void ScrollView::setContainer(Node* container) {
     if (_container) Layer::removeChild(_container, true);
     _container = container;
     _container->setIgnoreAnchorPointForPosition(false);
-    _container->setAnchorPoint(Vec2::ZERO);
-    _container->setPosition(Vec2::ZERO);
+    _container->setAnchorPoint(Vec2::kZero);
+    _container->setPosition(Vec2::kZero);
     Layer::addChild(_container);
 }
 
@@ -69,17 +69,17 @@ const Size& ScrollView::getContentSize() const {
 void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
     if (!_container) return;
     stopInertia();
-    _container->stopActionByTag(ANIMATION_TAG);
+    _container->stopActionByTag(kAnimationTag);
     if (animated) {
-        Action* move = MoveTo::create(ANIMATION_DURATION, offset);
-        move->setTag(ANIMATION_TAG);
+        Action* move = MoveTo::create(kAnimationDuration, offset);
+        move->setTag(kAnimationTag);
         _container->runAction(move);
     } else {
         _container->setPosition(offset);
     }
 }
 
-Vec2 ScrollView::getContentOffset() const { return _container ? _container->getPosition() : Vec2::ZERO; }
+Vec2 ScrollView::getContentOffset() const { return _container ? _container->getPosition() : Vec2::kZero; }
 
 Vec2 ScrollView::minContainerOffset() const {
     const Size& c = getContentSize();
@@ -141,10 +141,10 @@ bool ScrollView::onTouchBegan(Touch* touch) {
     Vec2 local = convertToNodeSpace(touch->getLocation());
     if (!Rect(0, 0, _viewSize.width, _viewSize.height).containsPoint(local)) return false;
     stopInertia();
-    if (_container) _container->stopActionByTag(ANIMATION_TAG);
+    if (_container) _container->stopActionByTag(kAnimationTag);
     _trackedTouch = touch;
     _touchMoved = false;
-    _velocity = Vec2::ZERO;
+    _velocity = Vec2::kZero;
     return true;
 }
 
@@ -160,10 +160,10 @@ void ScrollView::onTouchMoved(Touch* touch) {
 void ScrollView::onTouchEnded(Touch* touch) {
     if (touch != _trackedTouch) return;
     _trackedTouch = nullptr;
-    if (std::fabs(_velocity.x) >= MIN_INERTIA_SPEED || std::fabs(_velocity.y) >= MIN_INERTIA_SPEED) {
+    if (std::fabs(_velocity.x) >= kMinInertiaSpeed || std::fabs(_velocity.y) >= kMinInertiaSpeed) {
         scheduleUpdate();
     } else {
-        _velocity = Vec2::ZERO;
+        _velocity = Vec2::kZero;
     }
 }
 
@@ -181,8 +181,8 @@ void ScrollView::scrollBy(const Vec2& delta) {
 
 void ScrollView::update(float) {
     if (_trackedTouch) return;
-    _velocity = _velocity * INERTIA_DECAY;
-    if (std::fabs(_velocity.x) < MIN_INERTIA_SPEED && std::fabs(_velocity.y) < MIN_INERTIA_SPEED) {
+    _velocity = _velocity * kInertiaDecay;
+    if (std::fabs(_velocity.x) < kMinInertiaSpeed && std::fabs(_velocity.y) < kMinInertiaSpeed) {
         stopInertia();
         return;
     }
@@ -192,7 +192,7 @@ void ScrollView::update(float) {
 }
 
 void ScrollView::stopInertia() {
-    _velocity = Vec2::ZERO;
+    _velocity = Vec2::kZero;
     unscheduleUpdate();
 }
 

@@ -17,9 +17,9 @@ public:
     enum class Direction { NONE, HORIZONTAL, VERTICAL, BOTH };
 
     // Release speeds (design units a frame) below this stop at once.
-    static constexpr float MIN_INERTIA_SPEED = 0.5f;
+    static constexpr float kMinInertiaSpeed = 0.5f;
     // The speed kept from one frame to the next after release.
-    static constexpr float INERTIA_DECAY = 0.92f;
+    static constexpr float kInertiaDecay = 0.92f;
 
     static ScrollView* create(const Size& viewSize, Node* container = nullptr);
     bool init() override { return init(Size(200, 200), nullptr); }
@@ -48,7 +48,7 @@ public:
     Vec2 getContentOffset() const;
     // view size - container size per axis; the largest offset is (0, 0).
     Vec2 minContainerOffset() const;
-    Vec2 maxContainerOffset() const { return Vec2::ZERO; }
+    Vec2 maxContainerOffset() const { return Vec2::kZero; }
 
     bool isDragging() const { return _trackedTouch != nullptr; }
     bool isTouchMoved() const { return _touchMoved; }

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
@@ -57,7 +58,7 @@ struct MixerApi {
 };
 
 const MixerApi& api() {
-    static const MixerApi table = [] {
+    static const MixerApi kTable = [] {
         MixerApi a;
         void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
@@ -92,7 +93,7 @@ const MixerApi& api() {
         a.loaded = ok;
         return a;
     }();
-    return table;
+    return kTable;
 }
 
 }  // namespace
@@ -166,7 +167,7 @@ unsigned int SdlMixerAudio::playEffect(const std::string& path, bool loop, float
         log("AudioEngine: no free channel for \"%s\"", path.c_str());
     } else {
         const float v = std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME;
-        api().Mix_Volume(channel, static_cast<int>(v + 0.5f));
+        api().Mix_Volume(channel, static_cast<int>(std::lround(v)));
         const float p = std::clamp(pan, -1.f, 1.f);
         const auto left = static_cast<Uint8>(p <= 0.f ? 255 : 255 * (1.f - p));
         const auto right = static_cast<Uint8>(p >= 0.f ? 255 : 255 * (1.f + p));
@@ -214,9 +215,7 @@ void SdlMixerAudio::musicWorker() {
         current = nullptr;
         if (req.play) {
             current = api().Mix_LoadMUS(req.path.c_str());
-            if (!current) {
-                log("AudioEngine: cannot play music \"%s\": %s", req.path.c_str(), api().SDL_GetError());
-            } else if (api().Mix_PlayMusic(current, req.loop ? -1 : 1) != 0) {
+            if (!current || api().Mix_PlayMusic(current, req.loop ? -1 : 1) != 0) {
                 log("AudioEngine: cannot play music \"%s\": %s", req.path.c_str(), api().SDL_GetError());
             }
         }

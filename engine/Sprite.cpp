@@ -58,7 +58,7 @@ Sprite* Sprite::create(const std::string& filename) {
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     if (!texture) return nullptr;
-    return createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+    return createWithTexture(texture, Rect(Vec2::kZero, texture->getContentSize()));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
@@ -98,7 +98,7 @@ Sprite::~Sprite() {
     if (_program) _program->release();
 }
 
-bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO); }
+bool Sprite::init() { return initWithTexture(nullptr, Rect::kZero); }
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
     if (!Node::init()) return false;
@@ -111,7 +111,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
 
 bool Sprite::initWithTexture(Texture2D* texture) {
     if (!texture) return false;
-    return initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+    return initWithTexture(texture, Rect(Vec2::kZero, texture->getContentSize()));
 }
 
 bool Sprite::initWithFile(const std::string& filename) {

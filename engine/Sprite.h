@@ -71,7 +71,7 @@ protected:
     Rect _rect;
     bool _flippedX = false;
     bool _flippedY = false;
-    BlendFunc _blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    BlendFunc _blend = BlendFunc::kAlphaPremultiplied;
 };
 
 // Fills the quad corners of a local rectangle (x0, y0)-(x1, y1) transformed by `t`, with

@@ -41,11 +41,11 @@ void TransitionScene::start(Scene* outScene) {
 
 void TransitionScene::finish() {
     // Both scenes end where they belong: the outgoing one may come back (a push).
-    _inScene->stopActionByTag(SLIDE_ACTION_TAG);
-    _inScene->setPosition(Vec2::ZERO);
+    _inScene->stopActionByTag(kSlideActionTag);
+    _inScene->setPosition(Vec2::kZero);
     if (_outScene) {
-        _outScene->stopActionByTag(SLIDE_ACTION_TAG);
-        _outScene->setPosition(Vec2::ZERO);
+        _outScene->stopActionByTag(kSlideActionTag);
+        _outScene->setPosition(Vec2::kZero);
     }
 }
 
@@ -75,11 +75,11 @@ namespace {
 void slide(Scene* in, Scene* out, float duration, float direction) {
     float w = Director::getInstance()->getVisibleSize().width;
     in->setPosition(Vec2(direction * w, 0.f));
-    Action* a = in->runAction(EaseOut::create(MoveTo::create(duration, Vec2::ZERO), 2.f));
-    a->setTag(TransitionScene::SLIDE_ACTION_TAG);
+    Action* a = in->runAction(EaseOut::create(MoveTo::create(duration, Vec2::kZero), 2.f));
+    a->setTag(TransitionScene::kSlideActionTag);
     if (out) {
         a = out->runAction(EaseOut::create(MoveTo::create(duration, Vec2(-direction * w, 0.f)), 2.f));
-        a->setTag(TransitionScene::SLIDE_ACTION_TAG);
+        a->setTag(TransitionScene::kSlideActionTag);
     }
 }
 }  // namespace

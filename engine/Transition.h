@@ -10,7 +10,7 @@ namespace engine {
 class TransitionScene : public Scene {
 public:
     // Tag of the slide's actions on the two scenes.
-    static constexpr int SLIDE_ACTION_TAG = 0x51de;
+    static constexpr int kSlideActionTag = 0x51de;
 
     static TransitionScene* create(float duration, Scene* scene);
     virtual bool initWithDuration(float duration, Scene* scene);

@@ -27,7 +27,7 @@ struct Vec2 {
     float distance(const Vec2& o) const { return (*this - o).length(); }
     float distanceSquared(const Vec2& o) const { return (*this - o).lengthSquared(); }
 
-    static const Vec2 ZERO;
+    static const Vec2 kZero;
 };
 
 struct Size {
@@ -41,7 +41,7 @@ struct Size {
     bool operator==(const Size& o) const { return width == o.width && height == o.height; }
     bool operator!=(const Size& o) const { return !(*this == o); }
 
-    static const Size ZERO;
+    static const Size kZero;
 };
 
 struct Rect {
@@ -70,7 +70,7 @@ struct Rect {
     bool equals(const Rect& r) const { return origin == r.origin && size == r.size; }
     bool operator==(const Rect& r) const { return equals(r); }
 
-    static const Rect ZERO;
+    static const Rect kZero;
 };
 
 struct Color3B {
@@ -80,8 +80,8 @@ struct Color3B {
     bool operator==(const Color3B& o) const { return r == o.r && g == o.g && b == o.b; }
     bool operator!=(const Color3B& o) const { return !(*this == o); }
 
-    static const Color3B WHITE;
-    static const Color3B BLACK;
+    static const Color3B kWhite;
+    static const Color3B kBlack;
 };
 
 struct Color4B {
@@ -92,8 +92,8 @@ struct Color4B {
     bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator!=(const Color4B& o) const { return !(*this == o); }
 
-    static const Color4B WHITE;
-    static const Color4B BLACK;
+    static const Color4B kWhite;
+    static const Color4B kBlack;
 };
 
 struct Color4F {

@@ -31,7 +31,7 @@ UserDefault::UserDefault() {
 }
 
 void UserDefault::loadLocked() {
-    _path = FileUtils::getInstance()->getWritablePath() + FILE_NAME;
+    _path = FileUtils::getInstance()->getWritablePath() + kFileName;
     _values = FileUtils::getInstance()->getValueMapFromFile(_path);
 }
 

@@ -9,13 +9,13 @@
 namespace engine {
 
 // The key-value store for settings and small flags. Values live in memory (reads see unflushed
-// writes); flush() writes them all to FILE_NAME in the writable directory, atomically. Every
+// writes); flush() writes them all to kFileName in the writable directory, atomically. Every
 // method takes an internal lock, so any thread may call it.
 class UserDefault {
 public:
     // Downloads are stored under server-chosen names, which the downloader only accepts when
     // they do not start with "."; so no download can replace this file.
-    static constexpr const char* FILE_NAME = ".userdefault.plist";
+    static constexpr const char* kFileName = ".userdefault.plist";
 
     static UserDefault* getInstance();
     // Drops the instance; the next getInstance reads the file again. For tests.

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-const Value Value::Null;
+const Value Value::kNull;
 
 namespace {
 

@@ -18,7 +18,7 @@ class Value {
 public:
     enum class Type { NONE, BOOLEAN, INTEGER, FLOAT, DOUBLE, STRING, VECTOR, MAP };
 
-    static const Value Null;
+    static const Value kNull;
 
     Value();
     Value(bool v);

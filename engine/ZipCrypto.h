@@ -10,7 +10,7 @@ namespace engine {
 // standards; it is what the package archives use and what every zip tool reads.
 class ZipCrypto {
 public:
-    static const size_t HEADER_SIZE = 12;
+    static const size_t kHeaderSize = 12;
 
     explicit ZipCrypto(const std::string& password);
 

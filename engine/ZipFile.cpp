@@ -63,7 +63,7 @@ bool readEntryInfo(unzFile zip, const std::string& name, unz_file_info64& info) 
         log("unsupported encryption: %s", name.c_str());
         return false;
     }
-    if (info.uncompressed_size > ZipFile::MAX_ENTRY_SIZE) {
+    if (info.uncompressed_size > ZipFile::kMaxEntrySize) {
         log("entry too large: %s (%llu bytes)", name.c_str(), (unsigned long long)info.uncompressed_size);
         return false;
     }
@@ -74,7 +74,7 @@ bool readEntryInfo(unzFile zip, const std::string& name, unz_file_info64& info) 
 // its check byte. An unencrypted entry has no header.
 bool checkHeader(EntryReader& entry, const std::string& name) {
     if (!entry.encrypted) return true;
-    uint8_t header[ZipCrypto::HEADER_SIZE];
+    uint8_t header[ZipCrypto::kHeaderSize];
     if (entry.remaining < sizeof header || !entry.read(header, sizeof header)) return false;
     const uint8_t expected = ZipCrypto::checkByte(uint32_t(entry.info.flag), uint32_t(entry.info.crc),
                                                   uint32_t(entry.info.dosDate));
@@ -121,10 +121,8 @@ bool inflateEntry(EntryReader& entry, uint8_t* out, size_t expected, size_t& pro
             zs.avail_in = n;
         }
         ret = inflate(&zs, Z_NO_FLUSH);
-        if (ret != Z_OK && ret != Z_STREAM_END)
-            ok = false;
-        else if (ret == Z_OK && zs.avail_out == 0)
-            ok = false;  // more than stated
+        // A broken stream, or more than stated.
+        if ((ret != Z_OK && ret != Z_STREAM_END) || (ret == Z_OK && zs.avail_out == 0)) ok = false;
     }
     produced = zs.total_out;
     inflateEnd(&zs);

@@ -40,7 +40,7 @@ public:
     int getFileModTime(const std::string& name, struct tm* tm);
 
     // Entries larger than this are refused rather than allocated.
-    static const unsigned long long MAX_ENTRY_SIZE = 256ull << 20;
+    static const unsigned long long kMaxEntrySize = 256ull << 20;
 
 private:
     struct Position {

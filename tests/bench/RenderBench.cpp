@@ -33,7 +33,8 @@ void BM_Draw1800SpritesOneTexture(benchmark::State& state) {
     for (int layer = 0; layer < 2; ++layer) {
         for (int i = 0; i < 900; ++i) {
             Sprite* s = Sprite::createWithTexture(tex, Rect(layer * 32.f, 0, 17, 17));
-            s->setPosition(Vec2(100 + (i % 30) * 18.f, 200 + (i / 30) * 18.f));
+            const int row = i / 30;
+            s->setPosition(Vec2(100 + (i % 30) * 18.f, 200 + row * 18.f));
             scene->addChild(s, layer);
         }
     }

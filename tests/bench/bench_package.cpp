@@ -90,7 +90,7 @@ BENCHMARK(BM_OpenPackageWithPictures)->Unit(benchmark::kMillisecond);
 std::vector<unsigned char> readEntry(unzFile zip, const unz_file_info64& info, const std::string& password) {
     std::vector<unsigned char> out;
     int method = 0, level = 0;
-    if (info.compressed_size < engine::ZipCrypto::HEADER_SIZE ||
+    if (info.compressed_size < engine::ZipCrypto::kHeaderSize ||
         unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
         return out;
     }
@@ -99,7 +99,7 @@ std::vector<unsigned char> readEntry(unzFile zip, const unz_file_info64& info, c
     unzCloseCurrentFile(zip);
     if (n != static_cast<int>(raw.size())) return out;
     engine::ZipCrypto(password).decrypt(raw.data(), raw.size());
-    const std::size_t skip = engine::ZipCrypto::HEADER_SIZE;
+    const std::size_t skip = engine::ZipCrypto::kHeaderSize;
     if (method == 0) return std::vector<unsigned char>(raw.begin() + skip, raw.end());
     out.resize(static_cast<std::size_t>(info.uncompressed_size));
     z_stream z{};

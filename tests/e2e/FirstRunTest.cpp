@@ -115,7 +115,7 @@ protected:
     testing_support::TempDir served{false};
     std::unique_ptr<testing_support::TestServer> server;
     testing_support::TempDir dir;
-    engine::test::Harness harness{Size(kWidth, kHeight), Size::ZERO};
+    engine::test::Harness harness{Size(kWidth, kHeight), Size::kZero};
     testing_support::CapturedLog log;
 };
 

@@ -3,6 +3,7 @@
 // the banner on the play screen, and the no-video popup when the house ads have no fill.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -52,7 +53,7 @@ protected:
         engine::UserDefault::getInstance()->setBoolForKey("help_visited", true);
         engine::UserDefault::getInstance()->setBoolForKey("game_pad_visited", true);
     }
-    void seconds(float s) { harness.step(static_cast<int>(s * 60.f + 0.5f)); }
+    void seconds(float s) { harness.step(static_cast<int>(std::lround(s * 60.f))); }
     void waitForRewarded() {
         for (int i = 0; i < 120 && !GooglePlayAds::getInstance()->isAdsReceived(AdsInterface::REWARDED); ++i)
             harness.step();

@@ -18,7 +18,7 @@ using engine::test::Harness;
 
 namespace {
 
-constexpr float F = 1.f / 60.f;
+constexpr float kFrame = 1.f / 60.f;
 
 // Counts its live instances, so a test sees a removed node actually freed.
 class CountedNode : public Node {
@@ -287,7 +287,7 @@ TEST_F(ActionFixture, EasedStarDelayThenScaleEndsOnTime) {
             Sequence::create(DelayTime::create(0.25f * static_cast<float>(i + 1)),
                              ScaleTo::create(0.25f, 1.f)),
             0.25f));
-        const int frames = static_cast<int>(total * 60.f + 0.5f);
+        const int frames = static_cast<int>(std::lround(total * 60.f));
         h.step(frames);
         EXPECT_LT(star->getScale(), 1.f) << i;
         EXPECT_EQ(star->getNumberOfRunningActions(), 1u) << i;
@@ -304,22 +304,22 @@ TEST_F(ActionFixture, RateOneEasingOfACompositeKeepsItsFrames) {
     };
     const Case cases[] = {
         {"sequence", [](ActionFixture* f) -> FiniteTimeAction* {
-             return Sequence::create(f->mark("a"), DelayTime::create(2 * F), f->mark("b"),
-                                     DelayTime::create(F), f->mark("c"), f->mark("d"));
+             return Sequence::create(f->mark("a"), DelayTime::create(2 * kFrame), f->mark("b"),
+                                     DelayTime::create(kFrame), f->mark("c"), f->mark("d"));
          }},
         {"nested", [](ActionFixture* f) -> FiniteTimeAction* {
-             return Sequence::create(Sequence::create(DelayTime::create(F), f->mark("a")),
-                                     Sequence::create(DelayTime::create(2 * F), f->mark("b")),
+             return Sequence::create(Sequence::create(DelayTime::create(kFrame), f->mark("a")),
+                                     Sequence::create(DelayTime::create(2 * kFrame), f->mark("b")),
                                      f->mark("c"));
          }},
         {"spawn of sequences", [](ActionFixture* f) -> FiniteTimeAction* {
              return Sequence::create(
-                 Spawn::create(f->mark("a"), Sequence::create(DelayTime::create(F), f->mark("b")),
-                               Sequence::create(DelayTime::create(3 * F), f->mark("c"))),
+                 Spawn::create(f->mark("a"), Sequence::create(DelayTime::create(kFrame), f->mark("b")),
+                               Sequence::create(DelayTime::create(3 * kFrame), f->mark("c"))),
                  f->mark("d"));
          }},
         {"repeat", [](ActionFixture* f) -> FiniteTimeAction* {
-             return Repeat::create(Sequence::create(DelayTime::create(F), f->mark("r")), 3);
+             return Repeat::create(Sequence::create(DelayTime::create(kFrame), f->mark("r")), 3);
          }},
     };
     for (const Case& c : cases) {
@@ -343,15 +343,15 @@ TEST_F(ActionFixture, InstantsAtEitherEndAndNestedTiming) {
              return Sequence::create(f->mark("a"), f->mark("b"));
          }, {"ab", "-"}},
         {"instants around a delay", [](ActionFixture* f) -> FiniteTimeAction* {
-             return Sequence::create(f->mark("a"), DelayTime::create(2 * F), f->mark("b"), f->mark("c"));
+             return Sequence::create(f->mark("a"), DelayTime::create(2 * kFrame), f->mark("b"), f->mark("c"));
          }, {"a", "-", "bc", "-"}},
         {"nested delays", [](ActionFixture* f) -> FiniteTimeAction* {
-             return Sequence::create(Sequence::create(DelayTime::create(F), f->mark("a")),
-                                     Sequence::create(DelayTime::create(2 * F), f->mark("b")),
+             return Sequence::create(Sequence::create(DelayTime::create(kFrame), f->mark("a")),
+                                     Sequence::create(DelayTime::create(2 * kFrame), f->mark("b")),
                                      f->mark("c"));
          }, {"-", "a", "-", "bc", "-"}},
         {"spawn with instants", [](ActionFixture* f) -> FiniteTimeAction* {
-             return Sequence::create(Spawn::create(f->mark("a"), DelayTime::create(2 * F), f->mark("b")),
+             return Sequence::create(Spawn::create(f->mark("a"), DelayTime::create(2 * kFrame), f->mark("b")),
                                      f->mark("c"));
          }, {"ab", "-", "c", "-"}},
         {"empty composites", [](ActionFixture* f) -> FiniteTimeAction* {
@@ -391,7 +391,7 @@ TEST_F(ActionFixture, ActionThatRemovesItsOwnNodeFreesItAndRunsNothingMore) {
     using Maker = FiniteTimeAction* (*)(ActionFixture*, Node*);
     const Maker makers[] = {
         [](ActionFixture* f, Node* n) -> FiniteTimeAction* {
-            return Sequence::create(DelayTime::create(F), CallFunc::create([n] { n->removeFromParent(); }),
+            return Sequence::create(DelayTime::create(kFrame), CallFunc::create([n] { n->removeFromParent(); }),
                                     f->mark("after"));
         },
         [](ActionFixture* f, Node* n) -> FiniteTimeAction* {
@@ -399,12 +399,12 @@ TEST_F(ActionFixture, ActionThatRemovesItsOwnNodeFreesItAndRunsNothingMore) {
                                  MoveBy::create(0.1f, Vec2(1, 1)));
         },
         [](ActionFixture* f, Node*) -> FiniteTimeAction* {
-            return EaseOut::create(Sequence::create(DelayTime::create(F), RemoveSelf::create(),
+            return EaseOut::create(Sequence::create(DelayTime::create(kFrame), RemoveSelf::create(),
                                                     f->mark("after")),
                                    2.f);
         },
         [](ActionFixture* f, Node* n) -> FiniteTimeAction* {
-            return Repeat::create(Sequence::create(DelayTime::create(F),
+            return Repeat::create(Sequence::create(DelayTime::create(kFrame),
                                                    CallFunc::create([n] { n->removeFromParent(); }),
                                                    f->mark("after")),
                                   3);
@@ -416,7 +416,7 @@ TEST_F(ActionFixture, ActionThatRemovesItsOwnNodeFreesItAndRunsNothingMore) {
         scene->addChild(n);
         n->runAction(make(this, n));
         // Never freed while its actions hold it; a second action of the node sees nothing wrong.
-        n->runAction(RepeatForever::create(Sequence::create(DelayTime::create(F), mark("loop"))));
+        n->runAction(RepeatForever::create(Sequence::create(DelayTime::create(kFrame), mark("loop"))));
         log.clear();
         h.step(4);
         EXPECT_EQ(CountedNode::alive, 0);
@@ -428,7 +428,7 @@ TEST_F(ActionFixture, ActionThatRemovesItsOwnNodeFreesItAndRunsNothingMore) {
     scene->addChild(n);
     int calls = 0;
     n->runAction(RepeatForever::create(Sequence::create(
-        DelayTime::create(F), CallFunc::create([n, &calls] {
+        DelayTime::create(kFrame), CallFunc::create([n, &calls] {
             ++calls;
             n->removeFromParent();
         }))));

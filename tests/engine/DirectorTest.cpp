@@ -182,7 +182,7 @@ TEST_F(SceneFixture, SlideTransitionHooksAndTiming) {
     EXPECT_EQ(d->getRunningScene(), b);
     EXPECT_EQ((std::vector<std::string>{"a.onExit", "a.cleanup", "b.onEnterTransitionDidFinish"}),
               log);
-    EXPECT_EQ(b->getPosition(), Vec2::ZERO);
+    EXPECT_EQ(b->getPosition(), Vec2::kZero);
     ASSERT_EQ(d->getSceneStack().size(), 1u);
     EXPECT_EQ(d->getSceneStack()[0], b);
 }
@@ -197,7 +197,7 @@ TEST_F(SceneFixture, PushWithTransitionKeepsTheOutgoingSceneAndPopWithTransition
                                         "b.onEnterTransitionDidFinish"}),
               log);
     EXPECT_EQ(d->getPreviousScene(), a);
-    EXPECT_EQ(a->getPosition(), Vec2::ZERO);  // put back for its return
+    EXPECT_EQ(a->getPosition(), Vec2::kZero);  // put back for its return
 
     log.clear();
     d->popSceneWithTransition<TransitionSlideInL>(0.2f);
@@ -306,7 +306,7 @@ TEST_F(SceneFixture, StoppedAnimationRunsNothingAndTheNextDeltaAfterStartIsZero)
     h.step(2);
     EXPECT_TRUE(ran);
     ASSERT_EQ(dts.size(), 1u);  // the first frame after the restart has dt 0 and is skipped
-    EXPECT_FLOAT_EQ(dts[0], Harness::FRAME_DT);
+    EXPECT_FLOAT_EQ(dts[0], Harness::kFrameDt);
 }
 
 TEST_F(SceneFixture, ReplaceAllScenesLeavesTheNewSceneAlone) {
@@ -434,7 +434,7 @@ TEST_F(SceneFixture, PopWithTransitionFromTheBackKeyReturnsToTheSceneBeneath) {
     EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "a.onEnter", "b.onExit",
                                         "b.cleanup", "a.onEnterTransitionDidFinish"}),
               log);
-    EXPECT_EQ(a->getPosition(), Vec2::ZERO);
+    EXPECT_EQ(a->getPosition(), Vec2::kZero);
 }
 
 namespace {

@@ -291,7 +291,7 @@ TEST_F(DispatchFixture, KeysComeInPressReleasePairsAndFocusLossReleasesHeldKeys)
 
 TEST_F(DispatchFixture, CustomEventsByNameIncludingTheForegroundHook) {
     int foreground = 0, other = 0;
-    ed->addCustomEventListener(Director::EVENT_COME_TO_FOREGROUND, [&](EventCustom*) { ++foreground; });
+    ed->addCustomEventListener(Director::kEventComeToForeground, [&](EventCustom*) { ++foreground; });
     ed->addCustomEventListener("kAdsDismissed", [&](EventCustom* e) {
         EXPECT_EQ(e->getEventName(), "kAdsDismissed");
         ++other;

@@ -78,7 +78,7 @@ TEST_F(GLProgramHeadless, RecordsSourcesAndReportsForcedFailuresApart) {
 
 TEST_F(GLProgramHeadless, SharedStateKeepsUniformsWithoutAContext) {
     GLProgram* p = engine::GLProgramCache::getInstance()->getGLProgram(
-        GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        GLProgram::kShaderNamePositionTextureColorNoMvp);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getVertexSource(), GLProgram::getPositionTextureColorNoMVPVertexSource());
     auto* s = engine::GLProgramState::getOrCreateWithGLProgram(p);
@@ -107,7 +107,7 @@ TEST_F(GLProgramGL, CompileAndLinkFailuresHaveTheirOwnLogs) {
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(p->use());
         EXPECT_NE(p->getProgram(), 0u);
-        EXPECT_GE(p->getUniformLocation(GLProgram::UNIFORM_NAME_P_MATRIX), 0);
+        EXPECT_GE(p->getUniformLocation(GLProgram::kUniformNamePMatrix), 0);
     }
     {
         LogCapture cap;
@@ -137,14 +137,14 @@ TEST_F(GLProgramGL, RebuildInPlaceAfterContextLossKeepsTheObject) {
     ASSERT_NE(custom, nullptr);
     custom->retain();
     GLProgram* builtin = engine::GLProgramCache::getInstance()->getGLProgram(
-        GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        GLProgram::kShaderNamePositionTextureColorNoMvp);
     ASSERT_TRUE(builtin->use());
     auto* holderState = engine::GLProgramState::getOrCreateWithGLProgram(custom);
     holderState->setUniformFloat("blurRadius", 3.f);
 
     ASSERT_TRUE(gl.recreate());
     // The built-in program was rebuilt by the re-creation path: same object, live again.
-    EXPECT_EQ(engine::GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP),
+    EXPECT_EQ(engine::GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp),
               builtin);
     EXPECT_TRUE(builtin->use());
 

@@ -73,7 +73,7 @@ TEST(GLViewDesign, FixedHeightKeepsTheHeightAndRoundsTheWidthUp) {
         Size v = h.director()->getVisibleSize();
         EXPECT_EQ(v.width, c.visibleW) << c.frameW << "x" << c.frameH;
         EXPECT_EQ(v.height, c.designH) << c.frameW << "x" << c.frameH;
-        EXPECT_EQ(h.director()->getVisibleOrigin(), Vec2::ZERO);
+        EXPECT_EQ(h.director()->getVisibleOrigin(), Vec2::kZero);
         // Frame pixels with y down -> design units with y up.
         Vec2 p = h.view()->frameToDesign(0.f, c.frameH);
         expectNear(p, Vec2(0, 0), "bottom-left");
@@ -103,7 +103,7 @@ TEST(NodeGraph, ChildrenAreOrderedByZThenArrival) {
     EXPECT_EQ(parent->getChildByTag(42)->getTag(), 42);
     EXPECT_EQ(parent->getChildByName("named")->getName(), "named");
     EXPECT_EQ(parent->getChildByTag(7), nullptr);
-    EXPECT_EQ(Node::create()->getTag(), Node::INVALID_TAG);
+    EXPECT_EQ(Node::create()->getTag(), Node::kInvalidTag);
 }
 
 TEST(NodeGraph, TransformsFollowAnchorAndTheAnchorSwitch) {
@@ -175,7 +175,7 @@ TEST(NodeGraph, OpacityAndColourDoNotCascade) {
     parent->setOpacity(0);
     parent->setColor(Color3B(1, 2, 3));
     EXPECT_EQ(child->getOpacity(), 127);
-    EXPECT_EQ(child->getColor(), Color3B::WHITE);
+    EXPECT_EQ(child->getColor(), Color3B::kWhite);
 }
 
 TEST(NodeGraph, HooksOnAddingAndRemovingRunningChildren) {
@@ -242,9 +242,16 @@ TEST(MathMat4, InverseAndProductAgree) {
     Mat4 inv;
     ASSERT_TRUE(m.inverse(&inv));
     Mat4 id = m * inv;
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(id.m[i], Mat4::IDENTITY.m[i], 1e-5f) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(id.m[i], Mat4::kIdentity.m[i], 1e-5f) << i;
     EXPECT_FALSE(Mat4::scaling(0, 1).inverse(&inv));
     // Column-major: the translation sits in elements 12 and 13.
     EXPECT_EQ(Mat4::translation(3, 4).m[12], 3.f);
     expectNear(Mat4::translation(3, 4).transformPoint(Vec2(1, 1)), Vec2(4, 5), "translate");
+}
+
+TEST(MathMat4, EqualityComparesValuesNotBits) {
+    EXPECT_EQ(Mat4::translation(0.f, 0.f), Mat4::translation(-0.f, 0.f));
+    EXPECT_NE(Mat4::translation(1.f, 0.f), Mat4::translation(0.f, 0.f));
+    const Mat4 nan = Mat4::translation(std::nanf(""), 0.f);
+    EXPECT_NE(nan, nan);
 }

@@ -307,10 +307,10 @@ TEST_F(OffscreenScene, ContextLossReloadsProgramsAndTexturesBeforeTheForegroundE
     scene->addChild(s);
     expectPx(at(frame(), 29, 34), {255, 0, 0, 255});
     GLProgram* builtin =
-        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp);
     bool builtinLiveInEvent = false;
     int events = 0;
-    auto* listener = EventListenerCustom::create(Director::EVENT_COME_TO_FOREGROUND, [&](EventCustom*) {
+    auto* listener = EventListenerCustom::create(Director::kEventComeToForeground, [&](EventCustom*) {
         ++events;
         builtinLiveInEvent = builtin->use();
     });
@@ -526,7 +526,7 @@ TEST(RenderTextureMapping, TheDesignAreaLandsOnTheFractionalViewport) {
         RenderTexture* rt = RenderTexture::create(128, 128);
         ASSERT_NE(rt, nullptr);
         rt->setKeepMatrix(true);
-        rt->setVirtualViewport(Vec2::ZERO, c.design, c.pixels);
+        rt->setVirtualViewport(Vec2::kZero, c.design, c.pixels);
         Mat4 projection;
         int viewport[4];
         rt->targetMapping(projection, viewport);

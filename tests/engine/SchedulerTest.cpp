@@ -82,8 +82,8 @@ TEST_F(SchedulerFixture, IntervalRepeatAndDelay) {
         int expectedCalls;
     };
     const Case cases[] = {
-        {"every pass", 0.f, Scheduler::REPEAT_FOREVER, 0.f, 11, 10},
-        {"every 0.1 s", 0.1f, Scheduler::REPEAT_FOREVER, 0.f, 1 + 60, 10},
+        {"every pass", 0.f, Scheduler::kRepeatForever, 0.f, 11, 10},
+        {"every 0.1 s", 0.1f, Scheduler::kRepeatForever, 0.f, 1 + 60, 10},
         {"once (repeat 0)", 0.f, 0, 0.f, 10, 1},
         {"three times", 0.f, 2, 0.f, 10, 3},
         {"after 0.5 s, once", 0.f, 0, 0.5f, 1 + 29, 0},
@@ -177,6 +177,7 @@ TEST(SchedulerThreads, FunctionsFromManyThreadsAllRunInEachThreadsOrder) {
     constexpr int kEach = 200;
     std::vector<std::vector<int>> seen(kThreads);  // main thread only
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([s, t, &seen] {
             for (int i = 0; i < kEach; ++i) {

@@ -37,7 +37,7 @@ TEST_F(SpriteHeadless, CreationPathsAndTheirFailures) {
     EXPECT_EQ(s->getContentSize(), Size(4, 3));
     EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_EQ(s->getGLProgram(),
-              GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+              GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp));
     EXPECT_EQ(Sprite::createWithTexture(nullptr), nullptr);
     EXPECT_EQ(Sprite::createWithSpriteFrameName("nowhere.png"), nullptr);
     EXPECT_EQ(Sprite::create("nowhere.png"), nullptr);
@@ -51,20 +51,20 @@ TEST_F(SpriteHeadless, CreationPathsAndTheirFailures) {
     EXPECT_EQ(f->getContentSize(), Size(3, 2));
 
     // Texture coordinates: the rect from the top-left, flips swap them.
-    V3F_C4B_T2F_Quad q = s->makeQuad(Mat4::IDENTITY);
+    V3F_C4B_T2F_Quad q = s->makeQuad(Mat4::kIdentity);
     EXPECT_FLOAT_EQ(q.tl.u, 2.f / 12);
     EXPECT_FLOAT_EQ(q.tl.v, 1.f / 6);
     EXPECT_FLOAT_EQ(q.br.u, 6.f / 12);
     EXPECT_FLOAT_EQ(q.br.v, 4.f / 6);
     s->setFlippedX(true);
     s->setFlippedY(true);
-    q = s->makeQuad(Mat4::IDENTITY);
+    q = s->makeQuad(Mat4::kIdentity);
     EXPECT_FLOAT_EQ(q.tl.u, 6.f / 12);
     EXPECT_FLOAT_EQ(q.tl.v, 4.f / 6);
     // Colour x opacity, premultiplied.
     s->setColor(Color3B(255, 128, 0));
     s->setOpacity(51);
-    q = s->makeQuad(Mat4::IDENTITY);
+    q = s->makeQuad(Mat4::kIdentity);
     EXPECT_EQ(q.bl.r, 51);
     EXPECT_EQ(q.bl.g, 26);
     EXPECT_EQ(q.bl.b, 0);
@@ -93,16 +93,16 @@ TEST_F(SpriteHeadless, ProgramStateIsSharedPerProgramAndKeepsItsProgram) {
 
 TEST_F(SpriteHeadless, NineSliceInsetsAndShrinking) {
     SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(0, 0, 9, 6)), "p.png");
-    Scale9Sprite* z = Scale9Sprite::createWithSpriteFrameName("p.png", Rect::ZERO);
+    Scale9Sprite* z = Scale9Sprite::createWithSpriteFrameName("p.png", Rect::kZero);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->getCapInsets(), Rect(3, 2, 3, 2));  // the middle third
     EXPECT_EQ(z->getContentSize(), Size(9, 6));
-    EXPECT_EQ(Scale9Sprite::createWithSpriteFrameName("missing.png", Rect::ZERO), nullptr);
+    EXPECT_EQ(Scale9Sprite::createWithSpriteFrameName("missing.png", Rect::kZero), nullptr);
 
     Scale9Sprite* s = Scale9Sprite::createWithSpriteFrameName("p.png", Rect(2, 1, 5, 4));
     s->setPreferredSize(Size(30, 20));
     V3F_C4B_T2F_Quad quads[9];
-    ASSERT_EQ(s->buildQuads(Mat4::IDENTITY, quads), 9u);
+    ASSERT_EQ(s->buildQuads(Mat4::kIdentity, quads), 9u);
     // Row 0 is the top: the top-left corner keeps 2 x 1 pixels.
     EXPECT_FLOAT_EQ(quads[0].tl.x, 0);
     EXPECT_FLOAT_EQ(quads[0].tr.x, 2);
@@ -113,7 +113,7 @@ TEST_F(SpriteHeadless, NineSliceInsetsAndShrinking) {
     EXPECT_FLOAT_EQ(quads[4].br.x, 28);
     // Smaller than the two caps: the caps shrink in proportion and the centre goes.
     s->setContentSize(Size(2, 5));
-    std::size_t n = s->buildQuads(Mat4::IDENTITY, quads);
+    std::size_t n = s->buildQuads(Mat4::kIdentity, quads);
     EXPECT_EQ(n, 6u);
     EXPECT_FLOAT_EQ(quads[0].tr.x, 2.f * 2 / 4);
 }
@@ -138,7 +138,7 @@ TEST_F(SpriteHeadless, NineSliceInsetsAtAndBeyondTheFrameEdges) {
         EXPECT_EQ(s->getCapInsets(), c.used) << c.insets.origin.x << "," << c.insets.origin.y;
         s->setContentSize(Size(30, 20));
         V3F_C4B_T2F_Quad quads[9];
-        std::size_t n = s->buildQuads(Mat4::IDENTITY, quads);
+        std::size_t n = s->buildQuads(Mat4::kIdentity, quads);
         float area = 0;
         for (std::size_t i = 0; i < n; ++i) {
             area += (quads[i].br.x - quads[i].bl.x) * (quads[i].tl.y - quads[i].bl.y);

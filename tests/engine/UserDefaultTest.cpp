@@ -75,8 +75,8 @@ TEST(UserDefault, FlushedValuesSurviveARestartAndUnflushedOnesDoNot) {
 TEST(UserDefault, LivesInTheWritableDirectoryUnderANameNoDownloadCanTake) {
     testing_support::TempDir dir;
     std::string path = UserDefault::getInstance()->getFilePath();
-    EXPECT_EQ(path, dir.path() + UserDefault::FILE_NAME);
-    EXPECT_EQ(UserDefault::FILE_NAME[0], '.');
+    EXPECT_EQ(path, dir.path() + UserDefault::kFileName);
+    EXPECT_EQ(UserDefault::kFileName[0], '.');
     UserDefault::getInstance()->setBoolForKey("a", true);
     UserDefault::getInstance()->flush();
     EXPECT_FALSE(FileUtils::getInstance()->getValueMapFromFile(path).empty());
@@ -132,6 +132,7 @@ TEST(UserDefaultThreads, ConcurrentWritesReadsAndFlushesLoseNothing) {
     UserDefault* store = UserDefault::getInstance();
     const int kThreads = 4, kKeys = 50;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([store, t] {
             for (int i = 0; i < kKeys; ++i) {

@@ -187,7 +187,7 @@ TEST_F(WidgetFixture, LabelItemGrowsWhilePressedAndSpriteItemPassesOpacityToItsI
     auto* sprite = button("s", Vec2(400, 400));
     scene->addChild(Menu::create(label, sprite));
     h.touchDown(0, Vec2(100, 100), true);
-    EXPECT_FLOAT_EQ(label->getScale(), MenuItemLabel::PRESSED_SCALE);
+    EXPECT_FLOAT_EQ(label->getScale(), MenuItemLabel::kPressedScale);
     h.touchUp(0, Vec2(100, 100), true);
     EXPECT_FLOAT_EQ(label->getScale(), 1.f);
     EXPECT_EQ(log, (std::vector<std::string>{"label"}));
@@ -233,7 +233,7 @@ TEST_F(StripFixture, ChildrenGoIntoTheContainerWhoseSizeIsTheContentSize) {
     EXPECT_EQ(view->getContentSize(), Size(1056, 290));
     EXPECT_EQ(view->getViewSize(), Size(720, 290));
     EXPECT_EQ(view->minContainerOffset(), Vec2(-336, 0));
-    EXPECT_EQ(view->maxContainerOffset(), Vec2::ZERO);
+    EXPECT_EQ(view->maxContainerOffset(), Vec2::kZero);
     view->setContentOffset(Vec2(-1000, 5));  // stored as given
     EXPECT_EQ(view->getContentOffset(), Vec2(-1000, 5));
     view->removeChild(child);
@@ -249,15 +249,15 @@ TEST_F(StripFixture, DragMovesTheAllowedAxisWithinTheLimits) {
 
     view->setContentOffset(Vec2(-100, 0));
     drag(1, Vec2(100, 200), Vec2(700, 200), 6);
-    EXPECT_EQ(view->getContentOffset(), Vec2::ZERO);
+    EXPECT_EQ(view->getContentOffset(), Vec2::kZero);
     drag(2, Vec2(700, 200), Vec2(10, 200), 2);
     drag(3, Vec2(700, 200), Vec2(10, 200), 2);
     EXPECT_EQ(view->getContentOffset(), Vec2(-336, 0));
 
     // Outside the view rectangle nothing moves.
-    view->setContentOffset(Vec2::ZERO);
+    view->setContentOffset(Vec2::kZero);
     drag(4, Vec2(600, 50), Vec2(100, 50), 2);
-    EXPECT_EQ(view->getContentOffset(), Vec2::ZERO);
+    EXPECT_EQ(view->getContentOffset(), Vec2::kZero);
 }
 
 TEST_F(StripFixture, ReleasedFastItCoastsToAStopWithoutPassingTheEnd) {
@@ -278,7 +278,7 @@ TEST_F(StripFixture, ReleasedFastItCoastsToAStopWithoutPassingTheEnd) {
 TEST_F(StripFixture, AContainerSmallerThanTheViewDoesNotMove) {
     view->setContentSize(Size(400, 290));
     drag(0, Vec2(300, 200), Vec2(100, 200), 2);
-    EXPECT_EQ(view->getContentOffset(), Vec2::ZERO);
+    EXPECT_EQ(view->getContentOffset(), Vec2::kZero);
 }
 
 TEST_F(StripFixture, ListenersBoundToTheViewLaterRunFirstAndBothGetTheTouch) {
@@ -353,7 +353,7 @@ TEST_F(PagesFixture, ScrollToPageClampsAndFiresNoEvent) {
     pages->scrollToPage(-4, 0.3f);
     EXPECT_EQ(pages->getCurrentPageIndex(), 0);
     h.step(20);
-    EXPECT_EQ(pages->getInnerContainer()->getPosition(), Vec2::ZERO);
+    EXPECT_EQ(pages->getInnerContainer()->getPosition(), Vec2::kZero);
     EXPECT_TRUE(events.empty());
 }
 
@@ -374,7 +374,7 @@ TEST_F(PagesFixture, ASwipePastTheThresholdTurnsOnePageAndReportsIt) {
     drag(3, Vec2(100, 500), Vec2(600, 500), 4);  // already first: stays
     EXPECT_EQ(events, (std::vector<int>{1, 0}));
     h.step(30);
-    EXPECT_EQ(pages->getInnerContainer()->getPosition(), Vec2::ZERO);
+    EXPECT_EQ(pages->getInnerContainer()->getPosition(), Vec2::kZero);
 }
 
 TEST_F(PagesFixture, WhatThePagesHoldGetsTheSameTouches) {

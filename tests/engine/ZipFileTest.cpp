@@ -49,10 +49,11 @@ protected:
         std::string src = quote(dir.file("src"));
         ASSERT_EQ(sh("cd " + src + " && TZ=UTC touch -d '2021-03-04 05:06:08' text.txt random.bin"
                      " empty.txt"), 0);
+        const std::string inSrc = "cd " + src + " && TZ=UTC ";
         for (const Archive& a : kArchives) {
             std::string cmd = a.command;
             cmd.replace(cmd.find("%P"), 2, quote(kPassword));
-            ASSERT_EQ(sh("cd " + src + " && TZ=UTC " + cmd), 0) << cmd;
+            ASSERT_EQ(sh(inSrc + cmd), 0) << cmd;
         }
         ASSERT_EQ(sh("cd " + src + " && TZ=UTC zip -q -X ../plain.zip text.txt empty.txt"), 0);
         ASSERT_EQ(sh(quote(pkgtool()) + " build " + src + " " + quote(dir.file("pkgtool.zip")) +

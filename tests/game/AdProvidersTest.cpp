@@ -347,7 +347,7 @@ TEST(AdProvidersAtLaunch, BothProvidersAreCreatedBeforeTheAnalyticsService) {
         return new FakeAnalytics();
     });
     testing_support::TempDir dir;
-    engine::test::Harness harness(engine::Size(1080, 1920), engine::Size::ZERO);
+    engine::test::Harness harness(engine::Size(1080, 1920), engine::Size::kZero);
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_EQ((std::vector<std::string>{"GooglePlayAds", "UnityAds", "GoogleAnalyticsPlugin"}), loaded);

@@ -39,7 +39,7 @@ TEST(AppDelegate, LaunchSetsTheDesignSizeByScreenStyle) {
         {828, 1792, 721, 1559},  // notched whatever the aspect; the width follows the frame
     };
     for (const Case& c : cases) {
-        Harness h(Size(c.w, c.h), Size::ZERO);
+        Harness h(Size(c.w, c.h), Size::kZero);
         AppDelegate app;
         EXPECT_TRUE(app.applicationDidFinishLaunching());
         Size visible = h.director()->getVisibleSize();
@@ -50,7 +50,7 @@ TEST(AppDelegate, LaunchSetsTheDesignSizeByScreenStyle) {
 }
 
 TEST(AppDelegate, FirstSceneRunsAtTheEndOfFrameOne) {
-    Harness h(Size(1080, 1920), Size::ZERO);
+    Harness h(Size(1080, 1920), Size::kZero);
     AppDelegate app;
     app.applicationDidFinishLaunching();
     EXPECT_EQ(h.director()->getRunningScene(), nullptr);
@@ -123,7 +123,7 @@ TEST(AppDelegate, BackgroundPausesThePlayScreenUnderAPopupAndForegroundResumesIt
 }
 
 TEST(AppInit, CreatesTheGameServiceClientInTheFirstFrame) {
-    Harness h(Size(1080, 1920), Size::ZERO);
+    Harness h(Size(1080, 1920), Size::kZero);
     auto& service = gpg::LocalService::get();
     CapturedLog log;
     appInit(nullptr, nullptr);
@@ -223,6 +223,7 @@ TEST(FrameNatives, MainLoopRunsSchedulerOnlyFramesAndRenderRunsFullOnes) {
 }
 
 TEST(FrameNatives, LifecycleForwardsOnLinuxTakeNullEnvAndOpaqueHandles) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): an opaque handle, never dereferenced
     auto* activity = reinterpret_cast<jobject>(uintptr_t{0x1234});
     JNI_NAME(AppActivity, nativeOnActivityCreated)(nullptr, nullptr, activity, nullptr);
     JNI_NAME(AppActivity, nativeOnActivityResult)(nullptr, nullptr, activity, 7, 8, nullptr);
@@ -237,7 +238,7 @@ TEST(FrameNatives, LifecycleForwardsOnLinuxTakeNullEnvAndOpaqueHandles) {
 // The app tells the store's failed writes: once a scene runs, on it, with the "save_failed" popup.
 TEST(AppDelegate, TheLaunchShowsAFailedWriteOnTheRunningScene) {
     testing_support::TempDir dir;
-    Harness h(Size(1080, 1920), Size::ZERO);
+    Harness h(Size(1080, 1920), Size::kZero);
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     auto* files = engine::FileUtils::getInstance();
@@ -261,7 +262,7 @@ TEST(AppDelegate, LaunchRemovesTheTemporariesAKillLeft) {
     ASSERT_TRUE(files->writeStringToFile("half", dir.file(".download-items.json.Zx9Yw8")));
     ASSERT_TRUE(files->writeStringToFile("<plist/>", dir.file("animals.plist")));
     ASSERT_TRUE(files->writeStringToFile("{}", dir.file("items.json")));
-    Harness h(Size(1080, 1920), Size::ZERO);
+    Harness h(Size(1080, 1920), Size::kZero);
     AppDelegate app;
     EXPECT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_FALSE(files->isFileExist(dir.file("animals.plist.tmp-q1W2e3")));

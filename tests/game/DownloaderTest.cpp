@@ -37,8 +37,8 @@ using testing_support::TestServer;
 
 namespace {
 
-constexpr time_t SERVER_TIME = 1500000000;  // Fri, 14 Jul 2017 02:40:00 GMT
-constexpr time_t STORED_TIME = 1234567890;
+constexpr time_t kServerTime = 1500000000;  // Fri, 14 Jul 2017 02:40:00 GMT
+constexpr time_t kStoredTime = 1234567890;
 
 void writeFile(const std::string& path, const std::string& content, time_t mtime = 0) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -104,7 +104,7 @@ struct DownloaderFixture : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(server.isRunning()); }
 
     Downloader::Callback recordInto(Result& r) {
-        return [this, &r](bool ok, std::shared_ptr<Downloader::Response> response) {
+        return [this, &r](bool ok, const std::shared_ptr<Downloader::Response>& response) {
             r.done = true;
             r.ok = ok;
             r.status = response->status;
@@ -172,20 +172,20 @@ struct DownloaderFixture : ::testing::Test {
 using DownloaderThreads = DownloaderFixture;
 
 TEST_F(DownloaderThreads, FirstDownloadStoresTheBodyWithTheServerTime) {
-    writeFile(serverRoot.file("pulo/items.json"), "{\"items\": []}", SERVER_TIME);
+    writeFile(serverRoot.file("pulo/items.json"), "{\"items\": []}", kServerTime);
     Result r = fetch(server.url("/pulo/items.json"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.path, writable.file("items.json"));
     EXPECT_EQ(readFile(writable.file("items.json")), "{\"items\": []}");
-    EXPECT_EQ(mtimeOf(writable.file("items.json")), SERVER_TIME);
+    EXPECT_EQ(mtimeOf(writable.file("items.json")), kServerTime);
     EXPECT_TRUE(r.wroteFile);
     EXPECT_EQ(ifModifiedSinceSent("/pulo/items.json"), std::vector<std::string>{""});
     EXPECT_TRUE(strayFiles({"items.json"}).empty());
 }
 
 TEST_F(DownloaderThreads, UnchangedFileIsRevalidatedWith304AndKept) {
-    writeFile(serverRoot.file("data.bin"), "payload", SERVER_TIME);
+    writeFile(serverRoot.file("data.bin"), "payload", kServerTime);
     ASSERT_TRUE(fetch(server.url("/data.bin")).ok);
     Result r = fetch(server.url("/data.bin"));
     EXPECT_TRUE(r.ok);
@@ -193,20 +193,20 @@ TEST_F(DownloaderThreads, UnchangedFileIsRevalidatedWith304AndKept) {
     EXPECT_FALSE(r.wroteFile);
     EXPECT_EQ(r.path, writable.file("data.bin"));
     EXPECT_EQ(readFile(writable.file("data.bin")), "payload");
-    EXPECT_EQ(mtimeOf(writable.file("data.bin")), SERVER_TIME);
+    EXPECT_EQ(mtimeOf(writable.file("data.bin")), kServerTime);
     std::vector<std::string> expected = {"", "Fri, 14 Jul 2017 02:40:00 GMT"};
     EXPECT_EQ(ifModifiedSinceSent("/data.bin"), expected);
 }
 
 TEST_F(DownloaderThreads, ChangedFileReplacesTheStoredCopy) {
-    writeFile(serverRoot.file("data.bin"), "old", SERVER_TIME);
+    writeFile(serverRoot.file("data.bin"), "old", kServerTime);
     ASSERT_TRUE(fetch(server.url("/data.bin")).ok);
-    writeFile(serverRoot.file("data.bin"), "newer body", SERVER_TIME + 60);
+    writeFile(serverRoot.file("data.bin"), "newer body", kServerTime + 60);
     Result r = fetch(server.url("/data.bin"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(readFile(writable.file("data.bin")), "newer body");
-    EXPECT_EQ(mtimeOf(writable.file("data.bin")), SERVER_TIME + 60);
+    EXPECT_EQ(mtimeOf(writable.file("data.bin")), kServerTime + 60);
 }
 
 // A picture shown again after its file was downloaded anew is the new one; a 304 keeps the cached one.
@@ -220,7 +220,7 @@ TEST_F(DownloaderThreads, AReplacedFileDropsItsCachedTexture) {
     engine::TextureCache* cache = engine::TextureCache::getInstance();
     const std::string stored = writable.file("banner.png");
     png(serverRoot.file("banner.png"), 2);
-    writeFile(serverRoot.file("banner.png"), readFile(serverRoot.file("banner.png")), SERVER_TIME);
+    writeFile(serverRoot.file("banner.png"), readFile(serverRoot.file("banner.png")), kServerTime);
     ASSERT_TRUE(fetch(server.url("/banner.png")).ok);
     engine::Texture2D* old = cache->addImage(stored);
     ASSERT_NE(nullptr, old);
@@ -230,7 +230,7 @@ TEST_F(DownloaderThreads, AReplacedFileDropsItsCachedTexture) {
     EXPECT_EQ(old, cache->getTextureForKey(stored));
 
     png(serverRoot.file("banner.png"), 4);
-    writeFile(serverRoot.file("banner.png"), readFile(serverRoot.file("banner.png")), SERVER_TIME + 60);
+    writeFile(serverRoot.file("banner.png"), readFile(serverRoot.file("banner.png")), kServerTime + 60);
     ASSERT_EQ(200, fetch(server.url("/banner.png")).status);
     EXPECT_EQ(nullptr, cache->getTextureForKey(stored));
     engine::Texture2D* now = cache->addImage(stored);
@@ -240,11 +240,11 @@ TEST_F(DownloaderThreads, AReplacedFileDropsItsCachedTexture) {
 }
 
 TEST_F(DownloaderThreads, WithoutLastModifiedTheLocalTimeIsSentNextTime) {
-    writeFile(serverRoot.file("data.bin"), "x", SERVER_TIME);
+    writeFile(serverRoot.file("data.bin"), "x", kServerTime);
     ASSERT_TRUE(fetch(server.url("/fault/nolastmod/data.bin")).ok);
     time_t local = mtimeOf(writable.file("data.bin"));
-    EXPECT_NE(local, SERVER_TIME);
-    EXPECT_GT(local, SERVER_TIME);
+    EXPECT_NE(local, kServerTime);
+    EXPECT_GT(local, kServerTime);
     fetch(server.url("/fault/nolastmod/data.bin"));
     auto sent = ifModifiedSinceSent("/fault/nolastmod/data.bin");
     ASSERT_EQ(sent.size(), 2u);
@@ -261,16 +261,16 @@ TEST_F(DownloaderThreads, EveryFaultLeavesTheStoredCopyIntact) {
     const Case cases[] = {
         {"404", 404}, {"500", 500}, {"cut", 0}, {"reset", 0}, {"redirect", 302}, {"hugelen", 0},
     };
-    writeFile(serverRoot.file("data.bin"), "server copy", SERVER_TIME);
+    writeFile(serverRoot.file("data.bin"), "server copy", kServerTime);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+        writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
         Result r = fetch(server.url(std::string("/fault/") + c.kind + "/data.bin"));
         EXPECT_TRUE(r.done);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
-        EXPECT_EQ(mtimeOf(writable.file("data.bin")), STORED_TIME);
+        EXPECT_EQ(mtimeOf(writable.file("data.bin")), kStoredTime);
         EXPECT_TRUE(strayFiles({"data.bin"}).empty());
     }
 }
@@ -290,13 +290,13 @@ TEST_F(DownloaderThreads, StallPastTheTimeOutFailsAndKeepsTheCopy) {
     Downloader::setTimeout(std::chrono::milliseconds(300));
     for (const char* kind : {"stall", "stallmid"}) {
         SCOPED_TRACE(kind);
-        writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+        writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
         CapturedLog log;
         Result r = fetch(server.url(std::string("/fault/") + kind + "/data.bin"));
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
-        EXPECT_EQ(mtimeOf(writable.file("data.bin")), STORED_TIME);
+        EXPECT_EQ(mtimeOf(writable.file("data.bin")), kStoredTime);
         EXPECT_TRUE(strayFiles({"data.bin"}).empty());
         bool timeoutLogged = false;
         for (auto& l : log.lines()) timeoutLogged = timeoutLogged || l.rfind("cURL error(28)", 0) == 0;
@@ -308,7 +308,7 @@ TEST_F(DownloaderThreads, StallPastTheTimeOutFailsAndKeepsTheCopy) {
 TEST_F(DownloaderThreads, SlowButSteadyTransfersLongerThanTheTimeOutComplete) {
     const auto timeout = Downloader::getTimeout();
     Downloader::setTimeout(std::chrono::milliseconds(1000));
-    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
     Result r = fetch(server.url("/fault/trickle-3000/data.bin"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(readFile(writable.file("data.bin")), "slow but steady body");
@@ -331,7 +331,7 @@ TEST_F(DownloaderThreads, NotModifiedWithoutAStoredCopyFails) {
     EXPECT_EQ(ifModifiedSinceSent("/fault/304/data.bin"), std::vector<std::string>{""});
     EXPECT_TRUE(strayFiles({}).empty());
 
-    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
     r = fetch(server.url("/fault/304/data.bin"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(readFile(writable.file("data.bin")), "stored copy");
@@ -344,12 +344,12 @@ TEST_F(DownloaderThreads, BodiesPastTheirSizeFailAndKeepTheStoredCopy) {
     for (const char* name : {"items.json", "icon.png", "pkg_big.pkg"}) {
         SCOPED_TRACE(name);
         stored.push_back(name);
-        writeFile(writable.file(name), "stored copy", STORED_TIME);
+        writeFile(writable.file(name), "stored copy", kStoredTime);
         CapturedLog log;
         Result r = fetch(server.url(std::string("/fault/endless/") + name));
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(readFile(writable.file(name)) == "stored copy");  // no megabytes in a failure
-        EXPECT_EQ(mtimeOf(writable.file(name)), STORED_TIME);
+        EXPECT_EQ(mtimeOf(writable.file(name)), kStoredTime);
         EXPECT_TRUE(strayFiles(stored).empty());
         EXPECT_TRUE(log.contains(std::string("download too large: ") + writable.file(name)));
 
@@ -376,10 +376,10 @@ TEST_F(DownloaderThreads, BodiesTheDiskCannotHoldAreRefusedBeforeAByte) {
     SmallDisk disk("1m");
     if (!disk.mounted) GTEST_SKIP() << "a small tmpfs needs root";
     engine::FileUtils::getInstance()->setWritablePath(disk.dir.path());
-    writeFile(serverRoot.file("small.png"), "small picture", SERVER_TIME);
-    writeFile(serverRoot.file("big.png"), std::string(2 << 20, 'b'), SERVER_TIME);
-    writeFile(serverRoot.file("items.json"), "{}", SERVER_TIME);
-    writeFile(disk.dir.file("big.png"), "stored copy", STORED_TIME);
+    writeFile(serverRoot.file("small.png"), "small picture", kServerTime);
+    writeFile(serverRoot.file("big.png"), std::string(2 << 20, 'b'), kServerTime);
+    writeFile(serverRoot.file("items.json"), "{}", kServerTime);
+    writeFile(disk.dir.file("big.png"), "stored copy", kStoredTime);
     struct Case {
         const char* url;
         const char* name;
@@ -406,7 +406,7 @@ TEST_F(DownloaderThreads, BodiesTheDiskCannotHoldAreRefusedBeforeAByte) {
 }
 
 TEST_F(DownloaderThreads, EmptyComplete200GivesAnEmptyFile) {
-    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
     Result r = fetch(server.url("/fault/empty/data.bin"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.status, 200);
@@ -433,7 +433,7 @@ TEST_F(DownloaderThreads, UnsafeNamesFailWithoutARequest) {
 }
 
 TEST_F(DownloaderThreads, DirectoryIsNoStoredCopy) {
-    writeFile(serverRoot.file("data.bin"), "server copy", SERVER_TIME);
+    writeFile(serverRoot.file("data.bin"), "server copy", kServerTime);
     std::filesystem::create_directories(writable.file("data.bin/inner"));
     Result r = fetch(server.url("/data.bin"));
     EXPECT_FALSE(r.ok);
@@ -445,9 +445,9 @@ TEST_F(DownloaderThreads, DirectoryIsNoStoredCopy) {
 TEST_F(DownloaderThreads, ConcurrentDownloadsOfOneUrlLeaveOneWholeFile) {
     std::string big;
     for (int i = 0; i < 200000; ++i) big += static_cast<char>('a' + i % 26);
-    writeFile(serverRoot.file("big.pkg"), big, SERVER_TIME);
-    constexpr int N = 8;
-    std::vector<Result> results(N);
+    writeFile(serverRoot.file("big.pkg"), big, kServerTime);
+    constexpr int kRequests = 8;
+    std::vector<Result> results(kRequests);
     for (auto& r : results) d->download(server.url("/big.pkg"), recordInto(r));
     ASSERT_TRUE(stepUntil([&] {
         for (auto& r : results)
@@ -464,12 +464,12 @@ TEST_F(DownloaderThreads, ConcurrentDownloadsOfOneUrlLeaveOneWholeFile) {
     }
     EXPECT_GE(fresh, 1);
     EXPECT_EQ(readFile(writable.file("big.pkg")), big);
-    EXPECT_EQ(mtimeOf(writable.file("big.pkg")), SERVER_TIME);
+    EXPECT_EQ(mtimeOf(writable.file("big.pkg")), kServerTime);
     EXPECT_TRUE(strayFiles({"big.pkg"}).empty());
 }
 
 TEST_F(DownloaderThreads, CallbacksRunOnTheMainThreadInFinishingOrder) {
-    for (const char* n : {"a.png", "b.png", "c.png"}) writeFile(serverRoot.file(n), n, SERVER_TIME);
+    for (const char* n : {"a.png", "b.png", "c.png"}) writeFile(serverRoot.file(n), n, kServerTime);
     std::vector<std::string> order;
     std::vector<Result> results(3);
     unsigned int startFrame = h.director()->getTotalFrames();
@@ -477,10 +477,11 @@ TEST_F(DownloaderThreads, CallbacksRunOnTheMainThreadInFinishingOrder) {
                           "/fault/delay-800/c.png"};
     for (int i = 0; i < 3; ++i) {
         auto record = recordInto(results[i]);
-        d->download(server.url(urls[i]), [&order, record](bool ok, std::shared_ptr<Downloader::Response> r) {
-            order.push_back(PackageName::lastPathSegment(r->path));
-            record(ok, r);
-        });
+        d->download(server.url(urls[i]),
+                    [&order, record](bool ok, const std::shared_ptr<Downloader::Response>& r) {
+                        order.push_back(PackageName::lastPathSegment(r->path));
+                        record(ok, r);
+                    });
     }
     EXPECT_TRUE(order.empty());  // never delivered from inside download()
     ASSERT_TRUE(stepUntil([&] { return order.size() == 3 && d->getThreadCount() == 0; }));
@@ -495,11 +496,11 @@ TEST_F(DownloaderThreads, CallbacksRunOnTheMainThreadInFinishingOrder) {
 }
 
 TEST_F(DownloaderThreads, CallbackMayStartAnotherDownload) {
-    writeFile(serverRoot.file("one.json"), "1", SERVER_TIME);
-    writeFile(serverRoot.file("two.json"), "2", SERVER_TIME);
+    writeFile(serverRoot.file("one.json"), "1", kServerTime);
+    writeFile(serverRoot.file("two.json"), "2", kServerTime);
     Result second;
     bool firstOk = false;
-    d->download(server.url("/one.json"), [&](bool ok, std::shared_ptr<Downloader::Response>) {
+    d->download(server.url("/one.json"), [&](bool ok, const std::shared_ptr<Downloader::Response>&) {
         firstOk = ok;
         d->download(server.url("/two.json"), recordInto(second));
     });
@@ -510,7 +511,7 @@ TEST_F(DownloaderThreads, CallbackMayStartAnotherDownload) {
 }
 
 TEST_F(DownloaderThreads, DeliveryLoopStopsWhenIdleAndRestarts) {
-    writeFile(serverRoot.file("x.json"), "x", SERVER_TIME);
+    writeFile(serverRoot.file("x.json"), "x", kServerTime);
     auto* scheduler = h.director()->getScheduler();
     EXPECT_FALSE(scheduler->isScheduled("Downloader::messageLoop", d));
     Result r;
@@ -563,7 +564,7 @@ TEST_F(DownloaderThreads, RefusedConnectionFailsWithStatusZero) {
         TestServer gone(serverRoot.path());
         url = gone.url("/data.bin");
     }  // stopped: its port now refuses
-    writeFile(writable.file("data.bin"), "stored copy", STORED_TIME);
+    writeFile(writable.file("data.bin"), "stored copy", kStoredTime);
     Result r = fetch(url);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, 0);

@@ -80,7 +80,7 @@ TEST(GameScenePixel, APaintedFifteenBoardMatchesTheReference) {
     EXPECT_NEAR(41, bg.g, 2);
     EXPECT_NEAR(50, bg.b, 2);
     const BoardGeometry& g = game->getGeometry();
-    engine::Vec2 origin = game->getGridLayer()->convertToWorldSpace(engine::Vec2::ZERO);
+    engine::Vec2 origin = game->getGridLayer()->convertToWorldSpace(engine::Vec2::kZero);
     const Px line = at(rgba, origin.x + g.pitch() - g.lineWidth() / 2, origin.y + g.metrics().cell / 2);
     EXPECT_NEAR(65, line.r, 3);
     EXPECT_NEAR(91, line.g, 3);

@@ -71,6 +71,7 @@ std::vector<std::pair<int, int>> postFromThreads(Harness& h, int threads, int n)
     h.step();
     std::vector<std::pair<int, int>> ran;  // main thread only
     std::vector<std::thread> posters;
+    posters.reserve(threads);
     for (int t = 0; t < threads; ++t)
         posters.emplace_back([q, &ran, t, n] {
             for (int i = 0; i < n; ++i) q->runOnMainThread([&ran, t, i] { ran.emplace_back(t, i); });

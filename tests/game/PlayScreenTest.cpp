@@ -458,7 +458,7 @@ TEST_F(PlayScreenTest, AutoRepeatFollowsThePadDelay) {
         usePad(setting);
         ASSERT_NE(nullptr, openCat());
         const float delay = game->getPadDelay();
-        const int firstFrames = static_cast<int>(delay * 60 + 0.5f);
+        const int firstFrames = static_cast<int>(std::lround(delay * 60));
         harness.keyPress(Key::KEY_RIGHT_ARROW);
         harness.step();
         EXPECT_EQ((BoardGeometry::Cell{0, 0}), game->getCursor()) << "the first press lands on the top-left";

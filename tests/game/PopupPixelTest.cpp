@@ -25,8 +25,8 @@ using namespace engine;
 
 namespace {
 
-constexpr int FW = 360;  // frame pixels: the 720 x 1280 design at half scale
-constexpr int FH = 640;
+constexpr int kFrameWidth = 360;  // frame pixels: the 720 x 1280 design at half scale
+constexpr int kFrameHeight = 640;
 
 struct Px {
     int r, g, b;
@@ -43,7 +43,7 @@ public:
 class PopupPixels : public ::testing::Test {
 protected:
     void SetUp() override {
-        view = OffscreenGLView::create("Pulo", FW, FH);
+        view = OffscreenGLView::create("Pulo", kFrameWidth, kFrameHeight);
         if (!view) GTEST_SKIP() << "no EGL device on this machine";
         view->setDesignResolutionSize(720, 1280, GLView::ResolutionPolicy::FIXED_HEIGHT);
         harness.director()->setOpenGLView(view);
@@ -56,7 +56,7 @@ protected:
     }
     // Frame pixel (x, y) from the bottom-left.
     static Px at(const std::vector<unsigned char>& rgba, int x, int y) {
-        const unsigned char* p = &rgba[((FH - 1 - y) * FW + x) * 4];
+        const unsigned char* p = &rgba[((kFrameHeight - 1 - y) * kFrameWidth + x) * 4];
         return {p[0], p[1], p[2]};
     }
     // The largest step between neighbours along a row, per channel.
@@ -87,7 +87,7 @@ TEST_F(PopupPixels, TextPopupOverTheBlurredScreen) {
     ASSERT_TRUE(harness.runScene(scene));
     const std::vector<unsigned char> before = frame();
     // The screen itself: sharp full-contrast edges.
-    EXPECT_GE(sharpestStep(before, 600, 0, FW - 1), 200);
+    EXPECT_GE(sharpestStep(before, 600, 0, kFrameWidth - 1), 200);
 
     Popup* p =
         Popup::createWithText("The background is the screen, blurred.", "Popup", PopupButtons::OK_CANCEL);
@@ -101,10 +101,10 @@ TEST_F(PopupPixels, TextPopupOverTheBlurredScreen) {
     // bars still show as a soft brighter and darker wave, and the average colour stays the screen's.
     for (int y : {560, 600, 630}) {
         SCOPED_TRACE(y);
-        EXPECT_LE(sharpestStep(after, y, 0, FW - 1), 40);
+        EXPECT_LE(sharpestStep(after, y, 0, kFrameWidth - 1), 40);
         int lo = 255, hi = 0;
         long sumR = 0, sumB = 0;
-        for (int x = 0; x < FW; ++x) {
+        for (int x = 0; x < kFrameWidth; ++x) {
             const Px px = at(after, x, y);
             lo = std::min(lo, px.r);
             hi = std::max(hi, px.r);
@@ -114,12 +114,12 @@ TEST_F(PopupPixels, TextPopupOverTheBlurredScreen) {
         EXPECT_GE(hi - lo, 20) << "the bars are gone altogether";
         EXPECT_LE(hi - lo, 200) << "the bars are not blurred";
         long screenR = 0, screenB = 0;
-        for (int x = 0; x < FW; ++x) {
+        for (int x = 0; x < kFrameWidth; ++x) {
             screenR += at(before, x, y).r;
             screenB += at(before, x, y).b;
         }
-        EXPECT_NEAR(double(sumR) / FW, double(screenR) / FW, 30.0);
-        EXPECT_NEAR(double(sumB) / FW, double(screenB) / FW, 30.0);
+        EXPECT_NEAR(double(sumR) / kFrameWidth, double(screenR) / kFrameWidth, 30.0);
+        EXPECT_NEAR(double(sumB) / kFrameWidth, double(screenB) / kFrameWidth, 30.0);
     }
     // The body panel is drawn at the screen's centre over the background (design (360, 630)),
     // not the bars and not the background.
@@ -129,8 +129,9 @@ TEST_F(PopupPixels, TextPopupOverTheBlurredScreen) {
 
     std::string message;
     EXPECT_TRUE(testing_support::matchesReference(
-        after, FW, FH, std::string(PULO_SOURCE_DIR) + "/tests/fixtures/popups/text_popup_over_screen.png", 8,
-        FW * FH / 200, message))
+        after, kFrameWidth, kFrameHeight,
+        std::string(PULO_SOURCE_DIR) + "/tests/fixtures/popups/text_popup_over_screen.png", 8,
+        kFrameWidth * kFrameHeight / 200, message))
         << message;
 }
 
@@ -188,9 +189,9 @@ bool light(const Px& p) {
 // The screen pixel under point (x, y) of a rules picture (480 x 400, y down, as it is drawn), the
 // picture centred at (360, 880) of the 720 x 1280 design.
 Px rulesPictureAt(const std::vector<unsigned char>& rgba, float x, float y) {
-    const int fx = static_cast<int>((360 - 240 + x) * FW / 720.f);
-    const int fy = static_cast<int>((880 + 200 - y) * FH / 1280.f);
-    const unsigned char* p = &rgba[((FH - 1 - fy) * FW + fx) * 4];
+    const int fx = static_cast<int>((360 - 240 + x) * kFrameWidth / 720.f);
+    const int fy = static_cast<int>((880 + 200 - y) * kFrameHeight / 1280.f);
+    const unsigned char* p = &rgba[((kFrameHeight - 1 - fy) * kFrameWidth + fx) * 4];
     return {p[0], p[1], p[2]};
 }
 

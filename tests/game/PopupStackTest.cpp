@@ -398,7 +398,7 @@ TEST_F(PopupStack, OverlayFigureHopsThroughTheKeyframes) {
     for (int offset = 0; offset < 30 && matched < 0; ++offset) {
         bool all = true;
         for (int i = 0; i < 60 && all; ++i) {
-            const LoadingOverlay::Keyframe& k = LoadingOverlay::KEYFRAMES[(i + offset) % 30];
+            const LoadingOverlay::Keyframe& k = LoadingOverlay::kKeyframes[(i + offset) % 30];
             all = std::abs(poses[i].y - (start.y - k.drop)) < 1e-3 && std::abs(poses[i].sy - k.heightScale) < 1e-4 &&
                   std::abs(poses[i].x - (shadowStart.x - k.shift)) < 1e-3 && std::abs(poses[i].sx - k.widthScale) < 1e-4;
         }
@@ -407,8 +407,8 @@ TEST_F(PopupStack, OverlayFigureHopsThroughTheKeyframes) {
     EXPECT_GE(matched, 0) << "the poses do not follow the keyframe table";
 
     // The highest point of the hop is row 12, the lowest squash row 22.
-    EXPECT_FLOAT_EQ(LoadingOverlay::KEYFRAMES[12].drop, -22.8f);
-    EXPECT_FLOAT_EQ(LoadingOverlay::KEYFRAMES[22].heightScale, 0.7695f);
+    EXPECT_FLOAT_EQ(LoadingOverlay::kKeyframes[12].drop, -22.8f);
+    EXPECT_FLOAT_EQ(LoadingOverlay::kKeyframes[22].heightScale, 0.7695f);
     busy->hide(true, true);
     settle();
 }

@@ -136,9 +136,9 @@ TEST_F(ResultPopupTest, PictureTintAndRaysAsBuilt) {
                 Sprite* picture = dynamic_cast<Sprite*>(c->getChildren().front());
                 EXPECT_NE(picture, nullptr);
                 EXPECT_FLOAT_EQ(picture->getScale() * picture->getContentSize().width, 150.f);
-                return picture ? picture->getColor() : Color3B::WHITE;
+                return picture ? picture->getColor() : Color3B::kWhite;
             }
-        return Color3B::WHITE;
+        return Color3B::kWhite;
     };
     EXPECT_EQ(tintOf(plain), Color3B(50, 50, 50));
     EXPECT_EQ(tintOf(red), Color3B(204, 0, 0));
@@ -329,7 +329,7 @@ TEST_F(ResultPopupTest, TheRaysStayInsideTheBodyPanelAtEveryAngle) {
     harness.step(30);
     Node* content = p->getRay(0)->getParent()->getParent();  // ray -> frame -> the popup's content node
     Node* body = content->getParent();
-    const engine::Vec2 low = body->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 low = body->convertToWorldSpace(engine::Vec2::kZero);
     const engine::Vec2 high =
         body->convertToWorldSpace(engine::Vec2(body->getContentSize().width, body->getContentSize().height));
     for (int i = 0; i < 6; ++i) {

@@ -26,8 +26,8 @@ using namespace engine;
 
 namespace {
 
-constexpr int FW = 720;
-constexpr int FH = 1280;
+constexpr int kFrameWidth = 720;
+constexpr int kFrameHeight = 1280;
 
 struct Px {
     int r, g, b;
@@ -43,7 +43,7 @@ std::string picturesDir() {
 class SettingsPopupPixels : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        view = OffscreenGLView::create("Pulo", FW, FH);
+        view = OffscreenGLView::create("Pulo", kFrameWidth, kFrameHeight);
         if (!view) GTEST_SKIP() << "no EGL device on this machine";
         view->setDesignResolutionSize(720, 1280, GLView::ResolutionPolicy::FIXED_HEIGHT);
         harness.director()->setOpenGLView(view);
@@ -61,7 +61,7 @@ protected:
     }
     static Px at(const std::vector<unsigned char>& rgba, const Vec2& p) {
         const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
-        const unsigned char* q = &rgba[((FH - 1 - y) * FW + x) * 4];
+        const unsigned char* q = &rgba[((kFrameHeight - 1 - y) * kFrameWidth + x) * 4];
         return {q[0], q[1], q[2]};
     }
     static int distance(const Px& a, const Px& b) {
@@ -95,7 +95,7 @@ protected:
     }
 
     testing_support::TempDir dir;
-    test::Harness harness{Size(FW, FH)};
+    test::Harness harness{Size(kFrameWidth, kFrameHeight)};
     OffscreenGLView* view = nullptr;
 };
 

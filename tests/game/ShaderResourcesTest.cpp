@@ -31,7 +31,7 @@ std::string readAsset(const std::string& name) {
 }
 
 GLProgram* builtinProgram() {
-    return engine::GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    return engine::GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp);
 }
 
 class ShaderTest : public ::testing::Test {

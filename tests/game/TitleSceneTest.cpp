@@ -178,7 +178,7 @@ TEST_F(TitleSceneTest, ThePackageWithoutPuzzlesHasNoCountAndAMissingPackageIsLef
     EXPECT_TRUE(log.contains("pkg load failed: no_such_package"));
     int counts = 0;
     for (auto* l : harness.findAllByType<engine::Label>(title->getScrollView())) {
-        counts += l->getString().rfind("(", 0) == 0 ? 1 : 0;
+        counts += l->getString().rfind('(', 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(1, counts);
 }

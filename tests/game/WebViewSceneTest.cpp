@@ -100,7 +100,7 @@ protected:
 TEST_F(WebViewSceneTest, MessagesReachTheOwnerOnTheMainThreadAndTitlesTheBar) {
     std::vector<std::string> got;
     WebViewScene* s = push(WebViewScene::createScene(
-        "http://pulo.example.net/page", [&](WebViewScene*, std::string m) { got.push_back(m); }));
+        "http://pulo.example.net/page", [&](WebViewScene*, const std::string& m) { got.push_back(m); }));
     ASSERT_NE(nullptr, s);
     EXPECT_EQ(MyResources::getInstance()->getString("loading"), s->getTitleLabel()->getString());
     EXPECT_EQ("loadURL http://pulo.example.net/page", backend(s)->calls().at(0));
@@ -155,7 +155,7 @@ TEST_F(WebViewSceneTest, ALongTitleIsCutTo256CodePoints) {
 TEST_F(WebViewSceneTest, OnlyTheOpenedOriginAndTheMakersSiteMayTalkToTheApp) {
     std::vector<std::string> got;
     WebViewScene* s = push(WebViewScene::createScene(
-        "http://127.0.0.1:9/item", [&](WebViewScene*, std::string m) { got.push_back(m); }));
+        "http://127.0.0.1:9/item", [&](WebViewScene*, const std::string& m) { got.push_back(m); }));
     ASSERT_NE(nullptr, s);
     testing_support::CapturedLog log;
     const struct {
@@ -185,7 +185,7 @@ TEST_F(WebViewSceneTest, OnlyTheOpenedOriginAndTheMakersSiteMayTalkToTheApp) {
 TEST_F(WebViewSceneTest, ALocalPageIsReadFromTheAssetsAndMayTalkToTheApp) {
     int calls = 0;
     WebViewScene* s =
-        push(WebViewScene::createScene("solver.html", [&](WebViewScene*, std::string) { ++calls; }));
+        push(WebViewScene::createScene("solver.html", [&](WebViewScene*, const std::string&) { ++calls; }));
     ASSERT_NE(nullptr, s);
     EXPECT_EQ("loadFile solver.html", backend(s)->calls().at(0));
     pageSends(s, "pulo://done");
@@ -218,8 +218,8 @@ TEST_F(WebViewSceneTest, LeaveIgnoresThePagesHistory) {
 
 TEST_F(WebViewSceneTest, AMessageAfterTheExitBeganIsNotForwarded) {
     int calls = 0;
-    WebViewScene* s = push(
-        WebViewScene::createScene("http://pulo.example.net/a", [&](WebViewScene*, std::string) { ++calls; }));
+    WebViewScene* s = push(WebViewScene::createScene("http://pulo.example.net/a",
+                                                     [&](WebViewScene*, const std::string&) { ++calls; }));
     RecordingWebViewBackend* b = backend(s);
     s->retain();
     s->leave();

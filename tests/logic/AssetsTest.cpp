@@ -91,10 +91,10 @@ private:
         std::string out;
         for (size_t i = 0; i < s.size(); ++i) {
             if (s[i] == '&') {
-                static const std::pair<const char*, char> ents[] = {
+                static const std::pair<const char*, char> kEntities[] = {
                     {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
                 bool done = false;
-                for (const auto& e : ents) {
+                for (const auto& e : kEntities) {
                     size_t n = std::strlen(e.first);
                     if (s.compare(i, n, e.first) == 0) {
                         out += e.second;

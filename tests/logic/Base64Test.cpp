@@ -20,6 +20,7 @@ TEST(Base64, EncodesTheStandardVectors) {
 
 TEST(Base64, UsesTheWholeAlphabetWithoutLineBreaks) {
     std::vector<uint8_t> all;
+    all.reserve(4 * 256);  // the copies below read from the vector itself: it must not move
     for (int i = 0; i < 256; ++i) all.push_back(uint8_t(i));
     for (int rep = 0; rep < 3; ++rep) all.insert(all.end(), all.begin(), all.begin() + 256);
     std::string text = engine::base64Encode(all);

@@ -15,9 +15,13 @@ Catalogue::Parsed parse(const std::string& json, const std::string& locale = "en
                         std::set<std::string> visited = {}, std::set<std::string> assets = {}) {
     Catalogue::Options options;
     options.locale = locale;
-    options.isVisited = [visited](const std::string& id) { return visited.count(id) > 0; };
+    options.isVisited = [visited = std::move(visited)](const std::string& id) {
+        return visited.count(id) > 0;
+    };
     options.getString = [](const std::string& key) { return "<" + key + ">"; };
-    options.isAssetName = [assets](const std::string& name) { return assets.count(name) > 0; };
+    options.isAssetName = [assets = std::move(assets)](const std::string& name) {
+        return assets.count(name) > 0;
+    };
     return Catalogue::parseItems(json, options);
 }
 

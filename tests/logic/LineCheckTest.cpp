@@ -141,6 +141,7 @@ std::set<std::vector<int>> cluesOfLength(int n) {
     std::set<std::vector<int>> out;
     for (int bits = 0; bits < (1 << n); ++bits) {
         std::vector<int> cells;
+        cells.reserve(n);
         for (int i = 0; i < n; ++i) cells.push_back((bits >> i) & 1);
         out.insert(LineClues::fromSolution(cells.data(), n));
     }

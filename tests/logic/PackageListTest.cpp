@@ -14,8 +14,8 @@ using testing_support::CapturedLog;
 
 namespace {
 
-using Flags = std::array<bool, PackageList::PARTNER_COUNT>;
-const Flags NONE_VISITED{};
+using Flags = std::array<bool, PackageList::kPartnerCount>;
+const Flags kNoneVisited{};
 
 // The part of the list after the fixed names.
 std::vector<std::string> tail(const std::vector<std::string>& pkgs) {
@@ -37,7 +37,7 @@ TEST(PackageList, WithoutCatalogue79EntriesOutsideKorean) {
     for (const char* locale : {"en", "ja"}) {
         SCOPED_TRACE(locale);
         std::map<std::string, std::string> urls;
-        auto pkgs = PackageList::build(std::nullopt, locale, NONE_VISITED, urls);
+        auto pkgs = PackageList::build(std::nullopt, locale, kNoneVisited, urls);
         ASSERT_EQ(pkgs.size(), 79u);
         EXPECT_EQ(tail(pkgs), (std::vector<std::string>{"quillfen_1", "quillfen_2", "quillfen_3",
                                                         "quillfen_4", "quillfen_5", "quillfen_6",
@@ -52,7 +52,7 @@ TEST(PackageList, KoreanListsOnlyVisitedPartners) {
     third[2] = true;
     EXPECT_EQ(tail(PackageList::build(std::nullopt, "ko", third, urls)),
               (std::vector<std::string>{"quillfen_3", "kelpstrider", "more"}));
-    EXPECT_EQ(tail(PackageList::build(std::nullopt, "ko", NONE_VISITED, urls)),
+    EXPECT_EQ(tail(PackageList::build(std::nullopt, "ko", kNoneVisited, urls)),
               (std::vector<std::string>{"kelpstrider", "more"}));
     Flags firstAndLast{};
     firstAndLast[0] = firstAndLast[5] = true;
@@ -65,7 +65,7 @@ TEST(PackageList, RepeatedCatalogueIdsAreListedOnceWithTheLastUrl) {
     auto pkgs = PackageList::build(std::string(R"({"items": [
         {"id": "pkg_a", "url": "http://h/1/pkg_a.pkg"}, {"id": "pkg_b", "url": "http://h/pkg_b.pkg"},
         {"id": "pkg_a", "url": "http://h/2/pkg_a.pkg"}]})"),
-                                   "en", NONE_VISITED, urls);
+                                   "en", kNoneVisited, urls);
     ASSERT_EQ(pkgs.size(), 81u);
     EXPECT_EQ(std::vector<std::string>(pkgs.end() - 3, pkgs.end()),
               (std::vector<std::string>{"pkg_a", "pkg_b", "more"}));
@@ -78,7 +78,7 @@ TEST(PackageList, NonCatalogueIdsAddNothing) {
     auto pkgs = PackageList::build(
         std::string(R"({"items": [{"id": "animals", "url": "http://h/animals.pkg"},
             {"id": "quillfen_1", "url": "http://h/quillfen_1.pkg"}]})"),
-        "en", NONE_VISITED, urls);
+        "en", kNoneVisited, urls);
     EXPECT_EQ(pkgs.size(), 79u);
     EXPECT_EQ(std::count(pkgs.begin(), pkgs.end(), "animals"), 1);
     EXPECT_TRUE(urls.empty());
@@ -88,10 +88,10 @@ TEST(PackageList, RebuildGivesTheSameListAndKeepsOldUrls) {
     std::map<std::string, std::string> urls;
     std::string first = R"({"items": [{"id": "pkg_old", "url": "http://h/pkg_old.pkg"}]})";
     std::string second = R"({"items": [{"id": "pkg_new", "url": "http://h/pkg_new.pkg"}]})";
-    auto a = PackageList::build(second, "en", NONE_VISITED, urls);
-    EXPECT_EQ(PackageList::build(second, "en", NONE_VISITED, urls), a);
-    PackageList::build(first, "en", NONE_VISITED, urls);
-    auto c = PackageList::build(second, "en", NONE_VISITED, urls);
+    auto a = PackageList::build(second, "en", kNoneVisited, urls);
+    EXPECT_EQ(PackageList::build(second, "en", kNoneVisited, urls), a);
+    PackageList::build(first, "en", kNoneVisited, urls);
+    auto c = PackageList::build(second, "en", kNoneVisited, urls);
     EXPECT_EQ(c, a);
     EXPECT_EQ(std::count(c.begin(), c.end(), "pkg_old"), 0);
     EXPECT_EQ(urls.count("pkg_old"), 1u);
@@ -111,7 +111,7 @@ TEST(PackageList, HostileEntriesAreRefused) {
         {"id": "pkg_q", "url": "http://h/pkg_q.pkg?x=1"},
         {"id": "pkg_z", "url": "http://h/other.pkg"},
         {"id": "pkg_n", "url": 12}]})"),
-                                   "en", NONE_VISITED, urls);
+                                   "en", kNoneVisited, urls);
     EXPECT_EQ(tail(pkgs), (std::vector<std::string>{"quillfen_1", "quillfen_2", "quillfen_3",
                                                     "quillfen_4", "quillfen_5", "quillfen_6",
                                                     "kelpstrider", "pkg_ok", "pkg_q", "pkg_z",
@@ -126,7 +126,7 @@ TEST(PackageList, UnusableCatalogueAddsNoIds) {
     for (const char* text : {"", "not json", "[]", "{\"items\": {\"id\": \"pkg_a\"}}", "{}"}) {
         SCOPED_TRACE(text);
         std::map<std::string, std::string> urls;
-        EXPECT_EQ(PackageList::build(std::string(text), "en", NONE_VISITED, urls).size(), 79u);
+        EXPECT_EQ(PackageList::build(std::string(text), "en", kNoneVisited, urls).size(), 79u);
     }
 }
 

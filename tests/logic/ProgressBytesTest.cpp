@@ -21,6 +21,7 @@ std::vector<int32_t> valuesOf(const Bytes& b) {
 }
 std::vector<int> timesOf(const std::vector<P>& ps) {
     std::vector<int> out;
+    out.reserve(ps.size());
     for (const P& p : ps) out.push_back(ProgressBytes::isCleared(p) ? p.clearedPlayTime : 0);
     return out;
 }

@@ -73,11 +73,10 @@ TEST(ShippedClues, GameAndSolverScriptAgreeOnEveryShippedPuzzle) {
 
     for (const std::string& grid : grids) {
         fs::path p(grid);
-        const std::string pkg = p.parent_path().filename().string();
-        const std::string key = p.stem().string();
-        SCOPED_TRACE(pkg + "/" + key);
+        const fs::path name = p.parent_path().filename() / p.stem();  // package/puzzle
+        SCOPED_TRACE(name.string());
         engine::Image img;
-        ASSERT_TRUE(img.initWithImageFile(PULO_BINARY_DIR "/packages/grids/" + pkg + "/" + key + ".png"));
+        ASSERT_TRUE(img.initWithImageFile(PULO_BINARY_DIR "/packages/grids/" + name.string() + ".png"));
         ASSERT_TRUE(img.hasAlpha());
         auto sol =
             PuzzleSolution::fromImage(img.getData(), img.getDataLen(), img.getWidth(), img.getHeight());

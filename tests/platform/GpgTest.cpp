@@ -12,7 +12,7 @@ using gpg::LocalService;
 namespace {
 
 jobject handle(uintptr_t v) {
-    return reinterpret_cast<jobject>(v);
+    return reinterpret_cast<jobject>(v);  // NOLINT(performance-no-int-to-ptr): never dereferenced
 }
 
 }  // namespace
@@ -32,6 +32,7 @@ TEST(GpgLifecycle, ForwardsAreRecordedWithTheirArguments) {
     auto calls = LocalService::get().lifecycleCalls();
     ASSERT_EQ(calls.size(), 8u);
     std::vector<std::string> names;
+    names.reserve(calls.size());
     for (auto& c : calls) names.push_back(c.name);
     EXPECT_EQ(names,
               (std::vector<std::string>{"OnActivityCreated", "OnActivityStarted", "OnActivityResumed",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -74,7 +75,7 @@ struct HouseAdsSequence : ::testing::Test {
         ASSERT_TRUE(h.runScene(scene));
     }
 
-    void seconds(float s) { h.step(static_cast<int>(s * 60.f + 0.5f)); }
+    void seconds(float s) { h.step(static_cast<int>(std::lround(s * 60.f))); }
 
     template <class Plugin>
     void start(Plugin& plugin) {
@@ -402,7 +403,7 @@ TEST(HouseAds, OutlivesItsDirector) {
         h.step(70);
         EXPECT_TRUE(ads->isBannerVisible());
     }
-    EXPECT_EQ(ads->bannerPoint(), engine::Vec2::ZERO);
+    EXPECT_EQ(ads->bannerPoint(), engine::Vec2::kZero);
     ads.reset();
 }
 

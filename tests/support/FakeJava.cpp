@@ -10,7 +10,7 @@ void FakeJava::add(const std::string& className, const std::string& method,
                    const std::string& signature, platform::JavaValue result) {
     platform::JniHelper::registerStaticMethod(
         className, method, signature,
-        [this, className, method, signature, result](const platform::JavaArgs& args) {
+        [this, className, method, signature, result = std::move(result)](const platform::JavaArgs& args) {
             _calls.push_back({className, method, signature, args});
             return result;
         });

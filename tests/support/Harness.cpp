@@ -135,7 +135,7 @@ void Harness::keyTap(EventKeyboard::KeyCode code) {
 }
 
 void Harness::comeToForeground() {
-    director()->getEventDispatcher()->dispatchCustomEvent(Director::EVENT_COME_TO_FOREGROUND);
+    director()->getEventDispatcher()->dispatchCustomEvent(Director::kEventComeToForeground);
 }
 
 void Harness::walk(Node* root, const std::function<bool(Node*)>& fn) const {

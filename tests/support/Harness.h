@@ -18,9 +18,9 @@ namespace test {
 // virtual clock, input at design coordinates, node look-ups.
 class Harness {
 public:
-    static constexpr float FRAME_DT = 1.f / 60.f;
+    static constexpr float kFrameDt = 1.f / 60.f;
 
-    // A design size of ZERO leaves design units equal to pixels.
+    // A design size of Size::kZero leaves design units equal to pixels.
     explicit Harness(const Size& frameSize = Size(720.f, 1280.f),
                      const Size& designSize = Size(720.f, 1280.f));
     // Ends the director and frees every scene.
@@ -32,11 +32,11 @@ public:
     GLView* view() const { return _view; }
 
     // Full frames (drawn).
-    void step(int frames = 1, float dt = FRAME_DT);
+    void step(int frames = 1, float dt = kFrameDt);
     // Scheduler-only frames, as the activity's main-loop entry runs them while rendering pauses.
-    void stepMainLoopOnly(int frames = 1, float dt = FRAME_DT);
+    void stepMainLoopOnly(int frames = 1, float dt = kFrameDt);
     // Frames of the kind the last setRenderMode call asked for (the runner's behaviour).
-    void stepFollowingRenderMode(int frames = 1, float dt = FRAME_DT);
+    void stepFollowingRenderMode(int frames = 1, float dt = kFrameDt);
 
     // The Java side's setRenderMode stand-in: records the values and switches the frame kind.
     void installRenderModeMethod();

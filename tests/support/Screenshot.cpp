@@ -54,7 +54,7 @@ bool renderRunningScene(std::vector<unsigned char>& rgba, int& width, int& heigh
     if (!scene || !engine::GLContext::hasContext()) return false;
     engine::Renderer* r = d->getRenderer();
     r->clearScreen();
-    scene->visit(r, engine::Mat4::IDENTITY, 0);
+    scene->visit(r, engine::Mat4::kIdentity, 0);
     r->render();
     return readFrame(rgba, width, height);
 }

@@ -66,6 +66,7 @@ TestServer::TestServer(const std::string& root) {
     std::string script = std::string(PULO_SOURCE_DIR) + "/tests/server/server.py";
     std::vector<std::string> args = {"python3", script, "--root", root};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;

@@ -133,9 +133,9 @@ TEST_F(WebScreensEndToEnd, AUserPuzzlesPlayLinkOpensThePuzzle) {
     const std::string code = PuzzleCode::encode(cells);
     ASSERT_TRUE(harness->runScene(engine::Scene::create()));
     bool posted = false;
-    Downloader::getInstance()->post(server.url("/upload-puzzle"),
-                                    {{"img", code}, {"caption", "Corners"}, {"name", "Ann"}},
-                                    [&](bool ok, std::shared_ptr<Downloader::Response>) { posted = ok; });
+    Downloader::getInstance()->post(
+        server.url("/upload-puzzle"), {{"img", code}, {"caption", "Corners"}, {"name", "Ann"}},
+        [&](bool ok, const std::shared_ptr<Downloader::Response>&) { posted = ok; });
     ASSERT_TRUE(waitFor([&] { return posted; }));
 
     harness->director()->pushScene(engine::TransitionSlideInR::create(0.2f, UserPuzzlesScene::createScene()));

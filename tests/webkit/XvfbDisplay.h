@@ -26,6 +26,7 @@ public:
         std::vector<std::string> args = {"Xvfb", "-displayfd",  fd,          "-screen",
                                          "0",    "800x1000x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;

@@ -131,10 +131,10 @@ bool addEntry(zipFile zip, const std::string& name, const Bytes& data, const str
         packed = data;
         method = 0;
     }
-    Bytes stored(engine::ZipCrypto::HEADER_SIZE);
+    Bytes stored(engine::ZipCrypto::kHeaderSize);
     headerBytes(name, data, stored.data());
     // No data descriptor is written (minizip seeks back), so the check byte is the CRC's.
-    stored[engine::ZipCrypto::HEADER_SIZE - 1] = engine::ZipCrypto::checkByte(0, crc, 0);
+    stored[engine::ZipCrypto::kHeaderSize - 1] = engine::ZipCrypto::checkByte(0, crc, 0);
     stored.insert(stored.end(), packed.begin(), packed.end());
     engine::ZipCrypto(password).encrypt(stored.data(), stored.size());
 

@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Frame*> order;
+    order.reserve(frames.size());
     for (Frame& f : frames) order.push_back(&f);
     std::stable_sort(order.begin(), order.end(), [](const Frame* a, const Frame* b) {
         return a->h != b->h ? a->h > b->h : a->w > b->w;
