@@ -44,11 +44,14 @@ TEST(AdSettingsTest, AWeightIsTakenOnlyWhenFiniteAsAFloatAndNotNegative) {
         AdSettings s;
         s.fullscreenAdmob = s.fullscreenUnityadsVideo = s.fullscreenUnityadsRewardedVideo = 7.f;
         const std::string v = c.value;
-        ASSERT_TRUE(AdSettings::parse(R"({"android": {"fullscreen": {"admob": )" + v +
-                                          R"(, "unityads_video": )" + v + R"(, "unityads_rewarded_video": )" +
-                                          v + "}}}",
-                                      s))
-            << c.value;
+        std::string doc = R"({"android": {"fullscreen": {"admob": )";
+        doc += v;
+        doc += R"(, "unityads_video": )";
+        doc += v;
+        doc += R"(, "unityads_rewarded_video": )";
+        doc += v;
+        doc += "}}}";
+        ASSERT_TRUE(AdSettings::parse(doc, s)) << c.value;
         EXPECT_EQ(c.expected, s.fullscreenAdmob.value()) << c.value;
         EXPECT_EQ(c.expected, s.fullscreenUnityadsVideo.value()) << c.value;
         EXPECT_EQ(c.expected, s.fullscreenUnityadsRewardedVideo.value()) << c.value;
