@@ -18,6 +18,8 @@
     var UNKNOWN = 3;
 
     var DEFAULT_BUDGET_MS = 5000;
+    // The largest board side the maker draws.
+    var MAX_SIDE = 30;
     // Line results kept per line before its store starts afresh (bounds the memory of a check).
     var MEMO_LIMIT = 5000;
 
@@ -641,11 +643,13 @@
     }
 
     // The answer to the maker's request object ({"l": row clues, "t": column clues}). A request
-    // that is not of that shape gets an answer without cells, which reads as "not unique".
+    // that is not of that shape, or larger than any board the maker draws, gets an answer without
+    // cells, which reads as "not unique".
     function answerRequest(request) {
         var rows = request && request.l;
         var cols = request && request.t;
         if (!Array.isArray(rows) || !Array.isArray(cols)) return "pulo://r//";
+        if (rows.length > MAX_SIDE || cols.length > MAX_SIDE) return "pulo://r//";
         return answerUrl(solve(rows, cols));
     }
 
