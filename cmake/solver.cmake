@@ -17,7 +17,7 @@ endif()
 # `make bench` runs every bench_* of the release tree: this one times the solver on the shipped
 # puzzles and the seeded corpus of random pictures.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/bench_solver.in CONTENT
-"#!/bin/sh\nexec \"@PULO_NODE@\" \"@CMAKE_SOURCE_DIR@/tools/solverbench.js\" \"$@\"\n" @ONLY)
+"#!/bin/sh\nexec \"@PULO_NODE@\" --expose-gc \"@CMAKE_SOURCE_DIR@/tools/solverbench.js\" \"$@\"\n" @ONLY)
 file(COPY_FILE ${CMAKE_BINARY_DIR}/bench_solver.in ${CMAKE_BINARY_DIR}/bench_solver ONLY_IF_DIFFERENT)
 file(CHMOD ${CMAKE_BINARY_DIR}/bench_solver PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
