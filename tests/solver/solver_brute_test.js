@@ -157,6 +157,7 @@ function lines() {
             const fits = lineFillings(clue, n).filter((f) => f.every((v, i) => line[i] & (v ? S.FILLED : S.EMPTY)));
             const before = Array.from(line);
             const blocks = clue.filter((x) => x > 0);
+            assert.strictEqual(S.fitsLine(blocks, line, n), fits.length > 0, "fits " + JSON.stringify([clue, before]));
             const ok = ls.solve(blocks, line, n);
             assert.strictEqual(ok, fits.length > 0, JSON.stringify([clue, before]));
             if (!ok) continue;
@@ -169,7 +170,29 @@ function lines() {
     }
 }
 
+// The bit-mask fit test on lines up to the longest board side, against the line solver (checked
+// against every filling above), with some cells decided at random so that many lines do not fit.
+function longLines() {
+    const next = random(11);
+    const ls = new S.LineSolver(30, 30);
+    const seen = { fits: 0, not: 0 };
+    for (let n = 13; n <= 30; ++n) {
+        for (let t = 0; t < 400; ++t) {
+            const density = 0.2 + next() * 0.6;
+            const clue = S.lineClue(Array.from({ length: n }, () => (next() < density ? 1 : 0)));
+            const blocks = clue.filter((x) => x > 0);
+            const known = next() * 0.5;
+            const line = Uint8Array.from({ length: n }, () => (next() < known ? (next() < 0.5 ? S.FILLED : S.EMPTY) : S.UNKNOWN));
+            const want = ls.solve(blocks, Uint8Array.from(line), n);
+            assert.strictEqual(S.fitsLine(blocks, line, n), want, JSON.stringify([clue, Array.from(line)]));
+            seen[want ? "fits" : "not"]++;
+        }
+    }
+    assert.ok(seen.fits > 1000 && seen.not > 1000, JSON.stringify(seen));
+}
+
 lines();
+longLines();
 console.log("lines ok");
 console.log("every board up to 4 x 4:", JSON.stringify(allBoards(4, 4)));
 randomBoards();
