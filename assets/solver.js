@@ -21,8 +21,8 @@
     var DEFAULT_BUDGET_MS = 5000;
     // The largest board side the maker draws.
     var MAX_SIDE = 30;
-    // Line results kept per line before its store starts afresh (bounds the memory of a check).
-    var MEMO_LIMIT = 5000;
+    // Slots (as a power of two) of each store of line results.
+    var CACHE_BITS = 17;
 
     function now() {
         return typeof performance !== "undefined" && performance.now ? performance.now() : Date.now();
@@ -229,6 +229,38 @@
         return false;
     }
 
+    // A store of results by line and key (a whole number below 2^53) for the line states that
+    // come again and again. A new result takes the slot of whatever held it, so the store has a
+    // fixed size and makes no garbage; it is made once and serves every check, each with its own
+    // tag. `find` leaves the slot of the key in `slot`, where `store` then puts its result.
+    function LineCache(bits) {
+        this.shift = 32 - bits;
+        this.keys = new Float64Array(1 << bits);
+        this.tags = new Int32Array(1 << bits);
+        this.lines = new Int32Array(1 << bits);
+        this.values = new Float64Array(1 << bits);
+        this.slot = 0;
+    }
+
+    LineCache.prototype.find = function (tag, li, key) {
+        var hash = Math.imul((key >>> 0) ^ Math.imul(((key / 4294967296) >>> 0) ^ li, 0x9e3779b1), 0x85ebca6b);
+        hash = Math.imul(hash ^ (hash >>> 15), 0xc2b2ae35);
+        var slot = (hash ^ (hash >>> 13)) >>> this.shift;
+        this.slot = slot;
+        return this.tags[slot] === tag && this.keys[slot] === key && this.lines[slot] === li;
+    };
+
+    LineCache.prototype.store = function (tag, li, key, value) {
+        var slot = this.slot;
+        this.tags[slot] = tag;
+        this.keys[slot] = key;
+        this.lines[slot] = li;
+        this.values[slot] = value;
+    };
+
+    var caches = null;
+    var lastTag = 0;
+
     // One check of one set of clues.
     function Check(rows, cols, budgetMs) {
         this.h = rows.length;
@@ -262,8 +294,9 @@
         this.dirtyLines = new Uint8Array(nLines);
         this.trail = new Int32Array(this.h * this.w + 1);
         this.trailLen = 0;
-        this.memo = [];
-        for (var m = 0; m < nLines; ++m) this.memo.push(new Map());
+        if (caches === null) caches = { lines: new LineCache(CACHE_BITS), reasons: new LineCache(CACHE_BITS) };
+        this.caches = caches;
+        this.tag = lastTag = (lastTag % 0x7fffffff) + 1;
         this.deadline = now() + (budgetMs === undefined ? DEFAULT_BUDGET_MS : budgetMs);
         this.outOfTime = false;
         this.ticks = 0;
@@ -357,11 +390,10 @@
             buf[i] = v;
             key = key * 3 + (v - 1);
         }
-        // The result is kept as a number of the same kind, -1 where no placement fits: numbers
-        // take far less memory than arrays.
-        var memo = this.memo[li];
-        var hit = memo.get(key);
-        if (hit !== undefined) {
+        // The result is kept as a number of the same kind, -1 where no placement fits.
+        var cache = this.caches.lines;
+        if (cache.find(this.tag, li, key)) {
+            var hit = cache.values[cache.slot];
             if (hit < 0) return false;
             for (i = n - 1; i >= 0; --i) {
                 var d = hit % 3;
@@ -371,13 +403,12 @@
             return true;
         }
         var ok = this.lineSolver.solve(this.blocks[li], buf, n);
-        if (memo.size >= MEMO_LIMIT) memo.clear();
         var out = -1;
         if (ok) {
             out = 0;
             for (i = 0; i < n; ++i) out = out * 3 + (buf[i] - 1);
         }
-        memo.set(key, out);
+        cache.store(this.tag, li, key, out);
         return ok;
     };
 
@@ -594,7 +625,6 @@
         this.maxLearnt = FIRST_REDUCE;
         this.watches = [];
         for (var l = 0; l < 2 * n; ++l) this.watches.push([]);
-        this.explained = new Array(n).fill(null);
         this.activity = new Float64Array(n);
         this.inc = 1;
         this.phase = new Uint8Array(n).fill(EMPTY);
@@ -606,8 +636,11 @@
         this.exBuf = new Uint8Array(maxLen);
         this.exCand = new Int32Array(maxLen);
         this.exMark = new Uint8Array(maxLen);
-        this.exMemo = [];
-        for (var li = 0; li < check.h + check.w; ++li) this.exMemo.push(new Map());
+        this.exLits = new Int32Array(maxLen + 1);
+        this.exLen = 0;
+        this.learnt = new Int32Array(n + 1);
+        this.levelStamp = new Int32Array(n + 1);
+        this.stamp = 0;
         this.conflicts = 0;
         this.restarts = 0;
         this.nextRestart = RESTART_UNIT;
@@ -701,7 +734,6 @@
             this.phase[q] = cells[q];
             cells[q] = UNKNOWN;
             this.reason[q] = NO_REASON;
-            this.explained[q] = null;
             this.heapInsert(q);
         }
         this.trailLen = stop;
@@ -824,12 +856,11 @@
         // under the state and the cell explained. Cells fixed at level 0 stay fixed, so a kept
         // set stays a reason.
         var key = n <= 30 ? target >= 0 ? (target - base) / step + 1 : 0 : -1;
-        var memo = this.exMemo[li];
+        var cache = check.caches.reasons;
         var kept = -1;
         if (key >= 0) {
             for (i = 0; i < n; ++i) key = key * 3 + (buf[i] - 1);
-            kept = memo.get(key);
-            if (kept === undefined) kept = -1;
+            if (cache.find(check.tag, li, key)) kept = cache.values[cache.slot];
         }
         if (kept >= 0) {
             for (i = 0; i < n; ++i) mark[i] = (kept >>> i) & 1 ? mark[i] : 0;
@@ -849,23 +880,25 @@
             if (key >= 0) {
                 kept = 0;
                 for (i = 0; i < n; ++i) if (mark[i]) kept |= 1 << i;
-                if (memo.size >= MEMO_LIMIT) memo.clear();
-                memo.set(key, kept >>> 0);
+                cache.store(check.tag, li, key, kept >>> 0);
             }
         }
-        var lits = [];
-        if (target >= 0) lits.push(2 * target + (cells[target] === FILLED ? 1 : 0));
+        var lits = this.exLits;
+        var len = 0;
+        if (target >= 0) lits[len++] = 2 * target + (cells[target] === FILLED ? 1 : 0);
         for (i = 0, q = base; i < n; ++i, q += step) {
-            if (mark[i]) lits.push(2 * q + (cells[q] === FILLED ? 0 : 1));
+            if (mark[i]) lits[len++] = 2 * q + (cells[q] === FILLED ? 0 : 1);
         }
+        this.exLen = len;
         return lits;
     };
 
+    // The clause that forced cell q (its literal first); its length is left in `exLen`.
     Learner.prototype.reasonOf = function (q) {
         var r = this.reason[q];
-        if (r >= 0) return this.clauses[r];
-        if (this.explained[q] === null) this.explained[q] = this.explainLine(-2 - r, q);
-        return this.explained[q];
+        if (r < 0) return this.explainLine(-2 - r, q);
+        this.exLen = this.clauses[r].length;
+        return this.clauses[r];
     };
 
     // Learns from a conflict at a level above 0 and jumps back; the learned clause is asserted.
@@ -873,21 +906,28 @@
         var seen = this.seen;
         var level = this.level;
         var cur = this.lim.length;
-        var clause = conflict >= 0 ? this.clauses[conflict] : this.explainLine(-2 - conflict, -1);
-        var learnt = [0];
+        var clause;
+        if (conflict >= 0) {
+            clause = this.clauses[conflict];
+            this.exLen = clause.length;
+        } else {
+            clause = this.explainLine(-2 - conflict, -1);
+        }
+        var learnt = this.learnt;
+        var count = 1;
         var pathCount = 0;
         var p = -1;
         var idx = this.trailLen - 1;
         var t;
         for (;;) {
-            for (t = p < 0 ? 0 : 1; t < clause.length; ++t) {
+            for (t = p < 0 ? 0 : 1; t < this.exLen; ++t) {
                 var lit = clause[t];
                 var q = lit >> 1;
                 if (seen[q] || level[q] === 0) continue;
                 seen[q] = 1;
                 this.bump(q);
                 if (level[q] === cur) ++pathCount;
-                else learnt.push(lit);
+                else learnt[count++] = lit;
             }
             while (!seen[this.trail[idx] >> 1]) --idx;
             p = this.trail[idx--];
@@ -898,7 +938,7 @@
         learnt[0] = p ^ 1;
         var back = 0;
         var at = 0;
-        for (t = 1; t < learnt.length; ++t) {
+        for (t = 1; t < count; ++t) {
             seen[learnt[t] >> 1] = 0;
             if (level[learnt[t] >> 1] > back) {
                 back = level[learnt[t] >> 1];
@@ -907,17 +947,25 @@
         }
         this.inc *= 1 / 0.95;
         this.backtrack(back);
-        if (learnt.length === 1) {
+        if (count === 1) {
             this.assign(learnt[0], NO_REASON);
             return;
         }
         var swap = learnt[1];
         learnt[1] = learnt[at];
         learnt[at] = swap;
-        var levels = new Set();
-        for (t = 0; t < learnt.length; ++t) levels.add(level[learnt[t] >> 1]);
-        var lits = Int32Array.from(learnt);
-        this.assign(lits[0], this.addClause(lits, levels.size));
+        // The number of levels the clause spans.
+        var stamp = ++this.stamp;
+        var lbd = 0;
+        for (t = 0; t < count; ++t) {
+            var lv = level[learnt[t] >> 1];
+            if (this.levelStamp[lv] !== stamp) {
+                this.levelStamp[lv] = stamp;
+                ++lbd;
+            }
+        }
+        var lits = learnt.slice(0, count);
+        this.assign(lits[0], this.addClause(lits, lbd));
     };
 
     // Drops the learned clauses of the weaker half (by the number of levels they span), keeping
