@@ -194,14 +194,51 @@
         return true;
     };
 
-    // Whether any placement of `blocks` fits `line` (n masks, n up to 30), on bit masks: bit p of
-    // the reach set means the blocks so far fit with cell p the first one free. Moving over
-    // cells that may be empty goes in steps of 1, 2, 4, 8 and 16, each allowed where that many
-    // cells ahead may be empty.
-    function fitsLine(blocks, line, n) {
+    // The same line solving on bit masks, for lines of up to 30 cells. Bit p of a reach set means
+    // the blocks so far fit with cell p the first one free: forwards, X[j] before block j;
+    // backwards, Y[j] for the cells from p on holding blocks j on. Moving over cells that may be
+    // empty goes in steps of 1, 2, 4, 8 and 16, each allowed where that many cells in a row may be
+    // empty; runs that may be filled are found the same way. With `checkOnly`, only says whether a
+    // placement fits and leaves `line` as it was.
+    function BitLineSolver(maxBlocks) {
+        this.xs = new Int32Array(maxBlocks + 1);
+        this.ys = new Int32Array(maxBlocks + 1);
+        this.runs = new Int32Array(maxBlocks);
+    }
+
+    // Bit s set where `len` cells from s on are all in `mask`.
+    function runStarts(mask, len) {
+        var out = mask;
+        var have = 1;
+        while (have * 2 <= len) {
+            out &= out >>> have;
+            have *= 2;
+        }
+        if (have < len) out &= out >>> (len - have);
+        return out;
+    }
+
+    // `mask` with each bit s spread over s .. s + len - 1.
+    function spreadRuns(mask, len) {
+        var out = mask;
+        var have = 1;
+        while (have * 2 <= len) {
+            out |= out << have;
+            have *= 2;
+        }
+        if (have < len) out |= out << (len - have);
+        return out;
+    }
+
+    BitLineSolver.prototype.solve = function (blocks, line, n, checkOnly) {
+        var k = blocks.length;
+        var xs = this.xs;
+        var ys = this.ys;
+        var runs = this.runs;
         var canE = 0;
         var canF = 0;
-        for (var i = 0; i < n; ++i) {
+        var i, j;
+        for (i = 0; i < n; ++i) {
             if (line[i] & EMPTY) canE |= 1 << i;
             if (line[i] & FILLED) canF |= 1 << i;
         }
@@ -212,22 +249,48 @@
         var g4 = g3 & (g3 >>> 8);
         var end = 1 << n;
         var reach = 1;
-        for (var j = 0; j <= blocks.length; ++j) {
+        for (j = 0; ; ++j) {
             reach |= (reach & g0) << 1;
             reach |= (reach & g1) << 2;
             reach |= (reach & g2) << 4;
             reach |= (reach & g3) << 8;
             reach |= (reach & g4) << 16;
-            if (j === blocks.length) return (reach & end) !== 0;
+            xs[j] = reach;
+            if (j === k) break;
             var c = blocks[j];
-            var starts = canF;
-            for (var t = 1; t < c; ++t) starts &= canF >>> t;
-            var ends = (reach & starts) << c;
+            runs[j] = runStarts(canF, c);
+            var ends = (reach & runs[j]) << c;
             reach = ((ends & canE) << 1) | (ends & end);
             if (reach === 0) return false;
         }
-        return false;
-    }
+        if ((reach & end) === 0) return false;
+        if (checkOnly) return true;
+        var back = end;
+        var filled = 0;
+        var empty = 0;
+        for (j = k; ; --j) {
+            back |= (back >>> 1) & g0;
+            back |= (back >>> 2) & g1;
+            back |= (back >>> 4) & g2;
+            back |= (back >>> 8) & g3;
+            back |= (back >>> 16) & g4;
+            ys[j] = back;
+            if (j === 0) break;
+            var len = blocks[j - 1];
+            // Starts of block j - 1 with a fitting rest after it, and (from X) a fitting prefix.
+            var after = ((back >>> 1) & canE) | (back & end);
+            var starts = runs[j - 1] & (after >>> len);
+            var placed = starts & xs[j - 1];
+            filled |= spreadRuns(placed, len);
+            // The cell right after a block, empty where the block ends before the last cell.
+            empty |= (placed << len) & canE;
+            back = starts;
+        }
+        for (j = 0; j <= k; ++j) empty |= xs[j] & (ys[j] >>> 1);
+        empty &= canE;
+        for (i = 0; i < n; ++i) line[i] = ((empty >>> i) & 1 ? EMPTY : 0) | ((filled >>> i) & 1 ? FILLED : 0);
+        return true;
+    };
 
     // A store of results by line and key (a whole number below 2^53) for the line states that
     // come again and again. A new result takes the slot of whatever held it, so the store has a
@@ -286,6 +349,7 @@
             this.blocks.push(b);
         }
         this.lineSolver = new LineSolver(maxLen, maxBlocks);
+        this.bitSolver = new BitLineSolver(maxBlocks);
         this.lineBuf = new Uint8Array(maxLen);
         var nLines = this.h + this.w;
         this.queue = new Int32Array(nLines + 1);
@@ -376,11 +440,11 @@
     };
 
     // Solves line `li` into `this.lineBuf`. Probing meets the same line states over and over, so
-    // results are kept per line under the state's base-3 number (exact for up to 33 cells).
+    // results are kept under the line and the state's base-3 number.
     Check.prototype.solveLine = function (li, cells, base, step, n) {
         var buf = this.lineBuf;
         var i, q;
-        if (n > 33) {
+        if (n > 30) {
             for (i = 0, q = base; i < n; ++i, q += step) buf[i] = cells[q];
             return this.lineSolver.solve(this.blocks[li], buf, n);
         }
@@ -402,7 +466,7 @@
             }
             return true;
         }
-        var ok = this.lineSolver.solve(this.blocks[li], buf, n);
+        var ok = this.bitSolver.solve(this.blocks[li], buf, n);
         var out = -1;
         if (ok) {
             out = 0;
@@ -867,11 +931,12 @@
         } else {
             var blocks = check.blocks[li];
             var ls = check.lineSolver;
+            var bits = check.bitSolver;
             for (var t = 0; t < m; ++t) {
                 i = cand[t];
                 var keep = buf[i];
                 buf[i] = UNKNOWN;
-                if (n <= 30 ? fitsLine(blocks, buf, n) : ls.solve(blocks, buf, n, true)) {
+                if (n <= 30 ? bits.solve(blocks, buf, n, true) : ls.solve(blocks, buf, n, true)) {
                     buf[i] = keep;
                 } else {
                     mark[i] = 0;
@@ -1152,7 +1217,7 @@
         cluesOf: cluesOf,
         lineClue: lineClue,
         LineSolver: LineSolver,
-        fitsLine: fitsLine,
+        BitLineSolver: BitLineSolver,
         EMPTY: EMPTY,
         FILLED: FILLED,
         UNKNOWN: UNKNOWN,
