@@ -636,8 +636,9 @@
     // only when the conflict analysis asks for it. Each conflict teaches a no-good over the
     // decisions' consequences (first unique implication point), the search jumps back to where it
     // becomes unit, and branches on the cells most often in recent conflicts, trying the value the
-    // cell last had. It restarts on the Luby sequence and drops the weaker half of what it learned
-    // now and then, so its memory stays bounded.
+    // cell last had. It restarts on the Luby sequence, taking up again the values of its longest
+    // run without a conflict, and drops the weaker half of what it learned now and then, so its
+    // memory stays bounded.
     var NO_REASON = -1;
     var NO_CONFLICT = -1;
     var SAT = 1;
@@ -704,6 +705,10 @@
         this.exLen = 0;
         this.learnt = new Int32Array(n + 1);
         this.levelStamp = new Int32Array(n + 1);
+        this.marked = [];
+        this.best = new Uint8Array(n).fill(UNKNOWN);
+        this.bestLen = 0;
+        this.drop = new Uint8Array(n + 1);
         this.stamp = 0;
         this.conflicts = 0;
         this.restarts = 0;
@@ -1001,10 +1006,25 @@
             clause = this.reasonOf(p >> 1);
         }
         learnt[0] = p ^ 1;
+        // Literals that the others imply through their reasons go.
+        var levels = ++this.stamp;
+        for (t = 1; t < count; ++t) this.levelStamp[level[learnt[t] >> 1]] = levels;
+        var drop = this.drop;
+        for (t = 1; t < count; ++t) {
+            var lq = learnt[t] >> 1;
+            drop[t] = this.reason[lq] !== NO_REASON && this.redundant(lq, levels) ? 1 : 0;
+        }
+        var kept = 1;
+        for (t = 1; t < count; ++t) {
+            seen[learnt[t] >> 1] = 0;
+            if (!drop[t]) learnt[kept++] = learnt[t];
+        }
+        var marked = this.marked;
+        while (marked.length > 0) seen[marked.pop()] = 0;
+        count = kept;
         var back = 0;
         var at = 0;
         for (t = 1; t < count; ++t) {
-            seen[learnt[t] >> 1] = 0;
             if (level[learnt[t] >> 1] > back) {
                 back = level[learnt[t] >> 1];
                 at = t;
@@ -1033,6 +1053,32 @@
         this.assign(lits[0], this.addClause(lits, lbd));
     };
 
+    // Whether cell q (forced, in the clause being learned) follows from the clause's other cells:
+    // each cell of its reason is in the clause, at level 0, or follows the same way. Cells shown
+    // to follow are marked 2 in `seen`; a cell at a level the clause does not span cannot.
+    Learner.prototype.redundant = function (q, levels) {
+        var seen = this.seen;
+        var level = this.level;
+        var stack = [q];
+        var start = this.marked.length;
+        while (stack.length > 0) {
+            var reason = this.reasonOf(stack.pop());
+            var lits = Array.prototype.slice.call(reason, 1, this.exLen);
+            for (var t = 0; t < lits.length; ++t) {
+                var u = lits[t] >> 1;
+                if (seen[u] !== 0 || level[u] === 0) continue;
+                if (this.reason[u] === NO_REASON || this.levelStamp[level[u]] !== levels) {
+                    while (this.marked.length > start) seen[this.marked.pop()] = 0;
+                    return false;
+                }
+                seen[u] = 2;
+                this.marked.push(u);
+                stack.push(u);
+            }
+        }
+        return true;
+    };
+
     // Drops the learned clauses of the weaker half (by the number of levels they span), keeping
     // those that are reasons now and those that span at most two levels.
     Learner.prototype.reduce = function () {
@@ -1055,6 +1101,20 @@
         this.maxLearnt += 300;
     };
 
+    // The values of the longest run of assignments without a conflict so far: the search goes
+    // back to them at restarts, as the nearest it came to a picture.
+    Learner.prototype.keepBest = function () {
+        this.bestLen = this.trailLen;
+        this.best.set(this.cells);
+    };
+
+    Learner.prototype.rephase = function () {
+        var best = this.best;
+        var phase = this.phase;
+        for (var q = 0; q < this.n; ++q) if (best[q] !== UNKNOWN) phase[q] = best[q];
+        this.bestLen = 0;
+    };
+
     // Searches for a picture that fits every line and clause: SAT (the cells hold it), UNSAT, or
     // STOPPED when the time ran out.
     Learner.prototype.run = function () {
@@ -1063,6 +1123,7 @@
         for (;;) {
             if (conflict !== NO_CONFLICT) {
                 if (this.lim.length === 0) return UNSAT;
+                if (this.trailLen > this.bestLen) this.keepBest();
                 this.learn(conflict);
                 ++this.conflicts;
                 if (check.timeUp()) return STOPPED;
@@ -1072,6 +1133,7 @@
             if (this.conflicts >= this.nextRestart) {
                 this.nextRestart = this.conflicts + RESTART_UNIT * luby(++this.restarts);
                 this.backtrack(0);
+                this.rephase();
             }
             if (this.learntCount >= this.maxLearnt) this.reduce();
             var q = -1;
