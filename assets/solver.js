@@ -368,7 +368,6 @@
         this.second = null;
         this.stopCell = -1;
         this.scratch = [];
-        this.best = -1;
         this.settled = null;
     }
 
@@ -510,8 +509,7 @@
     };
 
     // Tries every undecided cell both ways. Returns false on a contradiction (no solution below
-    // this board), true otherwise; sets `this.second` when two solutions turned up on the way,
-    // and `this.best` to the cell whose trials moved the most cells (the search branches there).
+    // this board), true otherwise; sets `this.second` when two solutions turned up on the way.
     // With `since` (the board before the last step), only cells in lines that changed since then
     // are tried: elsewhere the trials came out the same before.
     Check.prototype.probe = function (cells, depth, since) {
@@ -527,8 +525,6 @@
         var changed = true;
         while (changed) {
             changed = false;
-            var bestScore = -1;
-            this.best = -1;
             if (!all) {
                 dirty.fill(0);
                 for (var d = 0; d < n; ++d) {
@@ -589,18 +585,14 @@
                     open = 0;
                     for (var o2 = 0; o2 < n; ++o2) if (cells[o2] === UNKNOWN) ++open;
                     changed = true;
-                } else if (len1 + len0 > bestScore) {
-                    bestScore = len1 + len0;
-                    this.best = q;
                 }
             }
         }
         return true;
     };
 
-    // The undecided cell to branch on: the one whose row and column have the fewest undecided
-    // cells, so the guess is checked against the most that is known.
-    Check.prototype.branchCell = function (cells) {
+    // The undecided cells of each line into `openCount`.
+    Check.prototype.countOpen = function (cells) {
         var h = this.h;
         var w = this.w;
         var open = this.openCount;
@@ -614,19 +606,6 @@
                 }
             }
         }
-        var best = -1;
-        var bestScore = 1 << 30;
-        for (r = 0, q = 0; r < h; ++r) {
-            for (c = 0; c < w; ++c, ++q) {
-                if (cells[q] !== UNKNOWN) continue;
-                var score = open[r] + open[h + c];
-                if (score < bestScore) {
-                    bestScore = score;
-                    best = q;
-                }
-            }
-        }
-        return best;
     };
 
     // The search that learns, over the cells with each line as a propagator (the exact line
@@ -1171,7 +1150,7 @@
         if (!this.probe(cells, 0, null)) return;
         if (this.second !== null || this.outOfTime) return;
         if (this.first === null && complete(cells)) this.found(cells);
-        this.branchCell(cells);
+        this.countOpen(cells);
         var learner = new Learner(this, cells);
         if (this.first === null) {
             var r = learner.run();
