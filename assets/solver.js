@@ -21,7 +21,7 @@
     var DEFAULT_BUDGET_MS = 5000;
     // The largest board side the maker draws.
     var MAX_SIDE = 30;
-    // Slots (as a power of two) of each store of line results.
+    // Slots (as a power of two) of the store of line reasons.
     var CACHE_BITS = 17;
 
     function now() {
@@ -230,6 +230,35 @@
         return out;
     }
 
+    // Whether the blocks fit where cells may be empty (`canE`) and filled (`canF`), as masks;
+    // leaves the forward reach sets in `xs` and the starts of filled runs in `runs`.
+    BitLineSolver.prototype.fits = function (blocks, canE, canF, n) {
+        var k = blocks.length;
+        var xs = this.xs;
+        var runs = this.runs;
+        var g0 = canE;
+        var g1 = g0 & (g0 >>> 1);
+        var g2 = g1 & (g1 >>> 2);
+        var g3 = g2 & (g2 >>> 4);
+        var g4 = g3 & (g3 >>> 8);
+        var end = 1 << n;
+        var reach = 1;
+        for (var j = 0; ; ++j) {
+            reach |= (reach & g0) << 1;
+            reach |= (reach & g1) << 2;
+            reach |= (reach & g2) << 4;
+            reach |= (reach & g3) << 8;
+            reach |= (reach & g4) << 16;
+            xs[j] = reach;
+            if (j === k) return (reach & end) !== 0;
+            var c = blocks[j];
+            runs[j] = runStarts(canF, c);
+            var ends = (reach & runs[j]) << c;
+            reach = ((ends & canE) << 1) | (ends & end);
+            if (reach === 0) return false;
+        }
+    };
+
     BitLineSolver.prototype.solve = function (blocks, line, n, checkOnly) {
         var k = blocks.length;
         var xs = this.xs;
@@ -242,29 +271,14 @@
             if (line[i] & EMPTY) canE |= 1 << i;
             if (line[i] & FILLED) canF |= 1 << i;
         }
+        if (!this.fits(blocks, canE, canF, n)) return false;
+        if (checkOnly) return true;
         var g0 = canE;
         var g1 = g0 & (g0 >>> 1);
         var g2 = g1 & (g1 >>> 2);
         var g3 = g2 & (g2 >>> 4);
         var g4 = g3 & (g3 >>> 8);
         var end = 1 << n;
-        var reach = 1;
-        for (j = 0; ; ++j) {
-            reach |= (reach & g0) << 1;
-            reach |= (reach & g1) << 2;
-            reach |= (reach & g2) << 4;
-            reach |= (reach & g3) << 8;
-            reach |= (reach & g4) << 16;
-            xs[j] = reach;
-            if (j === k) break;
-            var c = blocks[j];
-            runs[j] = runStarts(canF, c);
-            var ends = (reach & runs[j]) << c;
-            reach = ((ends & canE) << 1) | (ends & end);
-            if (reach === 0) return false;
-        }
-        if ((reach & end) === 0) return false;
-        if (checkOnly) return true;
         var back = end;
         var filled = 0;
         var empty = 0;
@@ -321,7 +335,7 @@
         this.values[slot] = value;
     };
 
-    var caches = null;
+    var reasonCache = null;
     var lastTag = 0;
 
     // One check of one set of clues.
@@ -358,8 +372,8 @@
         this.dirtyLines = new Uint8Array(nLines);
         this.trail = new Int32Array(this.h * this.w + 1);
         this.trailLen = 0;
-        if (caches === null) caches = { lines: new LineCache(CACHE_BITS), reasons: new LineCache(CACHE_BITS) };
-        this.caches = caches;
+        if (reasonCache === null) reasonCache = new LineCache(CACHE_BITS);
+        this.reasonCache = reasonCache;
         this.tag = lastTag = (lastTag % 0x7fffffff) + 1;
         this.deadline = now() + (budgetMs === undefined ? DEFAULT_BUDGET_MS : budgetMs);
         this.outOfTime = false;
@@ -438,41 +452,11 @@
         return true;
     };
 
-    // Solves line `li` into `this.lineBuf`. Probing meets the same line states over and over, so
-    // results are kept under the line and the state's base-3 number.
+    // Solves line `li` into `this.lineBuf`, on bit masks where the line is short enough.
     Check.prototype.solveLine = function (li, cells, base, step, n) {
         var buf = this.lineBuf;
-        var i, q;
-        if (n > 30) {
-            for (i = 0, q = base; i < n; ++i, q += step) buf[i] = cells[q];
-            return this.lineSolver.solve(this.blocks[li], buf, n);
-        }
-        var key = 0;
-        for (i = 0, q = base; i < n; ++i, q += step) {
-            var v = cells[q];
-            buf[i] = v;
-            key = key * 3 + (v - 1);
-        }
-        // The result is kept as a number of the same kind, -1 where no placement fits.
-        var cache = this.caches.lines;
-        if (cache.find(this.tag, li, key)) {
-            var hit = cache.values[cache.slot];
-            if (hit < 0) return false;
-            for (i = n - 1; i >= 0; --i) {
-                var d = hit % 3;
-                buf[i] = d + 1;
-                hit = (hit - d) / 3;
-            }
-            return true;
-        }
-        var ok = this.bitSolver.solve(this.blocks[li], buf, n);
-        var out = -1;
-        if (ok) {
-            out = 0;
-            for (i = 0; i < n; ++i) out = out * 3 + (buf[i] - 1);
-        }
-        cache.store(this.tag, li, key, out);
-        return ok;
+        for (var i = 0, q = base; i < n; ++i, q += step) buf[i] = cells[q];
+        return n <= 30 ? this.bitSolver.solve(this.blocks[li], buf, n) : this.lineSolver.solve(this.blocks[li], buf, n);
     };
 
     // Sets one cell and propagates; `this.trail` lists the cells decided by it (the cell first).
@@ -904,7 +888,7 @@
         // under the state and the cell explained. Cells fixed at level 0 stay fixed, so a kept
         // set stays a reason.
         var key = n <= 30 ? target >= 0 ? (target - base) / step + 1 : 0 : -1;
-        var cache = check.caches.reasons;
+        var cache = check.reasonCache;
         var kept = -1;
         if (key >= 0) {
             for (i = 0; i < n; ++i) key = key * 3 + (buf[i] - 1);
@@ -914,16 +898,30 @@
             for (i = 0; i < n; ++i) mark[i] = (kept >>> i) & 1 ? mark[i] : 0;
         } else {
             var blocks = check.blocks[li];
-            var ls = check.lineSolver;
-            var bits = check.bitSolver;
-            for (var t = 0; t < m; ++t) {
-                i = cand[t];
-                var keep = buf[i];
-                buf[i] = UNKNOWN;
-                if (n <= 30 ? bits.solve(blocks, buf, n, true) : ls.solve(blocks, buf, n, true)) {
-                    buf[i] = keep;
-                } else {
-                    mark[i] = 0;
+            var t;
+            if (n <= 30) {
+                var bits = check.bitSolver;
+                var canE = 0;
+                var canF = 0;
+                for (i = 0; i < n; ++i) {
+                    if (buf[i] & EMPTY) canE |= 1 << i;
+                    if (buf[i] & FILLED) canF |= 1 << i;
+                }
+                for (t = 0; t < m; ++t) {
+                    var bit = 1 << cand[t];
+                    if (!bits.fits(blocks, canE | bit, canF | bit, n)) {
+                        canE |= bit;
+                        canF |= bit;
+                        mark[cand[t]] = 0;
+                    }
+                }
+            } else {
+                for (t = 0; t < m; ++t) {
+                    i = cand[t];
+                    var keep = buf[i];
+                    buf[i] = UNKNOWN;
+                    if (check.lineSolver.solve(blocks, buf, n, true)) buf[i] = keep;
+                    else mark[i] = 0;
                 }
             }
             if (key >= 0) {
