@@ -28,7 +28,6 @@ function runs(cells) {
 }
 
 function clues(grid) {
-    const n = grid.length;
     return { rows: grid.map(runs), cols: grid[0].map((_, c) => runs(grid.map((r) => r[c]))) };
 }
 
@@ -122,7 +121,6 @@ for (const { name, rows, cols } of sample) {
     const h = rows.length;
     const w = cols.length;
     const res = S.solve(rows, cols, { budgetMs: 120000 });
-    if (process.env.SAT_TRACE) console.log(name, res.decision, Math.round(res.ms));
     const cnf = encode(rows, cols);
     const label = name + " (" + res.decision + ")";
     assert.notStrictEqual(res.decision, "undetermined", label);
