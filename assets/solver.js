@@ -4,9 +4,10 @@
 // in a contradiction. Each line is solved exactly by a dynamic programme over the positions of its
 // blocks (forwards and backwards, so every placement that fits is counted); changed cells put their
 // crossing lines on a queue until nothing moves. Probing then tries each undecided cell both ways
-// and keeps what either a contradiction or both outcomes force. What is left is settled by a search
-// that stops at the second distinct solution. A time budget bounds the whole check: reaching it
-// yields "undetermined", never "unique".
+// and keeps what either a contradiction or both outcomes force. What is left goes to a search that
+// learns from its conflicts: it finds a first solution, then, with one more constraint (some cell
+// differs from that solution), a second one or the proof that none is left. A time budget bounds
+// the whole check: reaching it yields "undetermined", never "unique".
 //
 // Runs in the solver page and under Node (the build's check of the shipped puzzles, the tests and
 // the benchmark), so it uses nothing but the language itself.
@@ -18,8 +19,10 @@
     var UNKNOWN = 3;
 
     var DEFAULT_BUDGET_MS = 5000;
-    // Line results kept per line before its store starts afresh (bounds the memory of a check).
-    var MEMO_LIMIT = 5000;
+    // The largest board side the maker draws.
+    var MAX_SIDE = 30;
+    // Slots (as a power of two) of the store of line reasons.
+    var CACHE_BITS = 17;
 
     function now() {
         return typeof performance !== "undefined" && performance.now ? performance.now() : Date.now();
@@ -77,7 +80,8 @@
     }
 
     // Narrows `line` (n masks) to what the blocks allow. False when no placement fits.
-    LineSolver.prototype.solve = function (blocks, line, n) {
+    // With `checkOnly`, only says whether a placement fits and leaves `line` as it was.
+    LineSolver.prototype.solve = function (blocks, line, n, checkOnly) {
         var k = blocks.length;
         var S = this.stride;
         var F = this.fwd;
@@ -130,6 +134,7 @@
             }
         }
         if (!F[k * S + n]) return false;
+        if (checkOnly) return true;
 
         // Backwards. Row j covers i from lo[j] to hi[j], and to n for the last row.
         row = k * S;
@@ -189,6 +194,150 @@
         return true;
     };
 
+    // The same line solving on bit masks, for lines of up to 30 cells. Bit p of a reach set means
+    // the blocks so far fit with cell p the first one free: forwards, X[j] before block j;
+    // backwards, Y[j] for the cells from p on holding blocks j on. Moving over cells that may be
+    // empty goes in steps of 1, 2, 4, 8 and 16, each allowed where that many cells in a row may be
+    // empty; runs that may be filled are found the same way. With `checkOnly`, only says whether a
+    // placement fits and leaves `line` as it was.
+    function BitLineSolver(maxBlocks) {
+        this.xs = new Int32Array(maxBlocks + 1);
+        this.ys = new Int32Array(maxBlocks + 1);
+        this.runs = new Int32Array(maxBlocks);
+    }
+
+    // Bit s set where `len` cells from s on are all in `mask`.
+    function runStarts(mask, len) {
+        var out = mask;
+        var have = 1;
+        while (have * 2 <= len) {
+            out &= out >>> have;
+            have *= 2;
+        }
+        if (have < len) out &= out >>> (len - have);
+        return out;
+    }
+
+    // `mask` with each bit s spread over s .. s + len - 1.
+    function spreadRuns(mask, len) {
+        var out = mask;
+        var have = 1;
+        while (have * 2 <= len) {
+            out |= out << have;
+            have *= 2;
+        }
+        if (have < len) out |= out << (len - have);
+        return out;
+    }
+
+    // Whether the blocks fit where cells may be empty (`canE`) and filled (`canF`), as masks;
+    // leaves the forward reach sets in `xs` and the starts of filled runs in `runs`.
+    BitLineSolver.prototype.fits = function (blocks, canE, canF, n) {
+        var k = blocks.length;
+        var xs = this.xs;
+        var runs = this.runs;
+        var g0 = canE;
+        var g1 = g0 & (g0 >>> 1);
+        var g2 = g1 & (g1 >>> 2);
+        var g3 = g2 & (g2 >>> 4);
+        var g4 = g3 & (g3 >>> 8);
+        var end = 1 << n;
+        var reach = 1;
+        for (var j = 0; ; ++j) {
+            reach |= (reach & g0) << 1;
+            reach |= (reach & g1) << 2;
+            reach |= (reach & g2) << 4;
+            reach |= (reach & g3) << 8;
+            reach |= (reach & g4) << 16;
+            xs[j] = reach;
+            if (j === k) return (reach & end) !== 0;
+            var c = blocks[j];
+            runs[j] = runStarts(canF, c);
+            var ends = (reach & runs[j]) << c;
+            reach = ((ends & canE) << 1) | (ends & end);
+            if (reach === 0) return false;
+        }
+    };
+
+    BitLineSolver.prototype.solve = function (blocks, line, n, checkOnly) {
+        var k = blocks.length;
+        var xs = this.xs;
+        var ys = this.ys;
+        var runs = this.runs;
+        var canE = 0;
+        var canF = 0;
+        var i, j;
+        for (i = 0; i < n; ++i) {
+            if (line[i] & EMPTY) canE |= 1 << i;
+            if (line[i] & FILLED) canF |= 1 << i;
+        }
+        if (!this.fits(blocks, canE, canF, n)) return false;
+        if (checkOnly) return true;
+        var g0 = canE;
+        var g1 = g0 & (g0 >>> 1);
+        var g2 = g1 & (g1 >>> 2);
+        var g3 = g2 & (g2 >>> 4);
+        var g4 = g3 & (g3 >>> 8);
+        var end = 1 << n;
+        var back = end;
+        var filled = 0;
+        var empty = 0;
+        for (j = k; ; --j) {
+            back |= (back >>> 1) & g0;
+            back |= (back >>> 2) & g1;
+            back |= (back >>> 4) & g2;
+            back |= (back >>> 8) & g3;
+            back |= (back >>> 16) & g4;
+            ys[j] = back;
+            if (j === 0) break;
+            var len = blocks[j - 1];
+            // Starts of block j - 1 with a fitting rest after it, and (from X) a fitting prefix.
+            var after = ((back >>> 1) & canE) | (back & end);
+            var starts = runs[j - 1] & (after >>> len);
+            var placed = starts & xs[j - 1];
+            filled |= spreadRuns(placed, len);
+            // The cell right after a block, empty where the block ends before the last cell.
+            empty |= (placed << len) & canE;
+            back = starts;
+        }
+        for (j = 0; j <= k; ++j) empty |= xs[j] & (ys[j] >>> 1);
+        empty &= canE;
+        for (i = 0; i < n; ++i) line[i] = ((empty >>> i) & 1 ? EMPTY : 0) | ((filled >>> i) & 1 ? FILLED : 0);
+        return true;
+    };
+
+    // A store of results by line and key (a whole number below 2^53) for the line states that
+    // come again and again. A new result takes the slot of whatever held it, so the store has a
+    // fixed size and makes no garbage; it is made once and serves every check, each with its own
+    // tag. `find` leaves the slot of the key in `slot`, where `store` then puts its result.
+    function LineCache(bits) {
+        this.shift = 32 - bits;
+        this.keys = new Float64Array(1 << bits);
+        this.tags = new Int32Array(1 << bits);
+        this.lines = new Int32Array(1 << bits);
+        this.values = new Float64Array(1 << bits);
+        this.slot = 0;
+    }
+
+    LineCache.prototype.find = function (tag, li, key) {
+        var hash = Math.imul((key >>> 0) ^ Math.imul(((key / 4294967296) >>> 0) ^ li, 0x9e3779b1), 0x85ebca6b);
+        hash = Math.imul(hash ^ (hash >>> 15), 0xc2b2ae35);
+        var slot = (hash ^ (hash >>> 13)) >>> this.shift;
+        this.slot = slot;
+        return this.tags[slot] === tag && this.keys[slot] === key && this.lines[slot] === li;
+    };
+
+    LineCache.prototype.store = function (tag, li, key, value) {
+        var slot = this.slot;
+        this.tags[slot] = tag;
+        this.keys[slot] = key;
+        this.lines[slot] = li;
+        this.values[slot] = value;
+    };
+
+    var reasonCache = null;
+    var lastTag = 0;
+
     // One check of one set of clues.
     function Check(rows, cols, budgetMs) {
         this.h = rows.length;
@@ -214,6 +363,7 @@
             this.blocks.push(b);
         }
         this.lineSolver = new LineSolver(maxLen, maxBlocks);
+        this.bitSolver = new BitLineSolver(maxBlocks);
         this.lineBuf = new Uint8Array(maxLen);
         var nLines = this.h + this.w;
         this.queue = new Int32Array(nLines + 1);
@@ -222,8 +372,9 @@
         this.dirtyLines = new Uint8Array(nLines);
         this.trail = new Int32Array(this.h * this.w + 1);
         this.trailLen = 0;
-        this.memo = [];
-        for (var m = 0; m < nLines; ++m) this.memo.push(new Map());
+        if (reasonCache === null) reasonCache = new LineCache(CACHE_BITS);
+        this.reasonCache = reasonCache;
+        this.tag = lastTag = (lastTag % 0x7fffffff) + 1;
         this.deadline = now() + (budgetMs === undefined ? DEFAULT_BUDGET_MS : budgetMs);
         this.outOfTime = false;
         this.ticks = 0;
@@ -231,10 +382,7 @@
         this.second = null;
         this.stopCell = -1;
         this.scratch = [];
-        this.seekingFirst = false;
-        this.climbing = false;
-        this.nodesLeft = 0;
-        this.best = -1;
+        this.settled = null;
     }
 
     Check.prototype.timeUp = function () {
@@ -261,26 +409,32 @@
         this.qTail = this.qTail === this.queue.length - 1 ? 0 : this.qTail + 1;
     };
 
+    // Where line `li` lies in the cells: `lineLen` cells from `lineBase`, `lineStep` apart.
+    Check.prototype.locate = function (li) {
+        var row = li < this.h;
+        this.lineLen = row ? this.w : this.h;
+        this.lineBase = row ? li * this.w : li - this.h;
+        this.lineStep = row ? 1 : this.w;
+    };
+
+    // Takes the next line off the queue and locates it.
+    Check.prototype.nextLine = function () {
+        var li = this.queue[this.qHead];
+        this.qHead = this.qHead === this.queue.length - 1 ? 0 : this.qHead + 1;
+        this.queued[li] = 0;
+        this.locate(li);
+        return li;
+    };
+
     // Line solving until no line changes. False on a contradiction.
     Check.prototype.propagate = function (cells) {
         var h = this.h;
-        var w = this.w;
         var buf = this.lineBuf;
-        var size = this.queue.length;
         while (this.qHead !== this.qTail) {
-            var li = this.queue[this.qHead];
-            this.qHead = this.qHead === size - 1 ? 0 : this.qHead + 1;
-            this.queued[li] = 0;
-            var n, base, step;
-            if (li < h) {
-                n = w;
-                base = li * w;
-                step = 1;
-            } else {
-                n = h;
-                base = li - h;
-                step = w;
-            }
+            var li = this.nextLine();
+            var n = this.lineLen;
+            var base = this.lineBase;
+            var step = this.lineStep;
             var i, q;
             if (!this.solveLine(li, cells, base, step, n)) {
                 this.clearQueue();
@@ -298,32 +452,11 @@
         return true;
     };
 
-    // Solves line `li` into `this.lineBuf`. Probing meets the same line states over and over, so
-    // results are kept per line under the state's base-3 number (exact for up to 33 cells).
+    // Solves line `li` into `this.lineBuf`, on bit masks where the line is short enough.
     Check.prototype.solveLine = function (li, cells, base, step, n) {
         var buf = this.lineBuf;
-        var i, q;
-        if (n > 33) {
-            for (i = 0, q = base; i < n; ++i, q += step) buf[i] = cells[q];
-            return this.lineSolver.solve(this.blocks[li], buf, n);
-        }
-        var key = 0;
-        for (i = 0, q = base; i < n; ++i, q += step) {
-            var v = cells[q];
-            buf[i] = v;
-            key = key * 3 + (v - 1);
-        }
-        var memo = this.memo[li];
-        var hit = memo.get(key);
-        if (hit !== undefined) {
-            if (hit === null) return false;
-            buf.set(hit);
-            return true;
-        }
-        var ok = this.lineSolver.solve(this.blocks[li], buf, n);
-        if (memo.size >= MEMO_LIMIT) memo.clear();
-        memo.set(key, ok ? buf.slice(0, n) : null);
-        return ok;
+        for (var i = 0, q = base; i < n; ++i, q += step) buf[i] = cells[q];
+        return n <= 30 ? this.bitSolver.solve(this.blocks[li], buf, n) : this.lineSolver.solve(this.blocks[li], buf, n);
     };
 
     // Sets one cell and propagates; `this.trail` lists the cells decided by it (the cell first).
@@ -360,8 +493,7 @@
     };
 
     // Tries every undecided cell both ways. Returns false on a contradiction (no solution below
-    // this board), true otherwise; sets `this.second` when two solutions turned up on the way,
-    // and `this.best` to the cell whose trials moved the most cells (the search branches there).
+    // this board), true otherwise; sets `this.second` when two solutions turned up on the way.
     // With `since` (the board before the last step), only cells in lines that changed since then
     // are tried: elsewhere the trials came out the same before.
     Check.prototype.probe = function (cells, depth, since) {
@@ -377,8 +509,6 @@
         var changed = true;
         while (changed) {
             changed = false;
-            var bestScore = -1;
-            this.best = -1;
             if (!all) {
                 dirty.fill(0);
                 for (var d = 0; d < n; ++d) {
@@ -439,18 +569,14 @@
                     open = 0;
                     for (var o2 = 0; o2 < n; ++o2) if (cells[o2] === UNKNOWN) ++open;
                     changed = true;
-                } else if (len1 + len0 > bestScore) {
-                    bestScore = len1 + len0;
-                    this.best = q;
                 }
             }
         }
         return true;
     };
 
-    // The undecided cell to branch on: the one whose row and column have the fewest undecided
-    // cells, so the guess is checked against the most that is known.
-    Check.prototype.branchCell = function (cells) {
+    // The undecided cells of each line into `openCount`.
+    Check.prototype.countOpen = function (cells) {
         var h = this.h;
         var w = this.w;
         var open = this.openCount;
@@ -464,119 +590,584 @@
                 }
             }
         }
-        var best = -1;
-        var bestScore = 1 << 30;
-        for (r = 0, q = 0; r < h; ++r) {
-            for (c = 0; c < w; ++c, ++q) {
-                if (cells[q] !== UNKNOWN) continue;
-                var score = open[r] + open[h + c];
-                if (score < bestScore) {
-                    bestScore = score;
-                    best = q;
+    };
+
+    // The search that learns, over the cells with each line as a propagator (the exact line
+    // solver). A cell's value is a literal: 2q + 1 "cell q filled", 2q "cell q empty". When a line
+    // forces a cell or fits no more, the reason is the smallest set of that line's earlier cells
+    // that still forces it (found by dropping cells while the line stays infeasible), worked out
+    // only when the conflict analysis asks for it. Each conflict teaches a no-good over the
+    // decisions' consequences (first unique implication point), the search jumps back to where it
+    // becomes unit, and branches on the cells most often in recent conflicts, trying the value the
+    // cell last had. It restarts on the Luby sequence, taking up again the values of its longest
+    // run without a conflict, and drops the weaker half of what it learned now and then, so its
+    // memory stays bounded.
+    var NO_REASON = -1;
+    var NO_CONFLICT = -1;
+    var SAT = 1;
+    var UNSAT = 0;
+    var STOPPED = -1;
+    var RESTART_UNIT = 64;
+    var FIRST_REDUCE = 2000;
+
+    function litValue(lit) {
+        return lit & 1 ? FILLED : EMPTY;
+    }
+
+    // Line reasons and line conflicts are coded below -1 so they never meet a clause index.
+    function lineCode(li) {
+        return -2 - li;
+    }
+
+    function luby(i) {
+        var size = 1;
+        var seq = 0;
+        while (size < i + 1) {
+            ++seq;
+            size = 2 * size + 1;
+        }
+        while (size - 1 !== i) {
+            size = (size - 1) >> 1;
+            --seq;
+            i = i % size;
+        }
+        return 1 << seq;
+    }
+
+    // Works on `cells` (already line-solved and probed: what is decided there is level 0).
+    function Learner(check, cells) {
+        var n = cells.length;
+        this.check = check;
+        this.cells = cells;
+        this.n = n;
+        this.level = new Int32Array(n);
+        this.reason = new Int32Array(n).fill(NO_REASON);
+        this.trailPos = new Int32Array(n);
+        this.trail = new Int32Array(n);
+        this.trailLen = 0;
+        this.qhead = 0;
+        this.lim = [];
+        this.clauses = [];
+        this.lbd = [];
+        this.learntCount = 0;
+        this.maxLearnt = FIRST_REDUCE;
+        this.watches = [];
+        for (var l = 0; l < 2 * n; ++l) this.watches.push([]);
+        this.activity = new Float64Array(n);
+        this.inc = 1;
+        this.phase = new Uint8Array(n).fill(EMPTY);
+        this.seen = new Uint8Array(n);
+        this.heap = new Int32Array(n);
+        this.heapLen = 0;
+        this.heapPos = new Int32Array(n).fill(-1);
+        var maxLen = Math.max(check.h, check.w);
+        this.exBuf = new Uint8Array(maxLen);
+        this.exCand = new Int32Array(maxLen);
+        this.exMark = new Uint8Array(maxLen);
+        this.exLits = new Int32Array(maxLen + 1);
+        this.exLen = 0;
+        this.learnt = new Int32Array(n + 1);
+        this.levelStamp = new Int32Array(n + 1);
+        this.marked = [];
+        this.best = new Uint8Array(n).fill(UNKNOWN);
+        this.bestLen = 0;
+        this.drop = new Uint8Array(n + 1);
+        this.stamp = 0;
+        this.conflicts = 0;
+        this.restarts = 0;
+        this.nextRestart = RESTART_UNIT;
+        this.lastDecision = -1;
+        // Cells in short lines first, before any conflict says more.
+        var h = check.h;
+        var w = check.w;
+        for (var q = 0; q < n; ++q) {
+            if (cells[q] !== UNKNOWN) continue;
+            var r = (q / w) | 0;
+            this.activity[q] = 1e-3 / (1 + check.openCount[r] + check.openCount[h + q - r * w]);
+            this.heapInsert(q);
+        }
+    }
+
+    Learner.prototype.heapUp = function (i) {
+        var heap = this.heap;
+        var pos = this.heapPos;
+        var act = this.activity;
+        var q = heap[i];
+        while (i > 0) {
+            var parent = (i - 1) >> 1;
+            if (act[heap[parent]] >= act[q]) break;
+            heap[i] = heap[parent];
+            pos[heap[i]] = i;
+            i = parent;
+        }
+        heap[i] = q;
+        pos[q] = i;
+    };
+
+    Learner.prototype.heapInsert = function (q) {
+        if (this.heapPos[q] >= 0) return;
+        this.heap[this.heapLen] = q;
+        this.heapUp(this.heapLen++);
+    };
+
+    Learner.prototype.heapPop = function () {
+        var heap = this.heap;
+        var pos = this.heapPos;
+        var act = this.activity;
+        var top = heap[0];
+        pos[top] = -1;
+        var last = heap[--this.heapLen];
+        if (this.heapLen === 0) return top;
+        var i = 0;
+        var len = this.heapLen;
+        for (;;) {
+            var child = 2 * i + 1;
+            if (child >= len) break;
+            if (child + 1 < len && act[heap[child + 1]] > act[heap[child]]) ++child;
+            if (act[heap[child]] <= act[last]) break;
+            heap[i] = heap[child];
+            pos[heap[i]] = i;
+            i = child;
+        }
+        heap[i] = last;
+        pos[last] = i;
+        return top;
+    };
+
+    Learner.prototype.bump = function (q) {
+        var act = this.activity;
+        act[q] += this.inc;
+        if (act[q] > 1e100) {
+            for (var i = 0; i < this.n; ++i) act[i] *= 1e-100;
+            this.inc *= 1e-100;
+        }
+        if (this.heapPos[q] >= 0) this.heapUp(this.heapPos[q]);
+    };
+
+    Learner.prototype.assign = function (lit, reason) {
+        var q = lit >> 1;
+        this.cells[q] = litValue(lit);
+        this.level[q] = this.lim.length;
+        this.reason[q] = reason;
+        this.trailPos[q] = this.trailLen;
+        this.trail[this.trailLen++] = lit;
+        var w = this.check.w;
+        var r = (q / w) | 0;
+        this.check.push(r);
+        this.check.push(this.check.h + q - r * w);
+    };
+
+    Learner.prototype.backtrack = function (lvl) {
+        if (this.lim.length <= lvl) return;
+        var cells = this.cells;
+        var stop = this.lim[lvl];
+        for (var t = this.trailLen - 1; t >= stop; --t) {
+            var q = this.trail[t] >> 1;
+            this.phase[q] = cells[q];
+            cells[q] = UNKNOWN;
+            this.reason[q] = NO_REASON;
+            this.heapInsert(q);
+        }
+        this.trailLen = stop;
+        this.qhead = stop;
+        this.lim.length = lvl;
+        this.check.clearQueue();
+    };
+
+    // Adds a clause whose first two literals are the ones to watch.
+    Learner.prototype.addClause = function (lits, lbd) {
+        var ci = this.clauses.length;
+        this.clauses.push(lits);
+        this.lbd.push(lbd);
+        this.watches[lits[0]].push(ci);
+        this.watches[lits[1]].push(ci);
+        if (lbd > 0) ++this.learntCount;
+        return ci;
+    };
+
+    // Unit propagation over the clauses, then the lines, until nothing moves. Returns the
+    // conflicting clause, the code of the conflicting line, or NO_CONFLICT.
+    Learner.prototype.propagate = function () {
+        var cells = this.cells;
+        var check = this.check;
+        var buf = check.lineBuf;
+        for (;;) {
+            while (this.qhead < this.trailLen) {
+                var falseLit = this.trail[this.qhead++] ^ 1;
+                var ws = this.watches[falseLit];
+                var i = 0;
+                var j = 0;
+                while (i < ws.length) {
+                    var ci = ws[i++];
+                    var c = this.clauses[ci];
+                    if (c === null) continue;
+                    if (c[0] === falseLit) {
+                        c[0] = c[1];
+                        c[1] = falseLit;
+                    }
+                    var first = c[0];
+                    var fv = cells[first >> 1];
+                    if (fv === litValue(first)) {
+                        ws[j++] = ci;
+                        continue;
+                    }
+                    var moved = false;
+                    for (var k = 2; k < c.length; ++k) {
+                        var lk = c[k];
+                        if (cells[lk >> 1] !== (litValue(lk) ^ 3)) {
+                            c[1] = lk;
+                            c[k] = falseLit;
+                            this.watches[lk].push(ci);
+                            moved = true;
+                            break;
+                        }
+                    }
+                    if (moved) continue;
+                    ws[j++] = ci;
+                    if (fv !== UNKNOWN) {
+                        while (i < ws.length) ws[j++] = ws[i++];
+                        ws.length = j;
+                        this.qhead = this.trailLen;
+                        check.clearQueue();
+                        return ci;
+                    }
+                    this.assign(first, ci);
+                }
+                ws.length = j;
+            }
+            if (check.qHead === check.qTail) return NO_CONFLICT;
+            var li = check.nextLine();
+            var n = check.lineLen;
+            var base = check.lineBase;
+            var step = check.lineStep;
+            if (!check.solveLine(li, cells, base, step, n)) {
+                check.clearQueue();
+                return lineCode(li);
+            }
+            for (var p = 0, q = base; p < n; ++p, q += step) {
+                if (buf[p] !== cells[q]) this.assign(2 * q + (buf[p] === FILLED ? 1 : 0), lineCode(li));
+            }
+        }
+    };
+
+    // Why line `li` forces cell `target` (its literal first in the clause), or fits no more (target
+    // -1): of the line's cells decided before (level 0 aside), a set that still does it, found by
+    // dropping the latest ones first while the line stays infeasible.
+    Learner.prototype.explainLine = function (li, target) {
+        var check = this.check;
+        var cells = this.cells;
+        check.locate(li);
+        var n = check.lineLen;
+        var base = check.lineBase;
+        var step = check.lineStep;
+        var buf = this.exBuf;
+        var cand = this.exCand;
+        var mark = this.exMark;
+        var limit = target >= 0 ? this.trailPos[target] : this.trailLen;
+        var m = 0;
+        var i, q;
+        for (i = 0, q = base; i < n; ++i, q += step) {
+            var v = cells[q];
+            mark[i] = 0;
+            if (q === target) buf[i] = v ^ 3;
+            else if (v === UNKNOWN) buf[i] = UNKNOWN;
+            else if (this.level[q] === 0) buf[i] = v;
+            else if (this.trailPos[q] < limit) {
+                buf[i] = v;
+                mark[i] = 1;
+                // Kept in order of decision, latest first.
+                var at = m++;
+                while (at > 0 && this.trailPos[base + cand[at - 1] * step] < this.trailPos[q]) {
+                    cand[at] = cand[at - 1];
+                    --at;
+                }
+                cand[at] = i;
+            } else buf[i] = UNKNOWN;
+        }
+        // The same line state asks for the same reason again and again: the cells kept are kept
+        // under the state and the cell explained. Cells fixed at level 0 stay fixed, so a kept
+        // set stays a reason.
+        var key = n <= 30 ? target >= 0 ? (target - base) / step + 1 : 0 : -1;
+        var cache = check.reasonCache;
+        var kept = -1;
+        if (key >= 0) {
+            for (i = 0; i < n; ++i) key = key * 3 + (buf[i] - 1);
+            if (cache.find(check.tag, li, key)) kept = cache.values[cache.slot];
+        }
+        if (kept >= 0) {
+            for (i = 0; i < n; ++i) mark[i] = (kept >>> i) & 1 ? mark[i] : 0;
+        } else {
+            var blocks = check.blocks[li];
+            var t;
+            if (n <= 30) {
+                var bits = check.bitSolver;
+                var canE = 0;
+                var canF = 0;
+                for (i = 0; i < n; ++i) {
+                    if (buf[i] & EMPTY) canE |= 1 << i;
+                    if (buf[i] & FILLED) canF |= 1 << i;
+                }
+                for (t = 0; t < m; ++t) {
+                    var bit = 1 << cand[t];
+                    if (!bits.fits(blocks, canE | bit, canF | bit, n)) {
+                        canE |= bit;
+                        canF |= bit;
+                        mark[cand[t]] = 0;
+                    }
+                }
+            } else {
+                for (t = 0; t < m; ++t) {
+                    i = cand[t];
+                    var keep = buf[i];
+                    buf[i] = UNKNOWN;
+                    if (check.lineSolver.solve(blocks, buf, n, true)) buf[i] = keep;
+                    else mark[i] = 0;
                 }
             }
+            if (key >= 0) {
+                kept = 0;
+                for (i = 0; i < n; ++i) if (mark[i]) kept |= 1 << i;
+                cache.store(check.tag, li, key, kept >>> 0);
+            }
         }
-        return best;
+        var lits = this.exLits;
+        var len = 0;
+        if (target >= 0) lits[len++] = 2 * target + (cells[target] === FILLED ? 1 : 0);
+        for (i = 0, q = base; i < n; ++i, q += step) {
+            if (mark[i]) lits[len++] = 2 * q + (cells[q] === FILLED ? 0 : 1);
+        }
+        this.exLen = len;
+        return lits;
     };
 
-    var FOUND = 1;
-    var EXHAUSTED = 0;
-    var STOPPED = -1;
-    // Node allowance for the search of the branches beside the way to the first solution.
-    var CLIMB_NODES = 64;
+    // The clause that forced cell q (its literal first); its length is left in `exLen`.
+    Learner.prototype.reasonOf = function (q) {
+        var r = this.reason[q];
+        if (r < 0) return this.explainLine(-2 - r, q);
+        this.exLen = this.clauses[r].length;
+        return this.clauses[r];
+    };
 
-    // Depth-first search below `cells` (already propagated) for a solution that counts (the
-    // first, or one other than the first). FOUND, EXHAUSTED (none below), or STOPPED when the
-    // node allowance `this.nodesLeft` or the time ran out. A search for the first solution goes
-    // on, once it has one, with the branches it passed on the way down (within CLIMB_NODES), so
-    // FOUND then means the first solution, and a second one too where `this.second` is set.
-    Check.prototype.findOne = function (cells, depth, since) {
-        if (this.timeUp() || --this.nodesLeft < 0) return STOPPED;
-        if (!this.probe(cells, depth, since)) return EXHAUSTED;
-        if (this.second !== null) return FOUND;
-        if (this.outOfTime) return STOPPED;
-        // Probing may have come across a complete board; while seeking the first, that is it.
-        if (this.seekingFirst && this.first !== null) return FOUND;
-        var q = this.best;
-        if (q < 0) q = this.branchCell(cells);
-        if (q < 0) {
-            if (this.first === null) {
-                this.found(cells);
-                return FOUND;
-            }
-            return this.found(cells) ? FOUND : EXHAUSTED;
+    // Learns from a conflict at a level above 0 and jumps back; the learned clause is asserted.
+    Learner.prototype.learn = function (conflict) {
+        var seen = this.seen;
+        var level = this.level;
+        var cur = this.lim.length;
+        var clause;
+        if (conflict >= 0) {
+            clause = this.clauses[conflict];
+            this.exLen = clause.length;
+        } else {
+            clause = this.explainLine(-2 - conflict, -1);
         }
-        var child = new Uint8Array(cells.length);
-        var result = EXHAUSTED;
-        // Once a solution is known, the other value first leads away from it.
-        var firstValue = this.first !== null && this.first[q] === FILLED ? EMPTY : FILLED;
-        for (var v = 0; v < 2; ++v) {
-            child.set(cells);
-            if (!this.setCell(child, q, v === 0 ? firstValue : UNKNOWN ^ firstValue)) continue;
-            var r = this.findOne(child, depth + 1, cells);
-            if (r === FOUND && this.second === null && (this.seekingFirst || this.climbing)) {
-                // The first solution lies below: the other branches on the way back up lead to
-                // boards that differ from it, and near it a second solution is likely.
-                this.seekingFirst = false;
-                if (!this.climbing) this.nodesLeft = CLIMB_NODES;
-                this.climbing = true;
-                result = FOUND;
+        var learnt = this.learnt;
+        var count = 1;
+        var pathCount = 0;
+        var p = -1;
+        var idx = this.trailLen - 1;
+        var t;
+        for (;;) {
+            for (t = p < 0 ? 0 : 1; t < this.exLen; ++t) {
+                var lit = clause[t];
+                var q = lit >> 1;
+                if (seen[q] || level[q] === 0) continue;
+                seen[q] = 1;
+                this.bump(q);
+                if (level[q] === cur) ++pathCount;
+                else learnt[count++] = lit;
+            }
+            while (!seen[this.trail[idx] >> 1]) --idx;
+            p = this.trail[idx--];
+            seen[p >> 1] = 0;
+            if (--pathCount === 0) break;
+            clause = this.reasonOf(p >> 1);
+        }
+        learnt[0] = p ^ 1;
+        // Literals that the others imply through their reasons go.
+        var levels = ++this.stamp;
+        for (t = 1; t < count; ++t) this.levelStamp[level[learnt[t] >> 1]] = levels;
+        var drop = this.drop;
+        for (t = 1; t < count; ++t) {
+            var lq = learnt[t] >> 1;
+            drop[t] = this.reason[lq] !== NO_REASON && this.redundant(lq, levels) ? 1 : 0;
+        }
+        var kept = 1;
+        for (t = 1; t < count; ++t) {
+            seen[learnt[t] >> 1] = 0;
+            if (!drop[t]) learnt[kept++] = learnt[t];
+        }
+        var marked = this.marked;
+        while (marked.length > 0) seen[marked.pop()] = 0;
+        count = kept;
+        var back = 0;
+        var at = 0;
+        for (t = 1; t < count; ++t) {
+            if (level[learnt[t] >> 1] > back) {
+                back = level[learnt[t] >> 1];
+                at = t;
+            }
+        }
+        this.inc *= 1 / 0.95;
+        this.backtrack(back);
+        if (count === 1) {
+            this.assign(learnt[0], NO_REASON);
+            return;
+        }
+        var swap = learnt[1];
+        learnt[1] = learnt[at];
+        learnt[at] = swap;
+        // The number of levels the clause spans.
+        var stamp = ++this.stamp;
+        var lbd = 0;
+        for (t = 0; t < count; ++t) {
+            var lv = level[learnt[t] >> 1];
+            if (this.levelStamp[lv] !== stamp) {
+                this.levelStamp[lv] = stamp;
+                ++lbd;
+            }
+        }
+        var lits = learnt.slice(0, count);
+        this.assign(lits[0], this.addClause(lits, lbd));
+    };
+
+    // Whether cell q (forced, in the clause being learned) follows from the clause's other cells:
+    // each cell of its reason is in the clause, at level 0, or follows the same way. Cells shown
+    // to follow are marked 2 in `seen`; a cell at a level the clause does not span cannot.
+    Learner.prototype.redundant = function (q, levels) {
+        var seen = this.seen;
+        var level = this.level;
+        var stack = [q];
+        var start = this.marked.length;
+        while (stack.length > 0) {
+            var reason = this.reasonOf(stack.pop());
+            var lits = Array.prototype.slice.call(reason, 1, this.exLen);
+            for (var t = 0; t < lits.length; ++t) {
+                var u = lits[t] >> 1;
+                if (seen[u] !== 0 || level[u] === 0) continue;
+                if (this.reason[u] === NO_REASON || this.levelStamp[level[u]] !== levels) {
+                    while (this.marked.length > start) seen[this.marked.pop()] = 0;
+                    return false;
+                }
+                seen[u] = 2;
+                this.marked.push(u);
+                stack.push(u);
+            }
+        }
+        return true;
+    };
+
+    // Drops the learned clauses of the weaker half (by the number of levels they span), keeping
+    // those that are reasons now and those that span at most two levels.
+    Learner.prototype.reduce = function () {
+        var order = [];
+        for (var ci = 0; ci < this.clauses.length; ++ci) {
+            var c = this.clauses[ci];
+            if (c === null || this.lbd[ci] <= 2) continue;
+            var q = c[0] >> 1;
+            if (this.reason[q] === ci && this.cells[q] !== UNKNOWN) continue;
+            order.push(ci);
+        }
+        var lbd = this.lbd;
+        order.sort(function (a, b) {
+            return lbd[b] - lbd[a] || a - b;
+        });
+        for (var t = 0; t < order.length >> 1; ++t) {
+            this.clauses[order[t]] = null;
+            --this.learntCount;
+        }
+        this.maxLearnt += 300;
+    };
+
+    // The values of the longest run of assignments without a conflict so far: the search goes
+    // back to them at restarts, as the nearest it came to a picture.
+    Learner.prototype.keepBest = function () {
+        this.bestLen = this.trailLen;
+        this.best.set(this.cells);
+    };
+
+    Learner.prototype.rephase = function () {
+        var best = this.best;
+        var phase = this.phase;
+        for (var q = 0; q < this.n; ++q) if (best[q] !== UNKNOWN) phase[q] = best[q];
+        this.bestLen = 0;
+    };
+
+    // Searches for a picture that fits every line and clause: SAT (the cells hold it), UNSAT, or
+    // STOPPED when the time ran out.
+    Learner.prototype.run = function () {
+        var check = this.check;
+        var conflict = this.propagate();
+        for (;;) {
+            if (conflict !== NO_CONFLICT) {
+                if (this.lim.length === 0) return UNSAT;
+                if (this.trailLen > this.bestLen) this.keepBest();
+                this.learn(conflict);
+                ++this.conflicts;
+                if (check.timeUp()) return STOPPED;
+                conflict = this.propagate();
                 continue;
             }
-            if (r === FOUND) return FOUND;
-            if (r === STOPPED && result !== FOUND) result = STOPPED;
-            if (this.outOfTime) return STOPPED;
+            if (this.conflicts >= this.nextRestart) {
+                this.nextRestart = this.conflicts + RESTART_UNIT * luby(++this.restarts);
+                this.backtrack(0);
+                this.rephase();
+            }
+            if (this.learntCount >= this.maxLearnt) this.reduce();
+            var q = -1;
+            while (this.heapLen > 0) {
+                q = this.heapPop();
+                if (this.cells[q] === UNKNOWN) break;
+                q = -1;
+            }
+            if (q < 0) return SAT;
+            if (check.timeUp()) return STOPPED;
+            this.lastDecision = q;
+            this.lim.push(this.trailLen);
+            this.assign(2 * q + (this.phase[q] === FILLED ? 1 : 0), NO_REASON);
+            conflict = this.propagate();
         }
-        return result;
     };
 
-    // Settles the board below the top-level `cells`: a first solution, then for each cell still
-    // undecided a search for a solution that differs there. A cell where none does is fixed, which
-    // narrows every later search. Those searches run with a node allowance that grows round by
-    // round, so one hard cell does not hold up cells where a second solution is near.
+    // From here on only pictures that differ from `picture` in at least one cell count. False when
+    // no cell is left open at level 0 (then none can differ).
+    Learner.prototype.excludePicture = function (picture) {
+        this.backtrack(0);
+        var lits = [];
+        for (var q = 0; q < this.n; ++q) {
+            if (this.cells[q] === UNKNOWN) lits.push(2 * q + (picture[q] === FILLED ? 0 : 1));
+        }
+        if (lits.length === 0) return false;
+        if (lits.length === 1) this.assign(lits[0], NO_REASON);
+        else this.addClause(Int32Array.from(lits), 0);
+        return true;
+    };
+
+    // Settles the board below the top-level `cells` (line-solved): probing first, then the search
+    // that learns for a first solution, then the same search for a picture that differs from it.
     Check.prototype.search = function (cells) {
         if (!this.probe(cells, 0, null)) return;
         if (this.second !== null || this.outOfTime) return;
         if (this.first === null && complete(cells)) this.found(cells);
+        this.countOpen(cells);
+        var learner = new Learner(this, cells);
         if (this.first === null) {
-            // The search order is fixed, so a search with a larger allowance would only go over
-            // the same boards again first: the first solution is sought once, within the budget.
-            this.nodesLeft = Infinity;
-            this.seekingFirst = true;
-            var r = this.findOne(new Uint8Array(cells), 1, cells);
-            this.climbing = false;
-            if (r !== FOUND || this.outOfTime || this.second !== null) return;
-        }
-        this.seekingFirst = false;
-        // A search led away from the first solution finds a second one at once where there are
-        // many; the cell-by-cell refutation below is for the rest.
-        // Searching the whole tree that way without a second one proves the first unique.
-        this.nodesLeft = 512;
-        if (this.findOne(new Uint8Array(cells), 1, cells) !== STOPPED || this.outOfTime) return;
-        var allowance = 2;
-        for (;;) {
-            var deferred = false;
-            for (var q = 0; q < cells.length; ++q) {
-                if (cells[q] !== UNKNOWN) continue;
-                this.stopCell = q;
-                var other = new Uint8Array(cells);
-                var flip = this.first[q] === FILLED ? EMPTY : FILLED;
-                var res = EXHAUSTED;
-                if (this.setCell(other, q, flip)) {
-                    this.nodesLeft = allowance;
-                    res = this.findOne(other, 1, cells);
-                }
-                if (res === FOUND || this.outOfTime) return;
-                if (res === STOPPED) {
-                    deferred = true;
-                    continue;
-                }
-                // Nothing differs at q: it is the first solution's in every solution.
-                if (!this.setCell(cells, q, this.first[q])) return;
+            var r = learner.run();
+            if (r === SAT) this.found(cells);
+            learner.backtrack(0);
+            if (r !== SAT) {
+                if (r === STOPPED) this.stopCell = learner.lastDecision;
+                return;
             }
-            if (!deferred) return;
-            allowance *= 4;
         }
+        // What holds at level 0 now holds in every solution; what the search learns once a
+        // picture is excluded only holds in the others.
+        this.settled = new Uint8Array(cells);
+        if (!learner.excludePicture(this.first)) return;
+        var r2 = learner.run();
+        if (r2 === SAT) this.found(cells);
+        else if (r2 === STOPPED) this.stopCell = learner.lastDecision;
+        learner.backtrack(0);
+        cells.set(this.settled);
     };
 
     // The decision for row clues `rows` and column clues `cols` (arrays of arrays of numbers):
@@ -586,12 +1177,14 @@
     //             the solver proved it)
     //   x, y      the pointed-out cell: where two solutions differ, or where the search stopped;
     //             -1 when there is none
+    //   solutions the pictures found, in the same characters: the first, and for "multiple" a
+    //             second that differs from it
     function solve(rows, cols, options) {
         var started = now();
         var budget = options && options.budgetMs !== undefined ? options.budgetMs : DEFAULT_BUDGET_MS;
         var h = Array.isArray(rows) ? rows.length : 0;
         var w = Array.isArray(cols) ? cols.length : 0;
-        var result = { decision: "none", cells: "", x: -1, y: -1, ms: 0 };
+        var result = { decision: "none", cells: "", x: -1, y: -1, ms: 0, solutions: [] };
         var check = new Check(Array.isArray(rows) ? rows : [], Array.isArray(cols) ? cols : [], budget);
         var cells = new Uint8Array(h * w).fill(UNKNOWN);
         var settled = null;
@@ -623,6 +1216,11 @@
             text += v === FILLED ? "1" : v === EMPTY ? "0" : "-";
         }
         result.cells = text;
+        result.solutions = [check.first, check.second].filter(Boolean).map(function (picture) {
+            var out = "";
+            for (var i = 0; i < picture.length; ++i) out += picture[i] === FILLED ? "1" : "0";
+            return out;
+        });
         // Out of time before any cell was singled out: point at the first one still open.
         if (result.decision === "undetermined" && check.stopCell < 0) check.stopCell = text.indexOf("-");
         if (result.decision !== "unique" && check.stopCell >= 0 && w > 0) {
@@ -641,11 +1239,13 @@
     }
 
     // The answer to the maker's request object ({"l": row clues, "t": column clues}). A request
-    // that is not of that shape gets an answer without cells, which reads as "not unique".
+    // that is not of that shape, or larger than any board the maker draws, gets an answer without
+    // cells, which reads as "not unique".
     function answerRequest(request) {
         var rows = request && request.l;
         var cols = request && request.t;
         if (!Array.isArray(rows) || !Array.isArray(cols)) return "pulo://r//";
+        if (rows.length > MAX_SIDE || cols.length > MAX_SIDE) return "pulo://r//";
         return answerUrl(solve(rows, cols));
     }
 
@@ -656,6 +1256,7 @@
         cluesOf: cluesOf,
         lineClue: lineClue,
         LineSolver: LineSolver,
+        BitLineSolver: BitLineSolver,
         EMPTY: EMPTY,
         FILLED: FILLED,
         UNKNOWN: UNKNOWN,

@@ -33,8 +33,10 @@ function corpus(count, side, density, seed) {
 }
 
 var DEFAULTS = { count: 1000, side: 30, density: 0.5, seed: 20260101 };
+// Sparse drawings, where line solving leaves nearly every cell open.
+var SPARSE = { count: 100, side: 30, density: 0.4, seed: 20270104 };
 
-module.exports = { random: random, corpus: corpus, DEFAULTS: DEFAULTS };
+module.exports = { random: random, corpus: corpus, DEFAULTS: DEFAULTS, SPARSE: SPARSE };
 
 if (require.main === module) {
     var a = process.argv.slice(2);

@@ -145,6 +145,7 @@ function lines() {
     const next = random(5);
     for (let n = 1; n <= 12; ++n) {
         const ls = new S.LineSolver(n, n);
+        const bits = new S.BitLineSolver(n);
         for (let t = 0; t < 400; ++t) {
             const truth = Array.from({ length: n }, () => (next() < 0.5 ? 1 : 0));
             const clue = S.lineClue(truth);
@@ -157,19 +158,51 @@ function lines() {
             const fits = lineFillings(clue, n).filter((f) => f.every((v, i) => line[i] & (v ? S.FILLED : S.EMPTY)));
             const before = Array.from(line);
             const blocks = clue.filter((x) => x > 0);
-            const ok = ls.solve(blocks, line, n);
-            assert.strictEqual(ok, fits.length > 0, JSON.stringify([clue, before]));
-            if (!ok) continue;
-            for (let i = 0; i < n; ++i) {
-                let want = 0;
-                for (const f of fits) want |= f[i] ? S.FILLED : S.EMPTY;
-                assert.strictEqual(line[i], want, JSON.stringify([clue, before, i]));
+            for (const solver of [ls, bits]) {
+                const out = Uint8Array.from(before);
+                assert.strictEqual(solver.solve(blocks, Uint8Array.from(before), n, true), fits.length > 0, "fits " + JSON.stringify([clue, before]));
+                const ok = solver.solve(blocks, out, n);
+                assert.strictEqual(ok, fits.length > 0, JSON.stringify([clue, before]));
+                if (!ok) continue;
+                for (let i = 0; i < n; ++i) {
+                    let want = 0;
+                    for (const f of fits) want |= f[i] ? S.FILLED : S.EMPTY;
+                    assert.strictEqual(out[i], want, JSON.stringify([clue, before, i]));
+                }
             }
         }
     }
 }
 
+// The bit-mask line solver on lines up to the longest board side, against the other one (both
+// checked against every filling above), with some cells decided at random so that many lines do
+// not fit.
+function longLines() {
+    const next = random(11);
+    const ls = new S.LineSolver(30, 30);
+    const bits = new S.BitLineSolver(30);
+    const seen = { fits: 0, not: 0 };
+    for (let n = 13; n <= 30; ++n) {
+        for (let t = 0; t < 400; ++t) {
+            const density = 0.2 + next() * 0.6;
+            const clue = S.lineClue(Array.from({ length: n }, () => (next() < density ? 1 : 0)));
+            const blocks = clue.filter((x) => x > 0);
+            const known = next() * 0.5;
+            const line = Uint8Array.from({ length: n }, () => (next() < known ? (next() < 0.5 ? S.FILLED : S.EMPTY) : S.UNKNOWN));
+            const want = Uint8Array.from(line);
+            const got = Uint8Array.from(line);
+            const fits = ls.solve(blocks, want, n);
+            assert.strictEqual(bits.solve(blocks, Uint8Array.from(line), n, true), fits, JSON.stringify([clue, Array.from(line)]));
+            assert.strictEqual(bits.solve(blocks, got, n), fits, JSON.stringify([clue, Array.from(line)]));
+            if (fits) assert.deepStrictEqual(Array.from(got), Array.from(want), JSON.stringify([clue, Array.from(line)]));
+            seen[fits ? "fits" : "not"]++;
+        }
+    }
+    assert.ok(seen.fits > 1000 && seen.not > 1000, JSON.stringify(seen));
+}
+
 lines();
+longLines();
 console.log("lines ok");
 console.log("every board up to 4 x 4:", JSON.stringify(allBoards(4, 4)));
 randomBoards();

@@ -64,10 +64,17 @@ for (const c of cases) {
     if (c.check) c.check(page.visits[0]);
 }
 
-// A request that is not the maker's shape still answers (with no cells).
-for (const bad of ["solve( {} )", "solve( null )", 'solve( {"l":[[1]]} )']) {
+// A request that is not the maker's shape, or larger than any board (over 30 a side), still
+// answers (with no cells).
+const alternate = (n) => Array.from({ length: n }, (_, i) => (i % 2 ? [0] : [1]));
+const oversized = [
+    request([Array(50000).fill(1)], alternate(100000)),
+    request(alternate(31), alternate(30)),
+    request(alternate(30), alternate(31)),
+];
+for (const bad of ["solve( {} )", "solve( null )", 'solve( {"l":[[1]]} )'].concat(oversized)) {
     const page = loadPage();
     vm.runInContext(bad, page.ctx);
-    assert.deepStrictEqual(page.visits, ["pulo://r//"], bad);
+    assert.deepStrictEqual(page.visits, ["pulo://r//"], bad.slice(0, 40));
 }
 console.log("solver page ok");
