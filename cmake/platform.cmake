@@ -1,6 +1,7 @@
 # The JVM check of the native entry points: Java classes of the app's package, compiled at build
 # time, load the game's shared library and call its natives; a small helper library (linked
-# against the game's library) reads back what the game-service stand-in recorded.
+# against the game's library) puts the scripted game service under the SDK stand-in and reads back
+# what it recorded.
 find_package(Java 17 COMPONENTS Runtime Development)
 if(Java_FOUND)
   string(REPLACE "/" "." PULO_JAVA_PACKAGE_DOTS "${PULO_JAVA_PACKAGE}")
@@ -18,7 +19,8 @@ if(Java_FOUND)
     COMMENT "Compiling the JVM check classes")
   add_custom_target(jvm_check_classes ALL DEPENDS ${_jvm_classes}/${PULO_JAVA_PACKAGE}/NativeCheck.class)
 
-  add_library(pulo_jvm_check SHARED ${CMAKE_SOURCE_DIR}/tests/platform/jvm/JvmCheck.cc)
+  add_library(pulo_jvm_check SHARED ${CMAKE_SOURCE_DIR}/tests/platform/jvm/JvmCheck.cc
+              ${CMAKE_SOURCE_DIR}/tests/support/LocalService.cpp)
   target_link_libraries(pulo_jvm_check PRIVATE pulo_native)
   target_include_directories(pulo_jvm_check PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated
                              ${JNI_INCLUDE_DIRS})

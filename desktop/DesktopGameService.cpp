@@ -8,7 +8,7 @@
 #include "Classes/Package.h"
 #include "Classes/Popup.h"
 #include "desktop/DesktopPlatform.h"
-#include "platform/gpg/DesktopService.h"
+#include "desktop/DesktopService.h"
 
 namespace desktop {
 

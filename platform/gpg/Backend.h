@@ -52,8 +52,34 @@ public:
     virtual void clientDestroyed() = 0;
 };
 
+// One forward of the activity's lifecycle (AndroidSupport); its JNI references hold during the
+// call only.
+struct LifecycleForward {
+    const char* name = "";  // "OnActivityCreated", ...
+    JNIEnv* env = nullptr;
+    jobject activity = nullptr;
+    jobject bundle = nullptr;  // the saved or out state; the result intent for OnActivityResult
+    jint requestCode = 0;
+    jint resultCode = 0;
+};
+
+// The service the SDK stands on: it hears the VM the library is loaded in and the activity's
+// lifecycle, and makes the clients while no factory is installed.
+class Service {
+public:
+    virtual ~Service() = default;
+
+    virtual void jniOnLoad(JavaVM* vm) = 0;
+    virtual void lifecycle(const LifecycleForward& call) = 0;
+    virtual std::unique_ptr<GameServices> create(const ClientSetup& setup) = 0;
+};
+
+// Not owned; it stays until the process ends. Null puts back the stand-in's own service, whose
+// clients are never authorized and whose every call fails (OfflineService.h).
+void InstallService(Service* service);
+
 // Makes the clients of GameServices::Builder::Create. Without one (or after installing an empty
-// function) clients go to the scripted local service.
+// function) clients go to the installed service.
 using ServiceFactory = std::function<std::unique_ptr<GameServices>(const ClientSetup& setup)>;
 void InstallServiceFactory(ServiceFactory factory);
 

@@ -3,12 +3,49 @@
 #include <mutex>
 
 #include "platform/gpg/Backend.h"
-#include "platform/gpg/LocalService.h"
+#include "platform/gpg/OfflineService.h"
 
 namespace gpg {
 
+namespace {
+
+std::mutex& serviceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+Service*& installedService() {
+    static Service* service = nullptr;
+    return service;
+}
+
+Service& service() {
+    std::lock_guard<std::mutex> lock(serviceMutex());
+    Service* installed = installedService();
+    return installed ? *installed : OfflineService::get();
+}
+
+void forward(const char* name, JNIEnv* env, jobject activity, jobject bundle, jint requestCode = 0,
+             jint resultCode = 0) {
+    LifecycleForward call;
+    call.name = name;
+    call.env = env;
+    call.activity = activity;
+    call.bundle = bundle;
+    call.requestCode = requestCode;
+    call.resultCode = resultCode;
+    service().lifecycle(call);
+}
+
+}  // namespace
+
+void InstallService(Service* s) {
+    std::lock_guard<std::mutex> lock(serviceMutex());
+    installedService() = s;
+}
+
 void AndroidInitialization::JNI_OnLoad(JavaVM* vm) {
-    LocalService::get().onJniOnLoad(vm);
+    service().jniOnLoad(vm);
 }
 
 AndroidPlatformConfiguration& AndroidPlatformConfiguration::SetActivity(jobject activity) {
@@ -16,50 +53,37 @@ AndroidPlatformConfiguration& AndroidPlatformConfiguration::SetActivity(jobject 
     return *this;
 }
 
-namespace {
-
-LocalService::LifecycleCall named(const char* name) {
-    LocalService::LifecycleCall call;
-    call.name = name;
-    return call;
-}
-
-}  // namespace
-
 void AndroidSupport::OnActivityCreated(JNIEnv* env, jobject activity, jobject savedInstanceState) {
-    LocalService::get().recordLifecycle(named("OnActivityCreated"), env, activity, savedInstanceState);
+    forward("OnActivityCreated", env, activity, savedInstanceState);
 }
 
 void AndroidSupport::OnActivityDestroyed(JNIEnv* env, jobject activity) {
-    LocalService::get().recordLifecycle(named("OnActivityDestroyed"), env, activity, nullptr);
+    forward("OnActivityDestroyed", env, activity, nullptr);
 }
 
 void AndroidSupport::OnActivityPaused(JNIEnv* env, jobject activity) {
-    LocalService::get().recordLifecycle(named("OnActivityPaused"), env, activity, nullptr);
+    forward("OnActivityPaused", env, activity, nullptr);
 }
 
 void AndroidSupport::OnActivityResumed(JNIEnv* env, jobject activity) {
-    LocalService::get().recordLifecycle(named("OnActivityResumed"), env, activity, nullptr);
+    forward("OnActivityResumed", env, activity, nullptr);
 }
 
 void AndroidSupport::OnActivitySaveInstanceState(JNIEnv* env, jobject activity, jobject outState) {
-    LocalService::get().recordLifecycle(named("OnActivitySaveInstanceState"), env, activity, outState);
+    forward("OnActivitySaveInstanceState", env, activity, outState);
 }
 
 void AndroidSupport::OnActivityStarted(JNIEnv* env, jobject activity) {
-    LocalService::get().recordLifecycle(named("OnActivityStarted"), env, activity, nullptr);
+    forward("OnActivityStarted", env, activity, nullptr);
 }
 
 void AndroidSupport::OnActivityStopped(JNIEnv* env, jobject activity) {
-    LocalService::get().recordLifecycle(named("OnActivityStopped"), env, activity, nullptr);
+    forward("OnActivityStopped", env, activity, nullptr);
 }
 
 void AndroidSupport::OnActivityResult(JNIEnv* env, jobject activity, jint requestCode, jint resultCode,
                                       jobject data) {
-    LocalService::LifecycleCall call = named("OnActivityResult");
-    call.requestCode = requestCode;
-    call.resultCode = resultCode;
-    LocalService::get().recordLifecycle(call, env, activity, data);
+    forward("OnActivityResult", env, activity, data, requestCode, resultCode);
 }
 
 void PlayerManager::FetchSelf(FetchSelfCallback callback) {
@@ -186,7 +210,7 @@ std::unique_ptr<GameServices> GameServices::Builder::Create(const AndroidPlatfor
         make = factory();
     }
     if (make) return make(setup);
-    return LocalService::get().create(setup);
+    return service().create(setup);
 }
 
 std::unique_ptr<GameServices> GameServices::Make(std::shared_ptr<ServiceBackend> backend) {

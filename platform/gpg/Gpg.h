@@ -10,8 +10,8 @@
 #include "platform/gpg/Types.h"
 
 // The game-service SDK as the game calls it. Behind a client is a service (Backend.h): by default
-// the scripted local service (LocalService.h), on the desktop the file-backed one
-// (DesktopService.h). Either runs every callback on a thread of its own.
+// one without a player (OfflineService.h), on the desktop the file-backed one
+// (desktop/DesktopService.h), in tests a scripted one. Each runs every callback on a thread of its own.
 namespace gpg {
 
 class ServiceBackend;
@@ -31,7 +31,7 @@ private:
     jobject _activity = nullptr;
 };
 
-// Forwards of the activity's lifecycle; the stand-in records each call with its arguments.
+// Forwards of the activity's lifecycle; the stand-in passes each call to its service.
 class AndroidSupport {
 public:
     static void OnActivityCreated(JNIEnv* env, jobject activity, jobject savedInstanceState);

@@ -15,11 +15,11 @@
 #include "engine/RenderMode.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
-#include "platform/gpg/LocalService.h"
 #include "tests/game/ShippedPuzzle.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LocalService.h"
 #include "tests/support/SaveFailedPopups.h"
 #include "tests/support/TempDir.h"
 

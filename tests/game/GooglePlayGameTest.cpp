@@ -23,10 +23,11 @@
 #include "engine/FileUtils.h"
 #include "engine/MenuItem.h"
 #include "engine/UserDefault.h"
-#include "platform/gpg/LocalService.h"
+#include "platform/gpg/Backend.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakePlugins.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LocalService.h"
 #include "tests/support/ProgressArray.h"
 #include "tests/support/ServiceFrames.h"
 #include "tests/support/TempDir.h"
@@ -98,6 +99,15 @@ protected:
     bool medalVisible() {
         auto* medal = dynamic_cast<engine::MenuItem*>(h.findByName("gpg_medal"));
         return medal && medal->isVisible();
+    }
+    // What a failed automatic sign-in leaves: its event, the sign-in cancelled, no medal, no player.
+    void expectAutomaticSignInDeclined() {
+        ASSERT_TRUE(pump([&] { return !events("GooglePlayGame:SignInFailed").empty(); }));
+        EXPECT_EQ(events("GooglePlayGame:SignInFailed")[0].params,
+                  (platform::LogEventParamMap{{"authStatus", "ERROR_NOT_AUTHORIZED"}}));
+        EXPECT_TRUE(store()->getBoolForKey("gpg_cancelled", false));
+        EXPECT_FALSE(medalVisible());
+        EXPECT_TRUE(ud()->_gpgName.empty());
     }
     std::vector<FakeAnalytics::Call> events(const std::string& name) {
         std::vector<FakeAnalytics::Call> out;
@@ -194,13 +204,20 @@ TEST_F(GpgSignInThreads, AutomaticSignInRecordsThePlayerAndLoadsOnce) {
 TEST_F(GpgSignInThreads, ADeclinedAutomaticSignInStopsTheNextAttempts) {
     service().setSignInStatus(gpg::AuthStatus::ERROR_NOT_AUTHORIZED);
     launch();
-    ASSERT_TRUE(pump([&] { return !events("GooglePlayGame:SignInFailed").empty(); }));
-    EXPECT_EQ(events("GooglePlayGame:SignInFailed")[0].params,
-              (platform::LogEventParamMap{{"authStatus", "ERROR_NOT_AUTHORIZED"}}));
-    EXPECT_TRUE(store()->getBoolForKey("gpg_cancelled", false));
-    EXPECT_FALSE(medalVisible());
-    EXPECT_TRUE(ud()->_gpgName.empty());
+    expectAutomaticSignInDeclined();
     EXPECT_TRUE(calls("open").empty());
+}
+
+// The shipped library with no game service under the SDK: the client is made, but its automatic
+// sign-in fails as a declined one does, and nothing is loaded.
+TEST_F(GpgSignInThreads, WithoutAServiceTheAutomaticSignInFailsAsADeclinedOne) {
+    gpg::InstallService(nullptr);
+    launch();
+    ASSERT_NE(game()->_gpg, nullptr);
+    expectAutomaticSignInDeclined();
+    EXPECT_FALSE(log.contains("GooglePlayGame::onAuthActionFinished: load snapshots..."));
+    EXPECT_EQ(service().createCount(), 0);
+    gpg::LocalService::install();
 }
 
 TEST_F(GpgSignInThreads, WhileCancelledOnlyTheMedalPadSignsInAndSignOutForgetsThePlayer) {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "desktop/DesktopGameService.h"
+#include "desktop/DesktopService.h"
 #include "engine/FileUtils.h"
-#include "platform/gpg/DesktopService.h"
 #include "tests/support/TempDir.h"
 
 using gpg::DesktopService;

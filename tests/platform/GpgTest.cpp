@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/gpg/Gpg.h"
-#include "platform/gpg/LocalService.h"
+#include "tests/support/LocalService.h"
 
 using gpg::LocalService;
 

@@ -7,9 +7,9 @@
 #include "Classes/GooglePlayGame.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
+#include "desktop/DesktopService.h"
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
-#include "platform/gpg/DesktopService.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 

@@ -2,9 +2,18 @@
 
 #include <cstdlib>
 
+#ifndef PULO_ENGINE_FREE
+#include "tests/support/LocalService.h"
+#endif
+
 int main(int argc, char** argv) {
     // Tests never reach for a sound card; SDL's dummy driver plays into nothing.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+#ifndef PULO_ENGINE_FREE
+    // The game-service SDK serves the tests from the scripted service; the engine-free suites
+    // have no SDK.
+    gpg::LocalService::install();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,9 +6,15 @@
 
 #include "platform/JavaSide.h"
 #include "platform/JniNames.h"
-#include "platform/gpg/LocalService.h"
+#include "tests/support/LocalService.h"
 
 namespace {
+
+// The game's library keeps no record of what the SDK is told: the scripted service does, from the
+// load of these helpers on.
+struct ScriptedService {
+    ScriptedService() { gpg::LocalService::install(); }
+} scriptedService;
 
 jobjectArray toArray(JNIEnv* env, const std::vector<std::string>& items) {
     jclass stringClass = env->FindClass("java/lang/String");

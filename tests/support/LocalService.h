@@ -37,9 +37,10 @@ private:
     bool _reached = false;
 };
 
-// The service behind the SDK stand-in: what tests script, what it records, and the threads its
-// callbacks run on. One per process; every callback runs off the main thread.
-class LocalService {
+// The service behind the SDK stand-in in tests: what tests script, what it records, and the threads
+// its callbacks run on. One per process, installed by the tests' main; every callback runs off the
+// main thread.
+class LocalService : public Service {
 public:
     enum class Threading {
         SHARED,    // one service thread runs every callback in posting order (the default)
@@ -79,6 +80,8 @@ public:
     };
 
     static LocalService& get();
+    // Makes it the SDK's service.
+    static void install();
 
     // --- Scripting
     void setCreateFails(bool fails);
@@ -141,18 +144,16 @@ public:
     std::map<std::string, uint32_t> maxSteps() const;
     GameServices* currentClient() const;
 
-    ~LocalService();
+    ~LocalService() override;
 
 private:
-    friend class AndroidInitialization;
-    friend class AndroidSupport;
-    friend class GameServices;
     friend class ScriptedBackend;
 
     LocalService() = default;
-    void recordLifecycle(LifecycleCall call, JNIEnv* env, jobject activity, jobject bundle);
-    void onJniOnLoad(JavaVM* vm);
-    std::unique_ptr<GameServices> create(const ClientSetup& setup);
+    // What the SDK tells its service.
+    void jniOnLoad(JavaVM* vm) override;
+    void lifecycle(const LifecycleForward& call) override;
+    std::unique_ptr<GameServices> create(const ClientSetup& setup) override;
     void destroyed(GameServices* client);
     bool isAuthorized();
     void startAuthorizationUI();

@@ -1,4 +1,4 @@
-#include "platform/gpg/DesktopService.h"
+#include "desktop/DesktopService.h"
 
 #include <fcntl.h>
 #include <pwd.h>

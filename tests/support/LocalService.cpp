@@ -1,4 +1,4 @@
-#include "platform/gpg/LocalService.h"
+#include "tests/support/LocalService.h"
 
 #include <cstdio>
 
@@ -127,6 +127,10 @@ void Latch::arriveAndWait() {
 LocalService& LocalService::get() {
     static LocalService instance;
     return instance;
+}
+
+void LocalService::install() {
+    InstallService(&get());
 }
 
 LocalService::~LocalService() {
@@ -304,10 +308,14 @@ void LocalService::setLifecycleObserver(std::function<void(const LifecycleCall&)
     _lifecycleObserver = std::move(observer);
 }
 
-void LocalService::recordLifecycle(LifecycleCall call, JNIEnv* env, jobject activity, jobject bundle) {
-    call.env = env;
-    call.activity = describe(env, activity);
-    call.bundle = describe(env, bundle);
+void LocalService::lifecycle(const LifecycleForward& forward) {
+    LifecycleCall call;
+    call.name = forward.name;
+    call.env = forward.env;
+    call.activity = describe(forward.env, forward.activity);
+    call.bundle = describe(forward.env, forward.bundle);
+    call.requestCode = forward.requestCode;
+    call.resultCode = forward.resultCode;
     std::function<void(const LifecycleCall&)> observer;
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -317,7 +325,7 @@ void LocalService::recordLifecycle(LifecycleCall call, JNIEnv* env, jobject acti
     if (observer) observer(call);
 }
 
-void LocalService::onJniOnLoad(JavaVM* vm) {
+void LocalService::jniOnLoad(JavaVM* vm) {
     std::lock_guard<std::mutex> lock(_mutex);
     _vm = vm;
     ++_jniOnLoad;
