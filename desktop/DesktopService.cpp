@@ -375,8 +375,10 @@ DesktopService::~DesktopService() {
         worker = std::move(_worker);
     }
     if (!worker.joinable()) return;
-    // The last reference can go with a callback on the worker itself.
+    // The last reference can go with a callback on the worker itself: the worker is told, and
+    // touches nothing of the service afterwards.
     if (worker.get_id() == std::this_thread::get_id()) {
+        if (_workerGone) *_workerGone = true;
         worker.detach();
     } else {
         worker.join();
@@ -438,15 +440,21 @@ void DesktopService::post(std::function<void()> fn) {
 }
 
 void DesktopService::workerLoop() {
+    bool gone = false;  // set by the destructor when it runs on this thread
     std::unique_lock<std::mutex> lock(_mutex);
+    _workerGone = &gone;
     for (;;) {
         _cv.wait(lock, [this] { return _stopping || !_tasks.empty(); });
-        if (_tasks.empty()) return;
+        if (_tasks.empty()) {
+            _workerGone = nullptr;
+            return;
+        }
         auto task = std::move(_tasks.front());
         _tasks.pop_front();
         lock.unlock();
         task();
         task = nullptr;  // what it holds goes before the task counts as done
+        if (gone) return;
         lock.lock();
         --_pending;
         _cv.notify_all();

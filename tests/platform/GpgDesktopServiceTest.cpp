@@ -632,3 +632,24 @@ TEST_F(GpgDesktop, TheDesktopAppsClientsUseTheEnvironmentsPlayerAndCloud) {
     unsetenv("PULO_PLAYER");
     unsetenv("PULO_CLOUD_DIR");
 }
+
+// The service can go with the last callback that holds it, on its own thread: the worker must not
+// touch it afterwards.
+TEST(GpgDesktopThreads, TheServiceMayGoWithItsLastCallback) {
+    testing_support::TempDir dir;
+    auto d = std::make_unique<Device>(dir.path() + "cloud/", dir.path() + "dev/");
+    d->signIn();
+    std::promise<void> running, released;
+    std::shared_future<void> go = released.get_future().share();
+    d->client->Players().FetchSelf([&running, go](const gpg::PlayerManager::FetchSelfResponse&) {
+        running.set_value();
+        go.wait();
+    });
+    running.get_future().wait();
+    std::weak_ptr<DesktopService> service = d->service;
+    d.reset();                // the client and the test's reference: the callback holds the last
+    released.set_value();
+    while (!service.expired()) std::this_thread::yield();
+    // Room for the worker to run on into freed memory if it would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
