@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "BuildSettings.h"
-#include "Classes/AdSettings.h"
+#include "Classes/logic/AdSettings.h"
 #include "Classes/Downloader.h"
-#include "Classes/UrlOrigin.h"
-#include "engine/Log.h"
+#include "Classes/logic/UrlOrigin.h"
+#include "engine/base/Log.h"
 
 namespace {
 

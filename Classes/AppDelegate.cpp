@@ -12,9 +12,9 @@
 #include "Classes/UnityAds.h"
 #include "Classes/UserData.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/GLView.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Scene.h"
 
 engine::Size AppDelegate::designSizeFor(float w, float h) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Application.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 // The application delegate: launch, enter-background and enter-foreground hooks.
 class AppDelegate : public engine::Application {

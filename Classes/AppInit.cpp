@@ -3,7 +3,7 @@
 #include "Classes/AppDelegate.h"
 #include "Classes/GooglePlayGame.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/RenderMode.h"
 #include "engine/Scheduler.h"
 #include "platform/JavaSide.h"

@@ -5,7 +5,7 @@
 #include "Classes/MyResources.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/BoardGeometry.h"
+#include "Classes/logic/BoardGeometry.h"
 
 namespace engine {
 class Label;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/BoardGeometry.h"
+#include "Classes/logic/BoardGeometry.h"
 
 // The device facts that place a board on screen, for the play screen and the puzzle maker alike:
 // the GL view's frame size from the director, and the manufacturer, model and physical display

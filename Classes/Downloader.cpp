@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "Classes/PackageName.h"
+#include "Classes/logic/PackageName.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/Scheduler.h"
 #include "engine/TextureCache.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 
 // The asynchronous HTTP client. Each request runs on a detached worker thread of its own; the
 // callback runs on the main thread (from messageLoop, scheduled while requests are in flight), in

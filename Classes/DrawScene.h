@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/BoardGeometry.h"
-#include "Classes/LineClues.h"
-#include "Classes/MakerUpload.h"
-#include "Classes/PadControl.h"
-#include "Classes/PadInput.h"
-#include "Classes/PlaySession.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/BoardGeometry.h"
+#include "Classes/logic/LineClues.h"
+#include "Classes/logic/MakerUpload.h"
+#include "Classes/logic/PadControl.h"
+#include "Classes/logic/PadInput.h"
+#include "Classes/logic/PlaySession.h"
 #include "Classes/ScreenRenderPause.h"
 #include "engine/Layer.h"
 

@@ -2,7 +2,7 @@
 
 #include "Classes/MyMenuItemSprite.h"
 #include "Classes/MyResources.h"
-#include "Classes/PadInput.h"
+#include "Classes/logic/PadInput.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/EventDispatcher.h"

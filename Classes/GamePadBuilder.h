@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "Classes/PadControl.h"
-#include "Classes/PadInput.h"
+#include "Classes/logic/PadControl.h"
+#include "Classes/logic/PadInput.h"
 #include "engine/MenuItem.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 class Node;

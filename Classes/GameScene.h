@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/BoardGeometry.h"
-#include "Classes/BoardHistory.h"
-#include "Classes/ClueProgress.h"
-#include "Classes/LineClues.h"
-#include "Classes/PadControl.h"
-#include "Classes/PadInput.h"
-#include "Classes/PlayClock.h"
-#include "Classes/PlaySession.h"
-#include "Classes/PuzzleSolution.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/BoardGeometry.h"
+#include "Classes/logic/BoardHistory.h"
+#include "Classes/logic/ClueProgress.h"
+#include "Classes/logic/LineClues.h"
+#include "Classes/logic/PadControl.h"
+#include "Classes/logic/PadInput.h"
+#include "Classes/logic/PlayClock.h"
+#include "Classes/logic/PlaySession.h"
+#include "Classes/logic/PuzzleSolution.h"
 #include "Classes/ScreenRenderPause.h"
-#include "Classes/TouchPaintState.h"
+#include "Classes/logic/TouchPaintState.h"
 #include "engine/Layer.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "Classes/GoogleAnalytics.h"
 
 #include "BuildSettings.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "platform/PluginManager.h"
 #include "platform/ProtocolAnalytics.h"
 

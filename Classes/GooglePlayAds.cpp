@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "BuildSettings.h"
-#include "Classes/AdSettings.h"
+#include "Classes/logic/AdSettings.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/UserData.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Scheduler.h"
 #include "platform/PluginManager.h"
 

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <condition_variable>
 
-#include "Classes/CloudSaveDocument.h"
+#include "Classes/logic/CloudSaveDocument.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/Package.h"
-#include "Classes/PackageName.h"
-#include "Classes/ProgressBytes.h"
+#include "Classes/logic/PackageName.h"
+#include "Classes/logic/ProgressBytes.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
-#include "engine/Log.h"
-#include "engine/UserDefault.h"
+#include "engine/base/Log.h"
+#include "engine/base/UserDefault.h"
 
 using engine::UserDefault;
 using gpg::SnapshotConflictPolicy;

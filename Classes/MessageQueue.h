@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 
 // Hands work from any thread to the main thread: closures posted with runOnMainThread run once
 // per frame, in posting order; closures posted while a batch runs wait for the next frame.

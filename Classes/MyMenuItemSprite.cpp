@@ -1,6 +1,6 @@
 #include "Classes/MyMenuItemSprite.h"
 
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 
 MyMenuItemSprite* MyMenuItemSprite::create(engine::Node* normal, engine::Node* selected, Callback onSelected,
                                            Callback onUnselected) {

@@ -4,17 +4,17 @@
 
 #include <cstring>
 
-#include "Classes/TimeRecord.h"
+#include "Classes/logic/TimeRecord.h"
 #include "Classes/UserData.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/GLProgram.h"
 #include "engine/GLProgramCache.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/SpriteFrameCache.h"
 

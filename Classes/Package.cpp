@@ -7,17 +7,17 @@
 #include <ctime>
 
 #include "Classes/MyResources.h"
-#include "Classes/PackageIndex.h"
-#include "Classes/PackageName.h"
-#include "Classes/PackagePassword.h"
-#include "Classes/ProgressBytes.h"
-#include "Classes/PuzzleProgress.h"
-#include "Classes/TimeRecord.h"
+#include "Classes/logic/PackageIndex.h"
+#include "Classes/logic/PackageName.h"
+#include "Classes/logic/PackagePassword.h"
+#include "Classes/logic/ProgressBytes.h"
+#include "Classes/logic/PuzzleProgress.h"
+#include "Classes/logic/TimeRecord.h"
 #include "Classes/UserData.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/ZipFile.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
+#include "engine/base/Log.h"
+#include "engine/base/ZipFile.h"
 
 using engine::FileUtils;
 

@@ -15,7 +15,7 @@
 #include "engine/EventListener.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Menu.h"
 #include "engine/PageView.h"
 #include "engine/RenderTexture.h"

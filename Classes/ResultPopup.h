@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/AfterClearAd.h"
+#include "Classes/logic/AfterClearAd.h"
 #include "Classes/Popup.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/RenderPause.h"
+#include "Classes/logic/RenderPause.h"
 
 namespace engine {
 class Node;

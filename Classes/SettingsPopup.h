@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "Classes/Popup.h"
-#include "engine/Value.h"
+#include "engine/base/Value.h"
 
 namespace engine {
 class Label;

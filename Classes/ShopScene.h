@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/Catalogue.h"
-#include "Classes/TapTracker.h"
+#include "Classes/logic/Catalogue.h"
+#include "Classes/logic/TapTracker.h"
 #include "engine/Layer.h"
 
 namespace engine {

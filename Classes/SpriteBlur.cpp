@@ -7,7 +7,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/GLProgramState.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/TapTracker.h"
+#include "Classes/logic/TapTracker.h"
 #include "engine/Layer.h"
 
 namespace engine {

@@ -1,13 +1,13 @@
 #include "Classes/UnityAds.h"
 
 #include "BuildSettings.h"
-#include "Classes/AdSettings.h"
+#include "Classes/logic/AdSettings.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/ResultPopup.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "platform/PluginManager.h"
 
 namespace {

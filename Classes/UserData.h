@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/SavedBoard.h"
-#include "engine/Ref.h"
-#include "engine/Value.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/SavedBoard.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Value.h"
 
 // The player's data: settings mirrored in the key-value store, saved boards, per-package progress
 // and the package list. Main thread only.

@@ -99,9 +99,9 @@ add_test(NAME puzzles_solvable
   COMMAND Python3::Interpreter ${_checker} --node ${PULO_NODE} ${PULO_PUZZLE_DIR}
           ${CMAKE_SOURCE_DIR}/tests/server/site/packages)
 add_test(NAME puzzlecheck_selftest
-  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/packages/test_puzzlecheck.py ${PULO_NODE})
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/tools/test_puzzlecheck.py ${PULO_NODE})
 add_test(NAME pressed_icon_selftest
-  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/packages/test_pressed_icon.py)
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/tools/test_pressed_icon.py)
 set_tests_properties(puzzles_solvable puzzlecheck_selftest pressed_icon_selftest PROPERTIES LABELS "packages")
 if(TARGET pkgtool)
   # Opens what the build made; it builds nothing itself.

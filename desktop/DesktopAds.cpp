@@ -13,7 +13,7 @@
 #include "engine/EventListener.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Touch.h"
 #include "platform/PluginManager.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 #include "platform/ProtocolAds.h"
 
 namespace engine {

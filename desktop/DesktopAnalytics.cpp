@@ -8,7 +8,7 @@
 
 #include "desktop/DesktopAds.h"
 #include "desktop/DesktopPlatform.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "platform/PluginManager.h"
 
 namespace desktop {

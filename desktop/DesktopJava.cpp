@@ -8,7 +8,7 @@
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
 #include "desktop/DesktopPlatform.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "platform/JavaSide.h"
 #include "platform/JniHelper.h"
 

@@ -16,8 +16,8 @@
 #include <random>
 #include <sstream>
 
-#include "engine/Base64.h"
-#include "engine/FileUtils.h"
+#include "engine/base/Base64.h"
+#include "engine/base/FileUtils.h"
 
 namespace gpg {
 

@@ -5,7 +5,7 @@
 
 #include "engine/Application.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace desktop {
 

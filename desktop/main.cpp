@@ -23,10 +23,10 @@
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/GLContext.h"
 #include "engine/GLViewOffscreen.h"
-#include "engine/Image.h"
+#include "engine/base/Image.h"
 #include "engine/RenderMode.h"
 
 namespace {

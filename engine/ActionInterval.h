@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/Action.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Action.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Node.h"
 
 namespace engine {

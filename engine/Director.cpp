@@ -8,7 +8,7 @@
 #include "engine/GLContext.h"
 #include "engine/GLProgramCache.h"
 #include "engine/GLView.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/RenderMode.h"
 #include "engine/Renderer.h"
 #include "engine/RendererGL.h"

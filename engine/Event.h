@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/KeyCode.h"
+
 namespace engine {
 
 class Node;
@@ -48,23 +50,7 @@ private:
 
 class EventKeyboard : public Event {
 public:
-    // The codes the game uses; other keys may arrive as other values.
-    enum class KeyCode : int {
-        KEY_NONE = 0,
-        KEY_BACK = 6,
-        KEY_BACKSPACE = 7,
-        KEY_LEFT_ARROW = 23,
-        KEY_RIGHT_ARROW = 24,
-        KEY_UP_ARROW = 25,
-        KEY_DOWN_ARROW = 26,
-        KEY_KP_ENTER = 32,
-        KEY_KP_UP = 34,
-        KEY_KP_LEFT = 36,
-        KEY_KP_RIGHT = 38,
-        KEY_KP_DOWN = 40,
-        KEY_BACKSLASH = 117,
-        KEY_ENTER = 161,
-    };
+    using KeyCode = engine::KeyCode;
 
     EventKeyboard(KeyCode code, bool pressed) : Event(Type::KEYBOARD), _code(code), _pressed(pressed) {}
     KeyCode getKeyCode() const { return _code; }

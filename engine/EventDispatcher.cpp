@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Touch.h"

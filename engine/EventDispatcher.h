@@ -6,8 +6,8 @@
 
 #include "engine/Event.h"
 #include "engine/EventListener.h"
-#include "engine/Ref.h"
-#include "engine/Types.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Event.h"
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <utility>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/TextLayout.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Font.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include "engine/GLContext.h"
 #include "engine/GLProgramState.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

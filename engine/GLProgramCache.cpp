@@ -1,6 +1,6 @@
 #include "engine/GLProgramCache.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/Event.h"
-#include "engine/Ref.h"
-#include "engine/Types.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 
 #include "engine/FontAtlas.h"
 #include "engine/GLProgramCache.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 

@@ -8,7 +8,7 @@
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Scheduler.h"
 #include "engine/Touch.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Math.h"
-#include "engine/Ref.h"
-#include "engine/Types.h"
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/RenderMode.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 int g_render_mode = 0;
 

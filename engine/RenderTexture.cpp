@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/GLContext.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/RendererGL.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 

@@ -7,14 +7,14 @@
 #include <cstdio>
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/GLContext.h"
 #include "engine/GLProgram.h"
 #include "engine/GLProgramCache.h"
 #include "engine/GLProgramState.h"
 #include "engine/GLView.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
+#include "engine/base/Image.h"
+#include "engine/base/Log.h"
 #include "engine/RenderTexture.h"
 #include "engine/Texture2D.h"
 

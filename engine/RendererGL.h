@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Math.h"
+#include "engine/base/Math.h"
 #include "engine/Renderer.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 

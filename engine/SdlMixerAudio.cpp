@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

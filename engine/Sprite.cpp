@@ -2,7 +2,7 @@
 
 #include "engine/GLProgram.h"
 #include "engine/GLProgramState.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/GLContext.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/SheetPixels.h"
+#include "engine/base/Image.h"
+#include "engine/base/Log.h"
+#include "engine/base/SheetPixels.h"
 
 namespace engine {
 

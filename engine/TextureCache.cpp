@@ -4,10 +4,10 @@
 #include <memory>
 #include <thread>
 
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/SheetPixels.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
+#include "engine/base/Log.h"
+#include "engine/base/SheetPixels.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/ActionEase.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

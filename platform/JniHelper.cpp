@@ -4,7 +4,7 @@
 #include <mutex>
 #include <tuple>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace platform {
 

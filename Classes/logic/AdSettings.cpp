@@ -1,4 +1,4 @@
-#include "Classes/AdSettings.h"
+#include "Classes/logic/AdSettings.h"
 
 #include <rapidjson/document.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 namespace {
 

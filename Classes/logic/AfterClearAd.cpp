@@ -1,4 +1,4 @@
-#include "Classes/AfterClearAd.h"
+#include "Classes/logic/AfterClearAd.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "Classes/Board.h"
+#include "Classes/logic/Board.h"
 
 #include <algorithm>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 Board::Board(int side) : _side(std::clamp(side, 0, kMaxSide)) {
     ENGINE_ASSERT(side >= 0 && side <= kMaxSide, "side <= 30");

@@ -1,4 +1,4 @@
-#include "Classes/BoardGeometry.h"
+#include "Classes/logic/BoardGeometry.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 // Sizes and positions of the play screen's board for one side, in design points of the
 // 720-point-wide design. Grid positions are in the grid layer's coordinates (origin at its

@@ -1,4 +1,4 @@
-#include "Classes/BoardHistory.h"
+#include "Classes/logic/BoardHistory.h"
 
 void BoardHistory::restart(const Board& board) {
     _index = -1;

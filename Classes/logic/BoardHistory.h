@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <deque>
 
-#include "Classes/Board.h"
+#include "Classes/logic/Board.h"
 
 // Undo history of board snapshots, oldest first. The snapshot at index() equals the board.
 class BoardHistory {

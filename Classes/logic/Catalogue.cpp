@@ -1,13 +1,13 @@
-#include "Classes/Catalogue.h"
+#include "Classes/logic/Catalogue.h"
 
 #include <rapidjson/document.h>
 
 #include <algorithm>
 #include <set>
 
-#include "Classes/AdSettings.h"
-#include "Classes/PackageName.h"
-#include "engine/Log.h"
+#include "Classes/logic/AdSettings.h"
+#include "Classes/logic/PackageName.h"
+#include "engine/base/Log.h"
 
 namespace {
 

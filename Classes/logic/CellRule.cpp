@@ -1,4 +1,4 @@
-#include "Classes/CellRule.h"
+#include "Classes/logic/CellRule.h"
 
 CellRule::Outcome CellRule::fill(int value, CursorType type, bool toggle, bool overwriteWithoutToggle) {
     Outcome out;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "Classes/Board.h"
+#include "Classes/logic/Board.h"
 
 // What one painting call does to one cell. The screen turns an outcome into overlay sprites;
 // the value rules stay here so they can be checked without nodes.

@@ -1,11 +1,11 @@
-#include "Classes/CloudSaveDocument.h"
+#include "Classes/logic/CloudSaveDocument.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "Classes/ProgressBytes.h"
-#include "engine/Base64.h"
+#include "Classes/logic/ProgressBytes.h"
+#include "engine/base/Base64.h"
 
 std::string CloudSaveDocument::repairNul(const std::string& text) {
     std::string out;

@@ -1,4 +1,4 @@
-#include "Classes/ClueProgress.h"
+#include "Classes/logic/ClueProgress.h"
 
 ClueProgress::ClueProgress(std::shared_ptr<const PuzzleSolution> solution) : _solution(std::move(solution)) {
     const int n = _solution ? _solution->side() : 0;

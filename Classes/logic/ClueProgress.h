@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/LineCheck.h"
-#include "Classes/PuzzleSolution.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/LineCheck.h"
+#include "Classes/logic/PuzzleSolution.h"
 
 // The done state of every row and column clue of a board while the player paints, and the
 // solved test built on it.

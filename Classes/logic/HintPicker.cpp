@@ -1,11 +1,11 @@
-#include "Classes/HintPicker.h"
+#include "Classes/logic/HintPicker.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/PuzzleSolution.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/PuzzleSolution.h"
 
 int HintPicker::priorityOf(int boardValue, int solutionValue) {
     using T = Board::CursorType;

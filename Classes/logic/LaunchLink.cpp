@@ -1,10 +1,10 @@
-#include "Classes/LaunchLink.h"
+#include "Classes/logic/LaunchLink.h"
 
 #include <sstream>
 
-#include "Classes/PackageName.h"
-#include "engine/Base64.h"
-#include "engine/Log.h"
+#include "Classes/logic/PackageName.h"
+#include "engine/base/Base64.h"
+#include "engine/base/Log.h"
 
 namespace {
 

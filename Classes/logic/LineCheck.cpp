@@ -1,4 +1,4 @@
-#include "Classes/LineCheck.h"
+#include "Classes/logic/LineCheck.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Classes/LineClues.h"
+#include "Classes/logic/LineClues.h"
 
 // Checks one painted line against its clue: whether the line is done and which numbers can be
 // shown as done while the player is still painting.

@@ -1,4 +1,4 @@
-#include "Classes/LineClues.h"
+#include "Classes/logic/LineClues.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 // Clue numbers of one line and how they are written and coloured.
 class LineClues {

@@ -1,4 +1,4 @@
-#include "Classes/MakerClues.h"
+#include "Classes/logic/MakerClues.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Classes/Board.h"
-#include "Classes/LineClues.h"
-#include "engine/Types.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/LineClues.h"
+#include "engine/base/Types.h"
 
 // The puzzle maker's clues: the runs of a drawn line (every non-empty cell counts), how many
 // numbers a line of each board size may have, and the colour of each number.

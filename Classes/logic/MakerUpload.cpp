@@ -1,4 +1,4 @@
-#include "Classes/MakerUpload.h"
+#include "Classes/logic/MakerUpload.h"
 
 #include <climits>
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/LineClues.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/LineClues.h"
 
 // The puzzle maker's talk with the solver page and the upload page, as plain text: the request
 // the solver page evaluates, the reading of its answer, and the upload page's address.

@@ -1,4 +1,4 @@
-#include "Classes/PackageIndex.h"
+#include "Classes/logic/PackageIndex.h"
 
 #include <rapidjson/document.h>
 

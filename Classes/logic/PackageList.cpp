@@ -1,11 +1,11 @@
-#include "Classes/PackageList.h"
+#include "Classes/logic/PackageList.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "Classes/Catalogue.h"
-#include "Classes/PackageName.h"
-#include "engine/Log.h"
+#include "Classes/logic/Catalogue.h"
+#include "Classes/logic/PackageName.h"
+#include "engine/base/Log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Classes/PackageName.h"
+#include "Classes/logic/PackageName.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "Classes/PackagePassword.h"
+#include "Classes/logic/PackagePassword.h"
 
 #include "BuildSettings.h"
-#include "Classes/sha1.h"
-#include "engine/Base64.h"
+#include "Classes/logic/sha1.h"
+#include "engine/base/Base64.h"
 
 std::string PackagePassword::derive(const std::string& salt, const std::string& appId,
                                     const std::string& packageName) {

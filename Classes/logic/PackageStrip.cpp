@@ -1,4 +1,4 @@
-#include "Classes/PackageStrip.h"
+#include "Classes/logic/PackageStrip.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Classes/PadControl.h"
+#include "Classes/logic/PadControl.h"
 
-#include "Classes/CellRule.h"
+#include "Classes/logic/CellRule.h"
 
 PadControl::PadControl(Calls calls)
     : _calls(std::move(calls)), _repeat(_calls.schedule, [this](ArrowDir d) {

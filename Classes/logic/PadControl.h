@@ -3,10 +3,10 @@
 #include <functional>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/BoardGeometry.h"
-#include "Classes/PadInput.h"
-#include "Classes/PadRepeat.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/BoardGeometry.h"
+#include "Classes/logic/PadInput.h"
+#include "Classes/logic/PadRepeat.h"
 
 // The game pad and the keys as the play screen and the puzzle maker both run them: the cursor and
 // its wrapping step, the held tool's stroke, the pairing of key presses and releases and the

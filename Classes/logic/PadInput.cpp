@@ -1,11 +1,11 @@
-#include "Classes/PadInput.h"
+#include "Classes/logic/PadInput.h"
 
 #include <cmath>
 
-#include "engine/Event.h"
+#include "engine/base/KeyCode.h"
 
 PadInput::KeyAction PadInput::mapKey(int keyCode) {
-    using K = engine::EventKeyboard::KeyCode;
+    using K = engine::KeyCode;
     KeyAction a;
     switch (static_cast<K>(keyCode)) {
         case K::KEY_LEFT_ARROW: case K::KEY_KP_LEFT: a.direction = ArrowDir::LEFT; break;

@@ -3,9 +3,9 @@
 #include <set>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/BoardGeometry.h"
-#include "engine/Types.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/BoardGeometry.h"
+#include "engine/base/Types.h"
 
 // Game-pad and keyboard input of the play screen without the nodes: the keyboard map, the
 // pairing of key presses and releases, the direction under a point of the direction pad and
@@ -24,7 +24,7 @@ public:
         bool handled() const { return direction != ArrowDir::NONE || tool != CursorType::NONE; }
     };
 
-    // keyCode is one of the engine's key codes (engine::EventKeyboard::KeyCode).
+    // keyCode is one of the engine's key codes (engine::KeyCode).
     static KeyAction mapKey(int keyCode);
 
     // The direction pad: a 327 x 327 square at the pad's lower-left corner; none on the

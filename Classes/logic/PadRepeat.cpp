@@ -1,4 +1,4 @@
-#include "Classes/PadRepeat.h"
+#include "Classes/logic/PadRepeat.h"
 
 float PadRepeat::delayForSetting(int padDelay) {
     switch (padDelay) {

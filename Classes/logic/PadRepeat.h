@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "Classes/PadInput.h"
+#include "Classes/logic/PadInput.h"
 
 // Auto-repeat of a held direction: one step at the press, the next after the pad delay, then
 // every tenth of it until the direction is released. Each direction has a token that a release

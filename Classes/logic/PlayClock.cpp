@@ -1,6 +1,6 @@
-#include "Classes/PlayClock.h"
+#include "Classes/logic/PlayClock.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 PlayClock::PlayClock(Now now) : _now(std::move(now)) { _start = _now ? _now() : 0; }
 

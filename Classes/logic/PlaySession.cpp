@@ -1,8 +1,8 @@
-#include "Classes/PlaySession.h"
+#include "Classes/logic/PlaySession.h"
 
 #include <algorithm>
 
-#include "Classes/CellRule.h"
+#include "Classes/logic/CellRule.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/BoardHistory.h"
-#include "Classes/ClueProgress.h"
-#include "Classes/PlayClock.h"
-#include "Classes/PuzzleSolution.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/BoardHistory.h"
+#include "Classes/logic/ClueProgress.h"
+#include "Classes/logic/PlayClock.h"
+#include "Classes/logic/PuzzleSolution.h"
 
 // The play screen's state apart from its nodes: the board, its undo history, the clue progress,
 // the play clock and whether the board changed since it was last written. Every step changes the

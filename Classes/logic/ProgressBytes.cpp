@@ -1,4 +1,4 @@
-#include "Classes/ProgressBytes.h"
+#include "Classes/logic/ProgressBytes.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "Classes/PuzzleCode.h"
+#include "Classes/logic/PuzzleCode.h"
 
 #include <optional>
 
-#include "engine/Base64.h"
-#include "engine/Log.h"
+#include "engine/base/Base64.h"
+#include "engine/base/Log.h"
 
 namespace {
 

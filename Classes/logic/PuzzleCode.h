@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Board.h"
+#include "Classes/logic/Board.h"
 
 // The puzzle code of a shared puzzle: modified Base64 ("-", "_", "." for "+", "/", "=") of the
 // bytes [side, side, side * side cells as bits], rows from the top, least significant bit first.

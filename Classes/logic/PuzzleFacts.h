@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 // Facts about particular packages and puzzles that the screens share.
 struct PuzzleFacts {

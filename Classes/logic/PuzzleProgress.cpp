@@ -1,4 +1,4 @@
-#include "Classes/PuzzleProgress.h"
+#include "Classes/logic/PuzzleProgress.h"
 
 using engine::Value;
 using engine::ValueMap;

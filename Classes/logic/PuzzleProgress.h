@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Value.h"
+#include "engine/base/Value.h"
 
 // The progress entry of one puzzle, kept under its key in the package's progress dictionary:
 // "cleared" (solved at least once), "cleared_play_time" (best solving time, ms, positive once

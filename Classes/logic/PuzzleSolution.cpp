@@ -1,7 +1,7 @@
-#include "Classes/PuzzleSolution.h"
+#include "Classes/logic/PuzzleSolution.h"
 
-#include "Classes/PuzzleCode.h"
-#include "engine/Log.h"
+#include "Classes/logic/PuzzleCode.h"
+#include "engine/base/Log.h"
 
 PuzzleSolution::PuzzleSolution(const Board& cells) : _cells(cells) {
     const int n = _cells.side();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/LineClues.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/LineClues.h"
 
 // The immutable data of one puzzle: its solution and the clues of every row and column. Built
 // once and shared by every step of the play screen.

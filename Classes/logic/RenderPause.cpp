@@ -1,4 +1,4 @@
-#include "Classes/RenderPause.h"
+#include "Classes/logic/RenderPause.h"
 
 bool RenderPause::pause(bool batterySaving) {
     const bool wasZero = _count == 0;

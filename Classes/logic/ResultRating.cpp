@@ -1,4 +1,4 @@
-#include "Classes/ResultRating.h"
+#include "Classes/logic/ResultRating.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Classes/RewardedGate.h"
+#include "Classes/logic/RewardedGate.h"
 
 #include <cctype>
 

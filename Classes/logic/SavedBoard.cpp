@@ -1,7 +1,7 @@
-#include "Classes/SavedBoard.h"
+#include "Classes/logic/SavedBoard.h"
 
-#include "engine/Image.h"
-#include "engine/Log.h"
+#include "engine/base/Image.h"
+#include "engine/base/Log.h"
 
 namespace {
 

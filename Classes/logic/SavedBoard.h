@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "Classes/Board.h"
+#include "Classes/logic/Board.h"
 
 // The picture of a board in progress: a PNG of side x side pixels, 8-bit RGBA, pixel (x, y) the
 // cell of column x, row y. The colour is always black; the alpha holds the value (0 empty, 255

@@ -1,4 +1,4 @@
-#include "Classes/TapTracker.h"
+#include "Classes/logic/TapTracker.h"
 
 #include <cmath>
 

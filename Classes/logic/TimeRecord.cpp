@@ -1,8 +1,8 @@
-#include "Classes/TimeRecord.h"
+#include "Classes/logic/TimeRecord.h"
 
 #include <cinttypes>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 void start_record(timeval* record) {
     if (!record) return;

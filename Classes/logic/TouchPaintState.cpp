@@ -1,8 +1,8 @@
-#include "Classes/TouchPaintState.h"
+#include "Classes/logic/TouchPaintState.h"
 
 #include <algorithm>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 TouchPaintState::TouchPaintState(const BoardGeometry& geometry) : _geometry(geometry) {}
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/BoardGeometry.h"
-#include "engine/Types.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/BoardGeometry.h"
+#include "engine/base/Types.h"
 
 // The grid's touch painting in touch mode: which cells a finger selects, what the highlight
 // bars and the cursor frame show, and which painting calls a release makes. Points are in the

@@ -1,4 +1,4 @@
-#include "Classes/UrlOrigin.h"
+#include "Classes/logic/UrlOrigin.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>

@@ -1,4 +1,4 @@
-#include "Classes/VibrationRule.h"
+#include "Classes/logic/VibrationRule.h"
 
 int64_t VibrationRule::durationMs(int intensity) {
     switch (intensity) {

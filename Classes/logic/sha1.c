@@ -1,4 +1,4 @@
-#include "Classes/sha1.h"
+#include "Classes/logic/sha1.h"
 
 #include <string.h>
 

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/GLView.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "platform/WebView.h"
 
 namespace desktop {

@@ -1,4 +1,4 @@
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/Log.h"
-#include "engine/Plist.h"
+#include "engine/base/Log.h"
+#include "engine/base/Plist.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/Image.h"
+#include "engine/base/Image.h"
 
 #include <png.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

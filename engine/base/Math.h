@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/Plist.h"
+#include "engine/base/Plist.h"
 
 #include <tinyxml2.h>
 

@@ -1,8 +1,8 @@
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 
 #include <algorithm>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/SheetPixels.h"
+#include "engine/base/SheetPixels.h"
 
 #include <zlib.h>
 #include <zstd.h>

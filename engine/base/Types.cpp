@@ -1,4 +1,4 @@
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 

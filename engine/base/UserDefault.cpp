@@ -1,9 +1,9 @@
-#include "engine/UserDefault.h"
+#include "engine/base/UserDefault.h"
 
 #include <memory>
 #include <utility>
 
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 
 namespace engine {
 

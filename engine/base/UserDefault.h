@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/Value.h"
+#include "engine/base/Value.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/ZipCrypto.h"
+#include "engine/base/ZipCrypto.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "engine/ZipFile.h"
+#include "engine/base/ZipFile.h"
 
 #include <unzip.h>
 #include <zlib.h>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/Log.h"
-#include "engine/ZipCrypto.h"
+#include "engine/base/Log.h"
+#include "engine/base/ZipCrypto.h"
 
 namespace engine {
 

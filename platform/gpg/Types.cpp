@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace gpg {
 

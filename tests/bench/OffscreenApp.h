@@ -18,7 +18,7 @@
 #include "desktop/DesktopPlatform.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/GLViewOffscreen.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"

@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "Classes/ClueProgress.h"
-#include "Classes/LineClues.h"
-#include "Classes/PuzzleSolution.h"
+#include "Classes/logic/ClueProgress.h"
+#include "Classes/logic/LineClues.h"
+#include "Classes/logic/PuzzleSolution.h"
 
 namespace {
 

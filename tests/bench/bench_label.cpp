@@ -6,7 +6,7 @@
 
 #include "engine/Font.h"
 #include "engine/Label.h"
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
-#include "Classes/PuzzleCode.h"
+#include "Classes/logic/PuzzleCode.h"
 #include "Classes/UserData.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/Scene.h"
-#include "engine/Value.h"
+#include "engine/base/Value.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "Classes/Package.h"
-#include "Classes/PackagePassword.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/ZipCrypto.h"
+#include "Classes/logic/PackagePassword.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
+#include "engine/base/Log.h"
+#include "engine/base/ZipCrypto.h"
 #include "tools/pkgtool/PackageArchive.h"
 
 namespace {

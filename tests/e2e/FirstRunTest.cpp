@@ -23,7 +23,7 @@
 #include "Classes/UserData.h"
 #include "desktop/DesktopPlatform.h"
 #include "engine/Application.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"

@@ -21,7 +21,7 @@
 #include "desktop/DesktopService.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/Label.h"
 #include "platform/JniHelper.h"
 #include "platform/gpg/Backend.h"

@@ -19,7 +19,7 @@
 #include "desktop/DesktopAds.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
-#include "engine/UserDefault.h"
+#include "engine/base/UserDefault.h"
 #include "platform/PluginManager.h"
 #include "tests/game/ShippedPuzzle.h"
 #include "tests/support/Harness.h"

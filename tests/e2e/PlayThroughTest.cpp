@@ -14,7 +14,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
-#include "engine/Value.h"
+#include "engine/base/Value.h"
 #include "tests/game/ShippedPuzzle.h"
 #include "tests/support/BoardTouches.h"
 #include "tests/support/Harness.h"

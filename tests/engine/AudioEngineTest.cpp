@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/AudioEngine.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "tests/support/RecordingAudio.h"
 #include "tests/support/TempDir.h"
 

@@ -9,7 +9,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/Transition.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"

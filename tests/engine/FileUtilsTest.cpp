@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "tests/support/TempDir.h"
 
 using engine::FileUtils;

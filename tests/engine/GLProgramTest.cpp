@@ -7,7 +7,7 @@
 #include "engine/GLProgram.h"
 #include "engine/GLProgramCache.h"
 #include "engine/GLProgramState.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Screenshot.h"
 

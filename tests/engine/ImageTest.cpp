@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Image.h"
+#include "engine/base/Image.h"
 #include "tests/support/TempDir.h"
 
 namespace {

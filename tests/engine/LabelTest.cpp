@@ -7,7 +7,7 @@
 #include "engine/Font.h"
 #include "engine/FontAtlas.h"
 #include "engine/Label.h"
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "tests/support/TempDir.h"

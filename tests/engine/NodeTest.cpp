@@ -9,7 +9,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/GLView.h"
 #include "engine/Layer.h"
-#include "engine/Math.h"
+#include "engine/base/Math.h"
 #include "engine/Scene.h"
 #include "tests/support/Harness.h"
 

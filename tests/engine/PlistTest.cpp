@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/FileUtils.h"
-#include "engine/Plist.h"
-#include "engine/Value.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Plist.h"
+#include "engine/base/Value.h"
 #include "tests/support/TempDir.h"
 
 using engine::FileUtils;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/RenderMode.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"

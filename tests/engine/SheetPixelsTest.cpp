@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
-#include "engine/SheetPixels.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/SheetPixels.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <unistd.h>
 
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/Font.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/TextLayout.h"
 #include "tests/support/TempDir.h"
 

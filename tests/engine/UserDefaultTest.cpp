@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/UserDefault.h"
 #include "tests/support/TempDir.h"
 
 using engine::FileUtils;

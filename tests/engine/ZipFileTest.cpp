@@ -7,8 +7,8 @@
 #include <memory>
 #include <random>
 
-#include "engine/Log.h"
-#include "engine/ZipFile.h"
+#include "engine/base/Log.h"
+#include "engine/base/ZipFile.h"
 #include "tests/engine/ZipTestUtil.h"
 #include "tests/support/TempDir.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "Classes/AdProbs.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"

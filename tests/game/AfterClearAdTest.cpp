@@ -16,7 +16,7 @@
 #include "Classes/ResultPopup.h"
 #include "Classes/UnityAds.h"
 #include "engine/EventDispatcher.h"
-#include "engine/Image.h"
+#include "engine/base/Image.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "tests/game/PlayScreenSteps.h"

@@ -11,7 +11,7 @@
 #include "Classes/Popup.h"
 #include "Classes/UserData.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/RenderMode.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"

@@ -11,7 +11,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
-#include "engine/Image.h"
+#include "engine/base/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"

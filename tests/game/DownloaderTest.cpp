@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "Classes/Catalogue.h"
+#include "Classes/logic/Catalogue.h"
 #include "Classes/Downloader.h"
-#include "Classes/PackageList.h"
-#include "Classes/PackageName.h"
+#include "Classes/logic/PackageList.h"
+#include "Classes/logic/PackageName.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
 #include "engine/Scheduler.h"
 #include "engine/TextureCache.h"
 #include "tests/support/CapturedLog.h"

@@ -21,7 +21,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
+#include "engine/base/UserDefault.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 

@@ -12,7 +12,7 @@
 #include "Classes/MyResources.h"
 #include "Classes/UserData.h"
 #include "engine/Application.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/Scale9Sprite.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"

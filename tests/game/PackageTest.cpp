@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "Classes/Package.h"
-#include "Classes/PackagePassword.h"
+#include "Classes/logic/PackagePassword.h"
 #include "BuildSettings.h"
 #include "Classes/UserData.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
-#include "engine/UserDefault.h"
-#include "engine/ZipFile.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
+#include "engine/base/UserDefault.h"
+#include "engine/base/ZipFile.h"
 #include "tests/engine/ZipTestUtil.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempDir.h"

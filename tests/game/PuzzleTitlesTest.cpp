@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/Font.h"
 #include "engine/TextLayout.h"
 

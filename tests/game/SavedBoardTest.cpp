@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Classes/UserData.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
 #include "engine/TextureCache.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempDir.h"

@@ -24,7 +24,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/UserDefault.h"
+#include "engine/base/UserDefault.h"
 #include "tests/game/PlayScreenSteps.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"

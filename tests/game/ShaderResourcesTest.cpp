@@ -7,11 +7,11 @@
 
 #include "Classes/MyResources.h"
 #include "Classes/SpriteBlur.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/GLProgram.h"
 #include "engine/GLProgramCache.h"
 #include "engine/GLProgramState.h"
-#include "engine/Image.h"
+#include "engine/base/Image.h"
 #include "engine/Scene.h"
 #include "engine/Texture2D.h"
 #include "tests/support/CapturedLog.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Classes/Package.h"
-#include "Classes/PackageName.h"
-#include "Classes/PuzzleSolution.h"
+#include "Classes/logic/PackageName.h"
+#include "Classes/logic/PuzzleSolution.h"
 #include "Classes/UserData.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Classes/Package.h"
-#include "engine/Image.h"
+#include "engine/base/Image.h"
 
 namespace testing_support {
 

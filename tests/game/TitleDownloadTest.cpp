@@ -13,7 +13,7 @@
 #include "Classes/Package.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "engine/Scene.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"

@@ -16,7 +16,7 @@
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
+#include "engine/base/UserDefault.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Classes/UserData.h"
-#include "engine/UserDefault.h"
+#include "engine/base/UserDefault.h"
 #include "tests/support/TempDir.h"
 
 using engine::UserDefault;

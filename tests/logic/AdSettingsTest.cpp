@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Classes/AdSettings.h"
+#include "Classes/logic/AdSettings.h"
 #include "tests/support/CapturedLog.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "Classes/AfterClearAd.h"
+#include "Classes/logic/AfterClearAd.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Base64.h"
+#include "engine/base/Base64.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/BoardGeometry.h"
+#include "Classes/logic/BoardGeometry.h"
 
 namespace {
 

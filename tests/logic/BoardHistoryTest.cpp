@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/BoardHistory.h"
+#include "Classes/logic/BoardHistory.h"
 
 namespace {
 

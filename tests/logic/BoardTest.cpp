@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/Board.h"
+#include "Classes/logic/Board.h"
 
 namespace {
 

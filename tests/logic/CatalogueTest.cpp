@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Catalogue.h"
+#include "Classes/logic/Catalogue.h"
 #include "tests/support/CapturedLog.h"
 
 using testing_support::CapturedLog;

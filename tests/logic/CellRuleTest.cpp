@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes/BoardHistory.h"
-#include "Classes/CellRule.h"
+#include "Classes/logic/BoardHistory.h"
+#include "Classes/logic/CellRule.h"
 
 namespace {
 

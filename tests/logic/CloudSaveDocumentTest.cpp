@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/CloudSaveDocument.h"
-#include "engine/Base64.h"
+#include "Classes/logic/CloudSaveDocument.h"
+#include "engine/base/Base64.h"
 #include "tests/support/ProgressArray.h"
 
 using Bytes = std::vector<uint8_t>;

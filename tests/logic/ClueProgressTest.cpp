@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Classes/ClueProgress.h"
-#include "Classes/PuzzleSolution.h"
+#include "Classes/logic/ClueProgress.h"
+#include "Classes/logic/PuzzleSolution.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/HintPicker.h"
-#include "Classes/PuzzleSolution.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/HintPicker.h"
+#include "Classes/logic/PuzzleSolution.h"
 
 namespace {
 

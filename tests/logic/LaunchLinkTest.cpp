@@ -1,8 +1,8 @@
 // Launch links: the decoders, the splitter and the reading of a link.
 #include <gtest/gtest.h>
 
-#include "Classes/LaunchLink.h"
-#include "engine/Base64.h"
+#include "Classes/logic/LaunchLink.h"
+#include "engine/base/Base64.h"
 
 using Kind = LaunchLink::Kind;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/LineCheck.h"
-#include "Classes/LineClues.h"
+#include "Classes/logic/LineCheck.h"
+#include "Classes/logic/LineClues.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Classes/LineClues.h"
+#include "Classes/logic/LineClues.h"
 
 namespace {
 

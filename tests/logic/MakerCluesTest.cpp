@@ -1,8 +1,8 @@
 // The puzzle maker's clues of a drawing: runs, their limits and colours.
 #include <gtest/gtest.h>
 
-#include "Classes/Board.h"
-#include "Classes/MakerClues.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/MakerClues.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/MakerClues.h"
-#include "Classes/MakerUpload.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/MakerClues.h"
+#include "Classes/logic/MakerUpload.h"
 
 #ifndef PULO_NODE
 #define PULO_NODE "node"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Board.h"
-#include "Classes/LineClues.h"
-#include "Classes/MakerClues.h"
-#include "Classes/MakerUpload.h"
-#include "Classes/PuzzleCode.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/LineClues.h"
+#include "Classes/logic/MakerClues.h"
+#include "Classes/logic/MakerUpload.h"
+#include "Classes/logic/PuzzleCode.h"
 
 namespace {
 

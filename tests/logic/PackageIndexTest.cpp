@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/PackageIndex.h"
+#include "Classes/logic/PackageIndex.h"
 
 namespace {
 

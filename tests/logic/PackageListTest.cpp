@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/PackageList.h"
+#include "Classes/logic/PackageList.h"
 #include "tests/support/CapturedLog.h"
 
 using testing_support::CapturedLog;

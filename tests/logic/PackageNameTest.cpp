@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Classes/PackageName.h"
+#include "Classes/logic/PackageName.h"
 
 namespace {
 

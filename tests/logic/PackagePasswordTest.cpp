@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/PackagePassword.h"
+#include "Classes/logic/PackagePassword.h"
 
 namespace {
 

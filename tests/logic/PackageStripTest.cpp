@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/PackageStrip.h"
+#include "Classes/logic/PackageStrip.h"
 
 namespace {
 

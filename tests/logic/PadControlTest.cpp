@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/PadControl.h"
-#include "Classes/PlaySession.h"
+#include "Classes/logic/PadControl.h"
+#include "Classes/logic/PlaySession.h"
 #include "engine/Event.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Classes/PadInput.h"
+#include "Classes/logic/PadInput.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/PadRepeat.h"
+#include "Classes/logic/PadRepeat.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/PlayClock.h"
+#include "Classes/logic/PlayClock.h"
 
 namespace {
 

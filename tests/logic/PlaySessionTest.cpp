@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/PlaySession.h"
+#include "Classes/logic/PlaySession.h"
 
 namespace {
 

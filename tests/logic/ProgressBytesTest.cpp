@@ -1,7 +1,7 @@
 // The progress byte array of a package and its merge.
 #include <gtest/gtest.h>
 
-#include "Classes/ProgressBytes.h"
+#include "Classes/logic/ProgressBytes.h"
 #include "tests/support/ProgressArray.h"
 
 using P = ProgressBytes::Puzzle;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/PuzzleCode.h"
-#include "Classes/PuzzleSolution.h"
-#include "engine/Base64.h"
+#include "Classes/logic/PuzzleCode.h"
+#include "Classes/logic/PuzzleSolution.h"
+#include "engine/base/Base64.h"
 
 namespace {
 

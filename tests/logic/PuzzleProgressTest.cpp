@@ -1,7 +1,7 @@
 // The progress entry of a puzzle in its package's dictionary, and the best-time rule of a clear.
 #include <gtest/gtest.h>
 
-#include "Classes/PuzzleProgress.h"
+#include "Classes/logic/PuzzleProgress.h"
 
 using engine::Value;
 using engine::ValueMap;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/PuzzleCode.h"
-#include "Classes/PuzzleSolution.h"
+#include "Classes/logic/PuzzleCode.h"
+#include "Classes/logic/PuzzleSolution.h"
 
 namespace {
 

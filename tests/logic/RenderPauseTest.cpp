@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/RenderPause.h"
+#include "Classes/logic/RenderPause.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/ResultRating.h"
+#include "Classes/logic/ResultRating.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The rewarded gate's interval.
 #include <gtest/gtest.h>
 
-#include "Classes/RewardedGate.h"
+#include "Classes/logic/RewardedGate.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/SavedBoard.h"
-#include "engine/Image.h"
+#include "Classes/logic/SavedBoard.h"
+#include "engine/base/Image.h"
 #include "tests/support/CapturedLog.h"
 
 namespace {

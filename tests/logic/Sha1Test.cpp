@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/sha1.h"
+#include "Classes/logic/sha1.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/PuzzleSolution.h"
-#include "engine/Image.h"
+#include "Classes/logic/PuzzleSolution.h"
+#include "engine/base/Image.h"
 
 #ifndef PULO_NODE
 #define PULO_NODE "node"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Classes/TapTracker.h"
+#include "Classes/logic/TapTracker.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/TimeRecord.h"
+#include "Classes/logic/TimeRecord.h"
 #include "tests/support/CapturedLog.h"
 
 namespace {

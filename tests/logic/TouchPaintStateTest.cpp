@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Classes/CellRule.h"
-#include "Classes/TouchPaintState.h"
+#include "Classes/logic/CellRule.h"
+#include "Classes/logic/TouchPaintState.h"
 
 namespace {
 

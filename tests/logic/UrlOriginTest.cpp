@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/UrlOrigin.h"
+#include "Classes/logic/UrlOrigin.h"
 
 namespace {
 

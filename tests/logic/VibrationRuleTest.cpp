@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/VibrationRule.h"
+#include "Classes/logic/VibrationRule.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "desktop/DesktopGameService.h"
 #include "desktop/DesktopService.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "tests/support/TempDir.h"
 
 using gpg::DesktopService;

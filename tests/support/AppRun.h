@@ -9,7 +9,7 @@
 #include "Classes/UserData.h"
 #include "desktop/DesktopService.h"
 #include "engine/Application.h"
-#include "engine/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 

@@ -9,7 +9,7 @@
 #include "engine/GLView.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 namespace test {

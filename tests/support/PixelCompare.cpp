@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/Image.h"
+#include "engine/base/Image.h"
 
 namespace testing_support {
 

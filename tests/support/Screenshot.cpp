@@ -1,7 +1,7 @@
 #include "tests/support/Screenshot.h"
 
 #include "engine/Director.h"
-#include "engine/Image.h"
+#include "engine/base/Image.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 extern char** environ;
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "Classes/PackagePassword.h"
-#include "engine/ZipFile.h"
+#include "Classes/logic/PackagePassword.h"
+#include "engine/base/ZipFile.h"
 #include "tests/engine/ZipTestUtil.h"
 #include "tests/support/TempDir.h"
 

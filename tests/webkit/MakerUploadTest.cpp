@@ -14,7 +14,7 @@
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
-#include "Classes/PuzzleCode.h"
+#include "Classes/logic/PuzzleCode.h"
 #include "Classes/UserPuzzlesScene.h"
 #include "Classes/WebViewScene.h"
 #include "desktop/webkit/WebKitWebView.h"

@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/UrlOrigin.h"
+#include "Classes/logic/UrlOrigin.h"
 #include "Classes/WebViewScene.h"
 #include "desktop/webkit/WebKitWebView.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
 #include "engine/Scene.h"
 #include "platform/WebView.h"
 #include "tests/support/Harness.h"

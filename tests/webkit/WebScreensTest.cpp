@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "Classes/Board.h"
+#include "Classes/logic/Board.h"
 #include "Classes/Downloader.h"
 #include "Classes/GameScene.h"
 #include "Classes/LoadingOverlay.h"
@@ -19,7 +19,7 @@
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/Popup.h"
-#include "Classes/PuzzleCode.h"
+#include "Classes/logic/PuzzleCode.h"
 #include "Classes/ShopScene.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
@@ -29,7 +29,7 @@
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
-#include "engine/UserDefault.h"
+#include "engine/base/UserDefault.h"
 #include "platform/WebView.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"

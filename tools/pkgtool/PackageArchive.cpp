@@ -13,11 +13,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Classes/PackageIndex.h"
-#include "Classes/sha1.h"
-#include "engine/FileUtils.h"
-#include "engine/ZipCrypto.h"
-#include "engine/ZipFile.h"
+#include "Classes/logic/PackageIndex.h"
+#include "Classes/logic/sha1.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/ZipCrypto.h"
+#include "engine/base/ZipFile.h"
 
 namespace pkgtool {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "Classes/PackageName.h"
-#include "Classes/PackagePassword.h"
+#include "Classes/logic/PackageName.h"
+#include "Classes/logic/PackagePassword.h"
 #include "tools/pkgtool/PackageArchive.h"
 
 namespace {

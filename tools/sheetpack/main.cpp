@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Image.h"
-#include "engine/Plist.h"
-#include "engine/SheetPixels.h"
-#include "engine/Value.h"
+#include "engine/base/Image.h"
+#include "engine/base/Plist.h"
+#include "engine/base/SheetPixels.h"
+#include "engine/base/Value.h"
 
 namespace {
 
