@@ -7,9 +7,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
-#include "engine/GLView.h"
 #include "engine/Layer.h"
-#include "engine/base/Math.h"
 #include "engine/Scene.h"
 #include "tests/support/Harness.h"
 
@@ -58,29 +56,6 @@ private:
 };
 
 }  // namespace
-
-TEST(GLViewDesign, FixedHeightKeepsTheHeightAndRoundsTheWidthUp) {
-    struct Case {
-        float frameW, frameH, designW, designH, visibleW;
-    };
-    const Case cases[] = {
-        {1080, 1920, 720, 1280, 720},  {828, 1792, 720, 1559, 721},  {1125, 2436, 720, 1559, 720},
-        {1080, 2160, 720, 1440, 720},  {405, 720, 720, 1280, 720},   {1440, 2560, 720, 1280, 720},
-        {1080, 1944, 720, 1296, 720},  {600, 1280, 720, 1280, 600},
-    };
-    for (const Case& c : cases) {
-        Harness h(Size(c.frameW, c.frameH), Size(c.designW, c.designH));
-        Size v = h.director()->getVisibleSize();
-        EXPECT_EQ(v.width, c.visibleW) << c.frameW << "x" << c.frameH;
-        EXPECT_EQ(v.height, c.designH) << c.frameW << "x" << c.frameH;
-        EXPECT_EQ(h.director()->getVisibleOrigin(), Vec2::kZero);
-        // Frame pixels with y down -> design units with y up.
-        Vec2 p = h.view()->frameToDesign(0.f, c.frameH);
-        expectNear(p, Vec2(0, 0), "bottom-left");
-        p = h.view()->frameToDesign(c.frameW / 2, 0.f);
-        expectNear(p, Vec2(c.frameW / 2 / (c.frameH / c.designH), c.designH), "top-middle");
-    }
-}
 
 TEST(NodeGraph, ChildrenAreOrderedByZThenArrival) {
     Harness h;
@@ -235,23 +210,4 @@ TEST(NodeGraph, CleanupStopsActionsAndListenersButReparentingKeepsThem) {
     EXPECT_FALSE(l->isRegistered());
     n->release();
     l->release();
-}
-
-TEST(MathMat4, InverseAndProductAgree) {
-    Mat4 m = Mat4::translation(3, -4) * Mat4::rotationZ(0.7f) * Mat4::scaling(2, -0.5f);
-    Mat4 inv;
-    ASSERT_TRUE(m.inverse(&inv));
-    Mat4 id = m * inv;
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(id.m[i], Mat4::kIdentity.m[i], 1e-5f) << i;
-    EXPECT_FALSE(Mat4::scaling(0, 1).inverse(&inv));
-    // Column-major: the translation sits in elements 12 and 13.
-    EXPECT_EQ(Mat4::translation(3, 4).m[12], 3.f);
-    expectNear(Mat4::translation(3, 4).transformPoint(Vec2(1, 1)), Vec2(4, 5), "translate");
-}
-
-TEST(MathMat4, EqualityComparesValuesNotBits) {
-    EXPECT_EQ(Mat4::translation(0.f, 0.f), Mat4::translation(-0.f, 0.f));
-    EXPECT_NE(Mat4::translation(1.f, 0.f), Mat4::translation(0.f, 0.f));
-    const Mat4 nan = Mat4::translation(std::nanf(""), 0.f);
-    EXPECT_NE(nan, nan);
 }

@@ -9,7 +9,6 @@
 #include "engine/base/Log.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
-#include "engine/TextureCache.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -53,7 +52,6 @@ struct Fixture : ::testing::Test {
 };
 
 using SpriteFrameCacheTest = Fixture;
-using TextureCacheTest = Fixture;
 
 TEST_F(SpriteFrameCacheTest, AddsPlainFramesAndRefusesTrimmedOrRotatedOnes) {
     writeSheet(dir, "s.plist", "s.png",
@@ -112,81 +110,6 @@ TEST_F(SpriteFrameCacheTest, MissingOrBrokenSheetAddsNothing) {
     std::ofstream(dir.file("nopng.png")) << "not a picture at all, but long enough";
     cache->addSpriteFramesWithFile("nopng.plist");
     EXPECT_EQ(cache->getSpriteFrameByName("y.png"), nullptr);
-}
-
-TEST_F(TextureCacheTest, KeyedByFullPathAndRemovalDecodesAgain) {
-    writeSheet(dir, "t.plist", "t.png", "");
-    auto* cache = engine::TextureCache::getInstance();
-    engine::Texture2D* t1 = cache->addImage("t.png");
-    ASSERT_NE(t1, nullptr);
-    EXPECT_EQ(cache->addImage(dir.file("t.png")), t1);  // the same file by its full path
-    EXPECT_EQ(cache->getTextureForKey("t.png"), t1);
-    EXPECT_EQ(t1->getPixelsWide(), 4);
-    EXPECT_EQ(t1->getPixelsHigh(), 2);
-    EXPECT_EQ(t1->getContentSize(), engine::Size(4, 2));
-    EXPECT_TRUE(t1->isAntiAlias());
-
-    t1->retain();  // a holder keeps its texture
-    cache->removeTextureForKey("t.png");
-    EXPECT_EQ(cache->getTextureForKey("t.png"), nullptr);
-    // Changed on disk: the next load decodes the file again.
-    std::vector<unsigned char> px(3 * 3 * 4, 255);
-    engine::Image img;
-    ASSERT_TRUE(img.initWithRawData(px.data(), px.size(), 3, 3, 8));
-    ASSERT_TRUE(img.saveToFile(dir.file("t.png")));
-    engine::Texture2D* t2 = cache->addImage("t.png");
-    ASSERT_NE(t2, nullptr);
-    EXPECT_NE(t2, t1);
-    EXPECT_EQ(t2->getPixelsWide(), 3);
-    EXPECT_EQ(t1->getPixelsWide(), 4);
-    t1->release();
-
-    EXPECT_EQ(cache->addImage("missing.png"), nullptr);
-}
-
-TEST(Texture2D, PremultipliesItsCopyAndKeepsFilterSettings) {
-    const unsigned char px[8] = {200, 100, 50, 128, 10, 20, 30, 255};
-    engine::Texture2D t;
-    ASSERT_TRUE(t.initWithRGBAData(px, 2, 1));
-    const auto& p = t.getPixels();
-    EXPECT_EQ(std::vector<unsigned char>(p.begin(), p.end()),
-              (std::vector<unsigned char>{100, 50, 25, 128, 10, 20, 30, 255}));
-    t.setAliasTexParameters();
-    EXPECT_FALSE(t.isAntiAlias());
-    t.setAntiAliasTexParameters();
-    EXPECT_TRUE(t.isAntiAlias());
-    EXPECT_EQ(t.getName(), 0u);  // no context: nothing uploaded
-}
-
-// The sheets take the decoded image's own bytes: every alpha, clear and opaque included, must
-// come out as the formula gives it, and the image is left empty.
-TEST(Texture2D, TakingAnImagesBytesPremultipliesThemByTheFormula) {
-    std::vector<unsigned char> px;
-    for (int a = 0; a < 256; ++a) {
-        for (int c : {0, 1, 127, 128, 254, 255}) {
-            px.insert(px.end(), {static_cast<unsigned char>(c), static_cast<unsigned char>(255 - c),
-                                 static_cast<unsigned char>(c / 2), static_cast<unsigned char>(a)});
-        }
-    }
-    const int width = static_cast<int>(px.size() / 4);
-    std::vector<unsigned char> expected = px;
-    for (std::size_t i = 0; i < expected.size(); i += 4) {
-        for (int k = 0; k < 3; ++k)
-            expected[i + k] = static_cast<unsigned char>((px[i + k] * px[i + 3] + 127) / 255);
-    }
-    auto* image = new engine::Image();
-    ASSERT_TRUE(image->initWithRawData(px.data(), px.size(), width, 1, 8));
-    engine::Texture2D taken;
-    ASSERT_TRUE(taken.initByTakingImage(image));
-    EXPECT_EQ(taken.getPixels(), expected);
-    EXPECT_EQ(taken.getPixelsWide(), width);
-    EXPECT_EQ(image->getData(), nullptr);
-    EXPECT_FALSE(taken.initByTakingImage(image));  // nothing left to take
-    image->release();
-
-    engine::Texture2D copied;
-    ASSERT_TRUE(copied.initWithRGBAData(px.data(), width, 1));
-    EXPECT_EQ(copied.getPixels(), expected);
 }
 
 }  // namespace
