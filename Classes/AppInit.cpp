@@ -1,5 +1,7 @@
 #include "Classes/AppInit.h"
 
+#include <malloc.h>
+
 #include "Classes/AppDelegate.h"
 #include "Classes/GooglePlayGame.h"
 #include "engine/Director.h"
@@ -58,6 +60,12 @@ void initGameServicesLambda() {
 }  // namespace
 
 extern "C" void appInit(JNIEnv* /*env*/, jobject activity) {
+#if defined(__GLIBC__)
+    // A fixed threshold: glibc otherwise raises it to the size of each large block freed (a
+    // decoded sheet, a texture copy), after which blocks of up to that size stay in the heap and
+    // its freed top is kept, all counted in the resident memory.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     engine::log("appInit (%s)", kArch);
     if (activity) platform::JniHelper::setActivity(activity);
     // The director asks the activity to switch frame modes through this.

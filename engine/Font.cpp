@@ -1,11 +1,16 @@
 #include "engine/Font.h"
 
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "engine/base/FileUtils.h"
@@ -40,6 +45,42 @@ std::shared_ptr<FtLibrary> ftLibrary() {
     return lib;
 }
 
+// A font file mapped once for all its faces: a face FreeType opens by path maps the whole file
+// again, and every size of a font is a face of its own, so each mapping's touched pages counted
+// again in the resident memory.
+class FontFile {
+public:
+    static std::shared_ptr<const FontFile> open(const std::string& path) {
+        static std::mutex mutex;
+        static std::map<std::string, std::weak_ptr<const FontFile>> files;
+        std::lock_guard<std::mutex> lock(mutex);
+        std::weak_ptr<const FontFile>& slot = files[path];
+        if (std::shared_ptr<const FontFile> file = slot.lock()) return file;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat st {};
+        void* data = MAP_FAILED;
+        if (::fstat(fd, &st) == 0 && st.st_size > 0)
+            data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (data == MAP_FAILED) return nullptr;
+        auto file = std::make_shared<const FontFile>(static_cast<const FT_Byte*>(data),
+                                                     static_cast<FT_Long>(st.st_size));
+        slot = file;
+        return file;
+    }
+    FontFile(const FT_Byte* data, FT_Long size) : _data(data), _size(size) {}
+    ~FontFile() { ::munmap(const_cast<FT_Byte*>(_data), static_cast<std::size_t>(_size)); }
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    const FT_Byte* data() const { return _data; }
+    FT_Long size() const { return _size; }
+
+private:
+    const FT_Byte* _data;
+    FT_Long _size;
+};
+
 class FreeTypeFont : public Font {
 public:
     FreeTypeFont(Kind kind, std::string file, float size) : Font(kind, std::move(file), size) {}
@@ -50,7 +91,8 @@ public:
     bool open(const std::string& path) {
         _lib = ftLibrary();
         if (!_lib->get() || _size <= 0.f) return false;
-        if (FT_New_Face(_lib->get(), path.c_str(), 0, &_face) != 0) {
+        _file = FontFile::open(path);
+        if (!_file || FT_New_Memory_Face(_lib->get(), _file->data(), _file->size(), 0, &_face) != 0) {
             _face = nullptr;
             return false;
         }
@@ -100,6 +142,7 @@ private:
     }
 
     std::shared_ptr<FtLibrary> _lib;
+    std::shared_ptr<const FontFile> _file;  // unmapped only after the destructor has closed the face
     FT_Face _face = nullptr;
 };
 

@@ -42,26 +42,30 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     std::string key = resolveKey(path);
     auto it = _textures.find(key);
     if (it != _textures.end()) return it->second;
-    auto* image = new (std::nothrow) Image();
-    if (!image) return nullptr;
+    // Only the file's bytes until the first upload: a picture never drawn (a pressed face, say)
+    // is never decoded, and none waits decoded beside its GPU copy. The bytes are the file as it
+    // was when loaded, so a later change on disk does not show until it is loaded again.
+    auto bytes = std::make_shared<Data>();
+    int width = 0, height = 0;
+    if (FileUtils::getInstance()->isFileExist(key)) *bytes = FileUtils::getInstance()->getDataFromFile(key);
     Texture2D* tex = nullptr;
-    if (image->initWithImageFile(key)) {
+    if (Image::readPNGSize(bytes->data(), bytes->size(), &width, &height))
         tex = new (std::nothrow) Texture2D();
-        if (tex && !tex->initByTakingImage(image)) {
-            delete tex;
-            tex = nullptr;
-        }
-    }
-    image->release();
-    if (!tex) {
+    // The file is the copy for a context loss: the decoded pixels go once they are on the GPU.
+    if (!tex || !tex->initWithSource(width, height, Texture2D::PixelFormat::RGBA8888,
+                                     [key, bytes](std::vector<unsigned char>& rgba) {
+                                         Image image;
+                                         const bool first = !bytes->empty();
+                                         const bool ok =
+                                             first ? image.initWithImageData(bytes->data(), bytes->size())
+                                                   : image.initWithImageFile(key);
+                                         if (first) Data().swap(*bytes);
+                                         return ok && Texture2D::takePremultipliedPixels(&image, rgba);
+                                     })) {
+        delete tex;
         log("TextureCache: cannot load %s", path.c_str());
         return nullptr;
     }
-    // The file is the copy for a context loss: the decoded pixels go once they are on the GPU.
-    tex->setPixelSource([key](std::vector<unsigned char>& rgba) {
-        Image again;
-        return again.initWithImageFile(key) && Texture2D::takePremultipliedPixels(&again, rgba);
-    });
     _textures.emplace(key, tex);
     return tex;
 }

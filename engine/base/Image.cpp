@@ -67,6 +67,11 @@ bool decodePNG(const unsigned char* data, std::size_t len, std::vector<unsigned 
         return false;
     }
     png_set_user_limits(png, kMaxSide, kMaxSide);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC is still checked; the stream's Adler-32 over the whole decoded image
+    // guards nothing more and costs a pass over every byte.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_set_read_fn(png, &reader, readFromMemory);
     png_read_info(png, info);
 

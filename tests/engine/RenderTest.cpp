@@ -379,6 +379,32 @@ TEST_F(OffscreenScene, UploadedCopiesComeBackFromTheirSourcesAfterAContextLoss) 
     EXPECT_EQ(lit(rgba, 32, 64), secondLit);
 }
 
+// A picture from a file is decoded at its first upload, from the bytes read when it was loaded:
+// none waits decoded before it is drawn, and the file changed in between does not show.
+TEST_F(OffscreenScene, AFilePictureIsDecodedAtItsFirstUploadFromTheBytesItWasLoadedFrom) {
+    auto save = [this](unsigned char r, unsigned char g) {
+        std::vector<unsigned char> px(4 * 4 * 4);
+        for (std::size_t i = 0; i < px.size(); i += 4) {
+            px[i] = r;
+            px[i + 1] = g;
+            px[i + 3] = 255;
+        }
+        Image img;
+        return img.initWithRawData(px.data(), px.size(), 4, 4, 8) && img.saveToFile(dir.file("face.png"));
+    };
+    ASSERT_TRUE(save(255, 0));
+    Sprite* face = Sprite::create(dir.file("face.png"));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->getTexture()->getContentSize(), Size(4, 4));
+    EXPECT_TRUE(face->getTexture()->getPixels().empty());
+    ASSERT_TRUE(save(0, 255));
+    face->setPosition(Vec2(4, 60));
+    scene->addChild(face);
+    std::vector<unsigned char> rgba = frame();
+    expectPx(at(rgba, 4, 60), {255, 0, 0, 255});
+    EXPECT_TRUE(face->getTexture()->getPixels().empty());
+}
+
 // A sheet's pixels are decoded on a worker while the screen is built: its first frame shows them
 // (premultiplied), and so does the frame after a context loss, which reads the file again.
 TEST_F(OffscreenScene, ASheetDecodedInTheBackgroundShowsBeforeAndAfterAContextLoss) {
