@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "BuildSettings.h"
-#include "Classes/logic/AdSettings.h"
 #include "Classes/Downloader.h"
+#include "Classes/logic/AdSettings.h"
 #include "Classes/logic/UrlOrigin.h"
 #include "engine/base/Log.h"
 

@@ -10,10 +10,12 @@ JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityCreated)(JNIEnv*, j
 JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityDestroyed)(JNIEnv*, jobject, jobject);
 JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityPaused)(JNIEnv*, jobject, jobject);
 JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityResumed)(JNIEnv*, jobject, jobject);
-JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivitySaveInstanceState)(JNIEnv*, jobject, jobject, jobject);
+JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivitySaveInstanceState)(JNIEnv*, jobject, jobject,
+                                                                                jobject);
 JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityStarted)(JNIEnv*, jobject, jobject);
 JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityStopped)(JNIEnv*, jobject, jobject);
-JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityResult)(JNIEnv*, jobject, jobject, jint, jint, jobject);
+JNIEXPORT void JNICALL JNI_NAME(AppActivity, nativeOnActivityResult)(JNIEnv*, jobject, jobject, jint, jint,
+                                                                     jobject);
 }
 
 // Frame entry points: the activity's main-loop frames (scheduler only) and the GL renderer's

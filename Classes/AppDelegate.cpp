@@ -12,16 +12,19 @@
 #include "Classes/UnityAds.h"
 #include "Classes/UserData.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/GLView.h"
-#include "engine/base/Log.h"
 #include "engine/Scene.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 engine::Size AppDelegate::designSizeFor(float w, float h) {
     switch (UIHelper::GetScreenStyle(w, h)) {
-        case ScreenStyle::NOTCHED: return engine::Size(720.f, 1559.f);
-        case ScreenStyle::TALL: return engine::Size(720.f, 720.f / w * h);
-        default: return engine::Size(720.f, 1280.f);
+        case ScreenStyle::NOTCHED:
+            return engine::Size(720.f, 1559.f);
+        case ScreenStyle::TALL:
+            return engine::Size(720.f, 720.f / w * h);
+        default:
+            return engine::Size(720.f, 1280.f);
     }
 }
 

@@ -5,9 +5,9 @@
 #include "Classes/MyResources.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/base/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
+#include "engine/base/Log.h"
 
 using namespace engine;
 

@@ -21,10 +21,10 @@
 #include "BuildSettings.h"
 #include "Classes/logic/PackageName.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Log.h"
 #include "engine/Scheduler.h"
 #include "engine/TextureCache.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -237,13 +237,12 @@ bool isRegularFile(const std::string& path, struct stat* st) {
 std::string httpDate(time_t t) {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     struct tm tm {};
     if (!::gmtime_r(&t, &tm)) return std::string();
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday % 7],
-                  tm.tm_mday, kMonths[tm.tm_mon % 12], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
-                  tm.tm_sec);
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday % 7], tm.tm_mday,
+                  kMonths[tm.tm_mon % 12], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
 }
 
@@ -254,9 +253,13 @@ Downloader* Downloader::getInstance() {
     return instance;
 }
 
-Downloader::Downloader() { curl_global_init(CURL_GLOBAL_ALL); }
+Downloader::Downloader() {
+    curl_global_init(CURL_GLOBAL_ALL);
+}
 
-Downloader::~Downloader() { curl_global_cleanup(); }
+Downloader::~Downloader() {
+    curl_global_cleanup();
+}
 
 std::string Downloader::getServerUrl() {
     const char* env = std::getenv("PULO_SERVER_URL");
@@ -290,8 +293,7 @@ void Downloader::download(const std::string& url, Callback callback) {
 
     incThreadCount();
     try {
-        std::thread(&Downloader::downloadWorkerLambda, url, header, path, haveStoredCopy, callback)
-            .detach();
+        std::thread(&Downloader::downloadWorkerLambda, url, header, path, haveStoredCopy, callback).detach();
     } catch (const std::exception& e) {
         engine::log("cannot start download thread: %s", e.what());
         decThreadCount();
@@ -421,8 +423,7 @@ void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::st
         std::string fields;
         for (const auto& entry : form) {
             char* key = curl_easy_escape(curl, entry.first.c_str(), static_cast<int>(entry.first.size()));
-            char* value =
-                curl_easy_escape(curl, entry.second.c_str(), static_cast<int>(entry.second.size()));
+            char* value = curl_easy_escape(curl, entry.second.c_str(), static_cast<int>(entry.second.size()));
             ENGINE_ASSERT(key && value, "curl_easy_escape");
             if (key && value) {
                 fields += key;
@@ -455,8 +456,7 @@ void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::st
     long status = response->status;
     bool ok = status == 200;
     Downloader* self = getInstance();
-    if (callback)
-        self->enqueue([callback = std::move(callback), ok, response]() { callback(ok, response); });
+    if (callback) self->enqueue([callback = std::move(callback), ok, response]() { callback(ok, response); });
     engine::log("post done(%ld): %s", status, url.c_str());
     self->decThreadCount();
 }
@@ -510,7 +510,8 @@ int Downloader::removeStaleTemporaryFiles() {
     while (dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         const size_t dot = name.rfind('.');
-        if (name.compare(0, prefix, kTemporaryPrefix) != 0 || dot <= prefix || name.size() != dot + 7) continue;
+        if (name.compare(0, prefix, kTemporaryPrefix) != 0 || dot <= prefix || name.size() != dot + 7)
+            continue;
         const std::string full = folder + name;
         struct stat st;
         if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;

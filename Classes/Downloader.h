@@ -17,12 +17,12 @@
 class Downloader : public engine::Ref {
 public:
     struct Response {
-        int status = 0;     // 0 when no response was received
-        std::string path;   // download: the local file; empty for a post
+        int status = 0;    // 0 when no response was received
+        std::string path;  // download: the local file; empty for a post
         // The handle that wrote the body, opened on its first byte; already closed when the
         // callback runs, so only its value may be used. Null when nothing was written.
         FILE* file = nullptr;
-        std::string body;   // post: the response body
+        std::string body;  // post: the response body
     };
     using Callback = std::function<void(bool ok, std::shared_ptr<Response> response)>;
 
@@ -68,8 +68,7 @@ private:
     void failAtOnce(const std::string& path, Callback callback);
     static void downloadWorkerLambda(std::string url, std::string header, std::string path,
                                      bool haveStoredCopy, Callback callback);
-    static void postWorkerLambda(std::string url, std::map<std::string, std::string> form,
-                                 Callback callback);
+    static void postWorkerLambda(std::string url, std::map<std::string, std::string> form, Callback callback);
 
     std::mutex _mutex;
     std::vector<std::function<void()>> _queue;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/ScreenRenderPause.h"
 #include "Classes/logic/Board.h"
 #include "Classes/logic/BoardGeometry.h"
 #include "Classes/logic/LineClues.h"
@@ -13,7 +14,6 @@
 #include "Classes/logic/PadControl.h"
 #include "Classes/logic/PadInput.h"
 #include "Classes/logic/PlaySession.h"
-#include "Classes/ScreenRenderPause.h"
 #include "engine/Layer.h"
 
 namespace engine {

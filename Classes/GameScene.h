@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/ScreenRenderPause.h"
 #include "Classes/logic/Board.h"
 #include "Classes/logic/BoardGeometry.h"
 #include "Classes/logic/BoardHistory.h"
@@ -16,7 +17,6 @@
 #include "Classes/logic/PlayClock.h"
 #include "Classes/logic/PlaySession.h"
 #include "Classes/logic/PuzzleSolution.h"
-#include "Classes/ScreenRenderPause.h"
 #include "Classes/logic/TouchPaintState.h"
 #include "engine/Layer.h"
 

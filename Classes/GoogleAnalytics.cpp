@@ -62,4 +62,6 @@ void GoogleAnalytics::logTimedEventEnd(const std::string& eventName) {
     }
 }
 
-void GoogleAnalytics::setScreenName(const std::string& screen) { logEvent("SetScreenName:" + screen); }
+void GoogleAnalytics::setScreenName(const std::string& screen) {
+    logEvent("SetScreenName:" + screen);
+}

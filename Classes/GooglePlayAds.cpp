@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "BuildSettings.h"
-#include "Classes/logic/AdSettings.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/UserData.h"
+#include "Classes/logic/AdSettings.h"
 #include "engine/Director.h"
-#include "engine/base/Log.h"
 #include "engine/Scheduler.h"
+#include "engine/base/Log.h"
 #include "platform/PluginManager.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <condition_variable>
 
-#include "Classes/logic/CloudSaveDocument.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/Package.h"
-#include "Classes/logic/PackageName.h"
-#include "Classes/logic/ProgressBytes.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
+#include "Classes/logic/CloudSaveDocument.h"
+#include "Classes/logic/PackageName.h"
+#include "Classes/logic/ProgressBytes.h"
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
 

@@ -52,7 +52,9 @@ const LoadingOverlay::Keyframe LoadingOverlay::kKeyframes[LoadingOverlay::kFrame
     {0.05f, 1.0001f, 0.f, 1.f},
 };
 
-LoadingOverlay* LoadingOverlay::create(bool cancellable) { return createWith<LoadingOverlay>(cancellable); }
+LoadingOverlay* LoadingOverlay::create(bool cancellable) {
+    return createWith<LoadingOverlay>(cancellable);
+}
 
 LoadingOverlay* LoadingOverlay::createWithoutBg(bool cancellable) {
     auto* o = new (std::nothrow) LoadingOverlay();

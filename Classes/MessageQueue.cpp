@@ -18,9 +18,8 @@ MessageQueue* MessageQueue::getInstance() {
 }
 
 MessageQueue::MessageQueue() {
-    engine::Director::getInstance()->getScheduler()->schedule(&MessageQueue::messageLoop, this, 0.f,
-                                                              engine::Scheduler::kRepeatForever,
-                                                              0.f, false, kLoopKey);
+    engine::Director::getInstance()->getScheduler()->schedule(
+        &MessageQueue::messageLoop, this, 0.f, engine::Scheduler::kRepeatForever, 0.f, false, kLoopKey);
 }
 
 MessageQueue::~MessageQueue() {

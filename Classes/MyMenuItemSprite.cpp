@@ -4,7 +4,8 @@
 
 MyMenuItemSprite* MyMenuItemSprite::create(engine::Node* normal, engine::Node* selected, Callback onSelected,
                                            Callback onUnselected) {
-    return engine::createWith<MyMenuItemSprite>(normal, selected, std::move(onSelected), std::move(onUnselected));
+    return engine::createWith<MyMenuItemSprite>(normal, selected, std::move(onSelected),
+                                                std::move(onUnselected));
 }
 
 MyMenuItemSprite::~MyMenuItemSprite() = default;

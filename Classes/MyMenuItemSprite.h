@@ -15,7 +15,8 @@ public:
     void selected() override;
     void unselected() override;
 
-    virtual bool init(engine::Node* normal, engine::Node* selected, Callback onSelected, Callback onUnselected);
+    virtual bool init(engine::Node* normal, engine::Node* selected, Callback onSelected,
+                      Callback onUnselected);
     using engine::MenuItemSprite::init;
 
 private:

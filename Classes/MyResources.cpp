@@ -4,19 +4,19 @@
 
 #include <cstring>
 
-#include "Classes/logic/TimeRecord.h"
 #include "Classes/UserData.h"
+#include "Classes/logic/TimeRecord.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "engine/base/FileUtils.h"
 #include "engine/GLProgram.h"
 #include "engine/GLProgramCache.h"
-#include "engine/base/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 using namespace engine;
 
@@ -28,9 +28,13 @@ const char* const kTextFont = "fonts/GodoM.ttf";
 const char* const kJapaneseTextFont = "fonts/migu-1p-regular.ttf";
 const char* const kNumberFont = "fonts/GodoB.ttf";
 
-const std::string& languageSetting() { return UserData::getInstance()->_lang; }
+const std::string& languageSetting() {
+    return UserData::getInstance()->_lang;
+}
 
-bool soundEffectsOn() { return UserData::getInstance()->_sfx; }
+bool soundEffectsOn() {
+    return UserData::getInstance()->_sfx;
+}
 
 // One of the three static codes when `code` names a supported locale, else null.
 const char* supportedLocale(const std::string& code) {
@@ -153,7 +157,8 @@ std::string MyResources::getString(const std::string& key) const {
 }
 
 TTFConfig MyResources::getFont(int size) const {
-    return TTFConfig(_fontName, static_cast<float>(size), TTFConfig::GlyphCollection::DYNAMIC, nullptr, false, 0);
+    return TTFConfig(_fontName, static_cast<float>(size), TTFConfig::GlyphCollection::DYNAMIC, nullptr, false,
+                     0);
 }
 
 Rect MyResources::get9PatchRect(const std::string& frameName) const {
@@ -190,7 +195,8 @@ GLProgram* MyResources::buildShader(GLProgram*& slot, bool& isDefault, const cha
     if (!program) {
         ENGINE_ASSERT(false, assertText);
         isDefault = true;
-        program = GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp);
+        program =
+            GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp);
         ENGINE_ASSERT(program != nullptr, "default shader != nullptr");
     }
     // A missing built-in program leaves the slot empty; a later call tries again.
@@ -208,8 +214,8 @@ GLProgram* MyResources::getBlurShader() {
 }
 
 GLProgram* MyResources::getInvertShader() {
-    return buildShader(_invertShader, _invertShaderIsDefault, "shaders/invert.frag", "_invertShader != nullptr",
-                       "initGLProgram(invert)");
+    return buildShader(_invertShader, _invertShaderIsDefault, "shaders/invert.frag",
+                       "_invertShader != nullptr", "initGLProgram(invert)");
 }
 
 void MyResources::reloadCustomShader() {

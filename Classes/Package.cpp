@@ -7,13 +7,13 @@
 #include <ctime>
 
 #include "Classes/MyResources.h"
+#include "Classes/UserData.h"
 #include "Classes/logic/PackageIndex.h"
 #include "Classes/logic/PackageName.h"
 #include "Classes/logic/PackagePassword.h"
 #include "Classes/logic/ProgressBytes.h"
 #include "Classes/logic/PuzzleProgress.h"
 #include "Classes/logic/TimeRecord.h"
-#include "Classes/UserData.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Image.h"
 #include "engine/base/Log.h"
@@ -66,7 +66,9 @@ Package::Package(const std::string& name, bool withoutImages) : _name(name) {
     }
 }
 
-Package::~Package() { unloadAllImages(); }
+Package::~Package() {
+    unloadAllImages();
+}
 
 bool Package::makeLocalCopy(const std::string& assetPath, const std::string& localPath) const {
     FileUtils* files = FileUtils::getInstance();
@@ -82,7 +84,8 @@ bool Package::makeLocalCopy(const std::string& assetPath, const std::string& loc
     return true;
 }
 
-engine::Image* Package::readImage(engine::ZipFile& zip, const std::string& key, const char* missingText) const {
+engine::Image* Package::readImage(engine::ZipFile& zip, const std::string& key,
+                                  const char* missingText) const {
     long size = 0;
     unsigned char* data = zip.getFileData(key + ".png", _password, &size);
     if (!data) {
@@ -231,7 +234,8 @@ void Package::unloadAllImagesExcept(std::string key) {
 }
 
 std::string Package::getIconPath(bool pressed) const {
-    return FileUtils::getInstance()->getWritablePath() + _name + (pressed ? ".icon_pressed.png" : ".icon.png");
+    return FileUtils::getInstance()->getWritablePath() + _name +
+           (pressed ? ".icon_pressed.png" : ".icon.png");
 }
 
 std::string Package::archivePath(const std::string& name) {

@@ -15,7 +15,6 @@
 #include "engine/EventListener.h"
 #include "engine/GLView.h"
 #include "engine/Label.h"
-#include "engine/base/Log.h"
 #include "engine/Menu.h"
 #include "engine/PageView.h"
 #include "engine/RenderTexture.h"
@@ -26,6 +25,7 @@
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/base/Log.h"
 
 using namespace engine;
 
@@ -80,7 +80,8 @@ float panelHeightFor(const Label* label, int lines, float margin) {
 }
 
 Node* buttonFace(const char* frame, const char* icon) {
-    Scale9Sprite* face = MyResources::getInstance()->createScale9Sprite(frame, Size(kButtonWidth, kButtonHeight));
+    Scale9Sprite* face =
+        MyResources::getInstance()->createScale9Sprite(frame, Size(kButtonWidth, kButtonHeight));
     if (!face) return nullptr;
     if (Sprite* mark = Sprite::createWithSpriteFrameName(icon)) {
         mark->setPosition(kButtonWidth / 2.f, kButtonHeight / 2.f);
@@ -173,7 +174,9 @@ Popup* Popup::create(Node* node, PopupButtons buttons) {
 
 Popup::Popup() = default;
 
-Popup::~Popup() { releaseRetained(); }
+Popup::~Popup() {
+    releaseRetained();
+}
 
 void Popup::releaseRetained() {
     safeRelease(_snapshot);
@@ -580,7 +583,8 @@ bool Popup::hide(bool ok, bool immediately) {
     if (onWillHide && !onWillHide(ok)) return false;
     _animating = true;
     if (immediately) {
-        runAction(Sequence::create(DelayTime::create(kEndDelay), CallFunc::create([this, ok]() { hideFinished(ok); })));
+        runAction(Sequence::create(DelayTime::create(kEndDelay),
+                                   CallFunc::create([this, ok]() { hideFinished(ok); })));
     } else {
         if (_background) _background->runAction(FadeOut::create(kAnimationTime));
         _content->runAction(Sequence::create(EaseOut::create(ScaleTo::create(kAnimationTime, 0.f), 1.f),

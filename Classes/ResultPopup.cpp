@@ -9,20 +9,17 @@
 #include "Classes/AdProbs.h"
 #include "Classes/GooglePlayAds.h"
 #include "Classes/MyResources.h"
+#include "Classes/UnityAds.h"
 #include "Classes/logic/PuzzleFacts.h"
 #include "Classes/logic/ResultRating.h"
-#include "Classes/UnityAds.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Image.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/base/Log.h"
 #include "engine/MenuItem.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
@@ -31,6 +28,9 @@
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
+#include "engine/base/Log.h"
 #include "platform/JavaSide.h"
 
 using namespace engine;
@@ -53,7 +53,8 @@ constexpr float kFrameSide = 186.f;
 constexpr float kPictureSide = 150.f;
 
 Label* makeTextLabel(const std::string& text, int size) {
-    Label* label = Label::createWithTTF(MyResources::getInstance()->getFont(size), text, Label::HAlign::CENTER);
+    Label* label =
+        Label::createWithTTF(MyResources::getInstance()->getFont(size), text, Label::HAlign::CENTER);
     if (label) label->setColor(kTextColor);
     return label;
 }
@@ -73,7 +74,7 @@ Node* shareFace(const char* frame, const char* icon) {
 // the render pass. Kept here until the command has run, so a dropped queue cannot free it early.
 struct ShareJob {
     CustomCommand command;
-    ResultPopup* popup = nullptr;  // retained
+    ResultPopup* popup = nullptr;      // retained
     RenderTexture* texture = nullptr;  // retained
     Layer* caption = nullptr;          // retained
     std::string captionText;
@@ -95,7 +96,8 @@ std::vector<std::shared_ptr<ShareJob>>& pendingShares() {
 
 void shareRenderCommandLambda(ShareJob* raw) {
     std::vector<std::shared_ptr<ShareJob>>& jobs = pendingShares();
-    auto it = std::find_if(jobs.begin(), jobs.end(), [raw](const std::shared_ptr<ShareJob>& j) { return j.get() == raw; });
+    auto it = std::find_if(jobs.begin(), jobs.end(),
+                           [raw](const std::shared_ptr<ShareJob>& j) { return j.get() == raw; });
     if (it == jobs.end()) return;
     std::shared_ptr<ShareJob> hold = *it;
     jobs.erase(it);
@@ -264,7 +266,8 @@ void ResultPopup::shareButtonLambda() {
 
     job->path = FileUtils::getInstance()->getWritablePath() + kShareFileName;
     job->saved = job->texture->saveToFile(kShareFileName, RenderTexture::Format::PNG);
-    engine::log("save %s: %s (%f, %f)", job->saved ? "success" : "fail", job->path.c_str(), vs.width, vs.height);
+    engine::log("save %s: %s (%f, %f)", job->saved ? "success" : "fail", job->path.c_str(), vs.width,
+                vs.height);
 
     ShareJob* raw = job.get();
     job->command.init(0.f);
@@ -305,7 +308,8 @@ void ResultPopup::afterHideAdLambda(const std::function<void(bool)>& wrapped, bo
             if (slot->wrapped) slot->wrapped(slot->ok);
         };
         if (Scene* scene = director->getRunningScene()) {
-            scene->runAction(Sequence::create(DelayTime::create(1.f / 60.f), CallFunc::create(adsDismissedCallFuncLambda)));
+            scene->runAction(Sequence::create(DelayTime::create(1.f / 60.f),
+                                              CallFunc::create(adsDismissedCallFuncLambda)));
         } else {
             ENGINE_ASSERT(false, "scene != nullptr");
             adsDismissedCallFuncLambda();

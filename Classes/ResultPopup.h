@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Classes/logic/AfterClearAd.h"
 #include "Classes/Popup.h"
+#include "Classes/logic/AfterClearAd.h"
 
 namespace engine {
 class Image;
@@ -30,7 +30,8 @@ public:
 
     void onEnter() override;
     bool hide(bool ok, bool immediately) override;
-    virtual bool init(const std::string& imageKey, const std::string& title, engine::Image* image, int clearTimeMs);
+    virtual bool init(const std::string& imageKey, const std::string& title, engine::Image* image,
+                      int clearTimeMs);
     using Popup::init;
 
     // The rating message and the clear-time text as shown.

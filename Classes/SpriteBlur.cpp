@@ -7,9 +7,9 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/GLProgramState.h"
-#include "engine/base/Log.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+#include "engine/base/Log.h"
 
 using namespace engine;
 

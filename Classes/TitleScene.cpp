@@ -6,7 +6,6 @@
 
 #include "BuildSettings.h"
 #include "Classes/AdProbs.h"
-#include "Classes/logic/Catalogue.h"
 #include "Classes/Downloader.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
@@ -15,26 +14,25 @@
 #include "Classes/LoadingOverlay.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
-#include "Classes/logic/PackageList.h"
 #include "Classes/PackageScene.h"
-#include "Classes/logic/PackageStrip.h"
 #include "Classes/Popup.h"
-#include "Classes/logic/PuzzleFacts.h"
 #include "Classes/SettingsPopup.h"
 #include "Classes/ShopScene.h"
 #include "Classes/UIHelper.h"
 #include "Classes/UserData.h"
 #include "Classes/UserPuzzlesScene.h"
 #include "Classes/WebViewScene.h"
+#include "Classes/logic/Catalogue.h"
+#include "Classes/logic/PackageList.h"
+#include "Classes/logic/PackageStrip.h"
+#include "Classes/logic/PuzzleFacts.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "engine/base/FileUtils.h"
 #include "engine/Label.h"
-#include "engine/base/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scale9Sprite.h"
@@ -45,6 +43,8 @@
 #include "engine/Texture2D.h"
 #include "engine/Touch.h"
 #include "engine/Transition.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
 #include "platform/JavaSide.h"
 
@@ -371,8 +371,8 @@ void TitleScene::buildStrip(float w, float h) {
                 log("pkg load failed: %s", name.c_str());
                 continue;
             }
-            first.push_back(
-                PackageStrip::comesFirst(name == PuzzleFacts::kUserPuzzlesPackage, pkg->_clearedCount, pkg->_puzzleCount));
+            first.push_back(PackageStrip::comesFirst(name == PuzzleFacts::kUserPuzzlesPackage,
+                                                     pkg->_clearedCount, pkg->_puzzleCount));
             loaded.push_back(pkg);
             names.push_back(name);
         }
@@ -542,7 +542,8 @@ void TitleScene::menuShowSettingsCallback(Ref*) {
     // The battery row of the dialog and this screen's battery button are one setting.
     std::shared_ptr<bool> alive = _alive;
     popup->onHidden = [this, alive](bool) {
-        if (*alive && _batteryToggle) _batteryToggle->setSelectedIndex(UserData::getInstance()->_batterySaving ? 0 : 1);
+        if (*alive && _batteryToggle)
+            _batteryToggle->setSelectedIndex(UserData::getInstance()->_batterySaving ? 0 : 1);
     };
     popup->show(nullptr);
 }

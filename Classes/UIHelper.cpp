@@ -23,15 +23,21 @@ ScreenStyle UIHelper::GetScreenStyle() {
     return GetScreenStyle(frame.width, frame.height);
 }
 
-float UIHelper::GetMarginIPhoneX() { return kNotchMargin; }
+float UIHelper::GetMarginIPhoneX() {
+    return kNotchMargin;
+}
 
 float UIHelper::AnchoredY(float y, ScreenAnchor anchor, ScreenStyle style, float visibleHeight) {
     float m = style == ScreenStyle::NOTCHED ? kNotchMargin : 0.f;
     switch (anchor) {
-        case ScreenAnchor::TOP: return y - m;
-        case ScreenAnchor::CENTER: return y + 640.f - visibleHeight / 2.f;
-        case ScreenAnchor::BOTTOM: return y + 1280.f - visibleHeight + m;
-        default: return y;
+        case ScreenAnchor::TOP:
+            return y - m;
+        case ScreenAnchor::CENTER:
+            return y + 640.f - visibleHeight / 2.f;
+        case ScreenAnchor::BOTTOM:
+            return y + 1280.f - visibleHeight + m;
+        default:
+            return y;
     }
 }
 

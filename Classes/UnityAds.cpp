@@ -1,10 +1,10 @@
 #include "Classes/UnityAds.h"
 
 #include "BuildSettings.h"
-#include "Classes/logic/AdSettings.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/ResultPopup.h"
+#include "Classes/logic/AdSettings.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/base/Log.h"

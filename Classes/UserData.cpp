@@ -5,26 +5,26 @@
 #include <functional>
 #include <optional>
 
-#include "Classes/logic/Catalogue.h"
 #include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
-#include "Classes/logic/LaunchLink.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
+#include "Classes/Popup.h"
+#include "Classes/UserPuzzlesScene.h"
+#include "Classes/logic/Catalogue.h"
+#include "Classes/logic/LaunchLink.h"
 #include "Classes/logic/PackageList.h"
 #include "Classes/logic/PackageName.h"
-#include "Classes/Popup.h"
 #include "Classes/logic/PuzzleCode.h"
 #include "Classes/logic/SavedBoard.h"
 #include "Classes/logic/TimeRecord.h"
-#include "Classes/UserPuzzlesScene.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Log.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
 #include "platform/JavaSide.h"
 
@@ -127,17 +127,33 @@ bool UserData::setFlag(bool& field, const char* key, bool on) {
     return on;
 }
 
-bool UserData::setSfx(bool on) { return setFlag(_sfx, "sfx", on); }
-bool UserData::setPadMode(bool on) { return setFlag(_padMode, "pad_mode", on); }
-bool UserData::setVibration(bool on) { return setFlag(_vibration, "vibration", on); }
-bool UserData::setHint(bool on) { return setFlag(_hint, "hint", on); }
-bool UserData::setVibrationInTouch(bool on) { return setFlag(_vibrationInTouch, "vibration_in_touch", on); }
+bool UserData::setSfx(bool on) {
+    return setFlag(_sfx, "sfx", on);
+}
+bool UserData::setPadMode(bool on) {
+    return setFlag(_padMode, "pad_mode", on);
+}
+bool UserData::setVibration(bool on) {
+    return setFlag(_vibration, "vibration", on);
+}
+bool UserData::setHint(bool on) {
+    return setFlag(_hint, "hint", on);
+}
+bool UserData::setVibrationInTouch(bool on) {
+    return setFlag(_vibrationInTouch, "vibration_in_touch", on);
+}
 bool UserData::setOverwriteWithoutToggle(bool on) {
     return setFlag(_overwriteWithoutToggle, "overwrite_without_toggle", on);
 }
-bool UserData::setEndsWithX(bool on) { return setFlag(_endsWithX, "ends_with_x", on); }
-bool UserData::setBatterySaving(bool on) { return setFlag(_batterySaving, "battery_saving", on); }
-bool UserData::setSmallKeypad(bool on) { return setFlag(_smallKeypad, "small_keypad", on); }
+bool UserData::setEndsWithX(bool on) {
+    return setFlag(_endsWithX, "ends_with_x", on);
+}
+bool UserData::setBatterySaving(bool on) {
+    return setFlag(_batterySaving, "battery_saving", on);
+}
+bool UserData::setSmallKeypad(bool on) {
+    return setFlag(_smallKeypad, "small_keypad", on);
+}
 
 UserData::VibrationIntensity UserData::setVibrationIntensity(VibrationIntensity intensity) {
     int value = static_cast<int>(intensity);
@@ -152,9 +168,15 @@ UserData::VibrationIntensity UserData::setVibrationIntensity(VibrationIntensity 
 
 UserData::PadDelay UserData::setPadDelay(PadDelay delay) {
     switch (delay) {
-        case PadDelay::NORMAL: _padDelay = 0.3f; break;
-        case PadDelay::SLOW: _padDelay = 0.4f; break;
-        default: _padDelay = 0.2f; break;
+        case PadDelay::NORMAL:
+            _padDelay = 0.3f;
+            break;
+        case PadDelay::SLOW:
+            _padDelay = 0.4f;
+            break;
+        default:
+            _padDelay = 0.2f;
+            break;
     }
     UserDefault* store = UserDefault::getInstance();
     store->setFloatForKey("pad_delay", _padDelay);

@@ -1,21 +1,21 @@
 #include "Classes/UserPuzzlesScene.h"
 
 #include "Classes/AdProbs.h"
-#include "Classes/logic/Board.h"
 #include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
+#include "Classes/TitleScene.h"
+#include "Classes/UserData.h"
+#include "Classes/logic/Board.h"
 #include "Classes/logic/PuzzleCode.h"
 #include "Classes/logic/PuzzleFacts.h"
 #include "Classes/logic/PuzzleProgress.h"
-#include "Classes/TitleScene.h"
-#include "Classes/UserData.h"
 #include "engine/Director.h"
-#include "engine/base/Log.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
+#include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "platform/WebView.h"
 
@@ -118,7 +118,8 @@ void UserPuzzlesScene::onJsCallback(WebViewScene* scene, std::string message) {
             start = end + 1;
             // Only code text reaches the page's script, so it cannot end the string it sits in.
             if (!PuzzleCode::isInAlphabet(code)) continue;
-            if (!PuzzleProgress::hasEntry(data, code) || !PuzzleProgress::entryOf(data, code).cleared) continue;
+            if (!PuzzleProgress::hasEntry(data, code) || !PuzzleProgress::entryOf(data, code).cleared)
+                continue;
             if (scene && scene->getWebView())
                 scene->getWebView()->evaluateJS("addSolvedPuzzle('" + code + "')");
         }

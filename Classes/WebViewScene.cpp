@@ -16,13 +16,13 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "engine/base/FileUtils.h"
 #include "engine/Label.h"
-#include "engine/base/Log.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/TextLayout.h"
 #include "engine/Transition.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "platform/WebView.h"
 
 using namespace engine;
@@ -85,7 +85,9 @@ WebViewScene* WebViewScene::create(const std::string& url, Callback callback) {
     return createWith<WebViewScene>(url, std::move(callback));
 }
 
-WebViewScene::~WebViewScene() { *_alive = false; }
+WebViewScene::~WebViewScene() {
+    *_alive = false;
+}
 
 bool WebViewScene::init(const std::string& url, Callback callback) {
     _url = url;

@@ -13,8 +13,8 @@
 #include "engine/EventListener.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/base/Log.h"
 #include "engine/Touch.h"
+#include "engine/base/Log.h"
 #include "platform/PluginManager.h"
 
 namespace desktop {

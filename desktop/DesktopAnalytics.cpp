@@ -80,9 +80,8 @@ void DesktopAnalytics::append(const char* call, const char* key, const std::stri
 
 void registerDesktopPlugins(const std::string& writableDir) {
     platform::PluginManager::getInstance()->registerFactory(
-        "GoogleAnalyticsPlugin", [writableDir]() -> platform::PluginProtocol* {
-            return new DesktopAnalytics(writableDir);
-        });
+        "GoogleAnalyticsPlugin",
+        [writableDir]() -> platform::PluginProtocol* { return new DesktopAnalytics(writableDir); });
     registerHouseAds();
 }
 

@@ -103,8 +103,10 @@ void DesktopJava::install(const PlatformConfig& config) {
         engine::log("vibrate: %" PRId64 " ms", ms);
         return JavaValue();
     });
-    reg(utils, "getManufacturer", "()Ljava/lang/String;", [](const JavaArgs&) { return JavaValue(std::string("desktop")); });
-    reg(utils, "getModel", "()Ljava/lang/String;", [](const JavaArgs&) { return JavaValue(std::string("desktop")); });
+    reg(utils, "getManufacturer", "()Ljava/lang/String;",
+        [](const JavaArgs&) { return JavaValue(std::string("desktop")); });
+    reg(utils, "getModel", "()Ljava/lang/String;",
+        [](const JavaArgs&) { return JavaValue(std::string("desktop")); });
     auto windowSide = [](bool width) {
         std::function<void(int*, int*)> size;
         {

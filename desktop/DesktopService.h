@@ -118,7 +118,7 @@ private:
     std::deque<std::function<void()>> _tasks;
     int _pending = 0;
     bool _stopping = false;
-    bool* _workerGone = nullptr;  // the worker's flag while it runs
+    bool* _workerGone = nullptr;                              // the worker's flag while it runs
     std::map<std::string, AchievementInfo> _achievementInfo;  // by id; under _mutex
 };
 

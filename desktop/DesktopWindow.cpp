@@ -15,9 +15,13 @@ WindowGLContext::~WindowGLContext() {
     if (_context) SDL_GL_DeleteContext(_context);
 }
 
-bool WindowGLContext::makeCurrent() { return SDL_GL_MakeCurrent(_window, _context) == 0; }
+bool WindowGLContext::makeCurrent() {
+    return SDL_GL_MakeCurrent(_window, _context) == 0;
+}
 
-void WindowGLContext::swapBuffers() { SDL_GL_SwapWindow(_window); }
+void WindowGLContext::swapBuffers() {
+    SDL_GL_SwapWindow(_window);
+}
 
 int WindowGLContext::getWidth() const {
     int w = 0, h = 0;
@@ -101,20 +105,34 @@ EventKeyboard::KeyCode DesktopGLView::mapKey(SDL_Keycode key) {
     using K = EventKeyboard::KeyCode;
     switch (key) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return K::KEY_BACK;
-        case SDLK_BACKSPACE: return K::KEY_BACKSPACE;
-        case SDLK_LEFT: return K::KEY_LEFT_ARROW;
-        case SDLK_RIGHT: return K::KEY_RIGHT_ARROW;
-        case SDLK_UP: return K::KEY_UP_ARROW;
-        case SDLK_DOWN: return K::KEY_DOWN_ARROW;
-        case SDLK_KP_ENTER: return K::KEY_KP_ENTER;
-        case SDLK_KP_8: return K::KEY_KP_UP;
-        case SDLK_KP_4: return K::KEY_KP_LEFT;
-        case SDLK_KP_6: return K::KEY_KP_RIGHT;
-        case SDLK_KP_2: return K::KEY_KP_DOWN;
-        case SDLK_BACKSLASH: return K::KEY_BACKSLASH;
-        case SDLK_RETURN: return K::KEY_ENTER;
-        default: return K::KEY_NONE;
+        case SDLK_AC_BACK:
+            return K::KEY_BACK;
+        case SDLK_BACKSPACE:
+            return K::KEY_BACKSPACE;
+        case SDLK_LEFT:
+            return K::KEY_LEFT_ARROW;
+        case SDLK_RIGHT:
+            return K::KEY_RIGHT_ARROW;
+        case SDLK_UP:
+            return K::KEY_UP_ARROW;
+        case SDLK_DOWN:
+            return K::KEY_DOWN_ARROW;
+        case SDLK_KP_ENTER:
+            return K::KEY_KP_ENTER;
+        case SDLK_KP_8:
+            return K::KEY_KP_UP;
+        case SDLK_KP_4:
+            return K::KEY_KP_LEFT;
+        case SDLK_KP_6:
+            return K::KEY_KP_RIGHT;
+        case SDLK_KP_2:
+            return K::KEY_KP_DOWN;
+        case SDLK_BACKSLASH:
+            return K::KEY_BACKSLASH;
+        case SDLK_RETURN:
+            return K::KEY_ENTER;
+        default:
+            return K::KEY_NONE;
     }
 }
 
@@ -192,7 +210,8 @@ void DesktopGLView::handleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_MINIMIZED:
                     if (!_minimized) {
                         _minimized = true;
-                        if (auto* app = engine::Application::getInstance()) app->applicationDidEnterBackground();
+                        if (auto* app = engine::Application::getInstance())
+                            app->applicationDidEnterBackground();
                     }
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -204,7 +223,8 @@ void DesktopGLView::handleEvent(const SDL_Event& e) {
                     engine::Director::getInstance()->requestDrawnFrame();
                     if (_minimized) {
                         _minimized = false;
-                        if (auto* app = engine::Application::getInstance()) app->applicationWillEnterForeground();
+                        if (auto* app = engine::Application::getInstance())
+                            app->applicationWillEnterForeground();
                     }
                     break;
                 default:

@@ -23,11 +23,11 @@
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/GLContext.h"
 #include "engine/GLViewOffscreen.h"
-#include "engine/base/Image.h"
 #include "engine/RenderMode.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
 
 namespace {
 

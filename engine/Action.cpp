@@ -9,7 +9,9 @@ void Action::startWithTarget(Node* target) {
     _originalTarget = target;
 }
 
-void Action::stop() { _target = nullptr; }
+void Action::stop() {
+    _target = nullptr;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -34,7 +36,9 @@ void ActionInterval::startWithTarget(Node* target) {
     _firstTick = true;
 }
 
-bool ActionInterval::isDone() const { return _elapsed >= _duration - kDoneEpsilon; }
+bool ActionInterval::isDone() const {
+    return _elapsed >= _duration - kDoneEpsilon;
+}
 
 void ActionInterval::step(float dt) {
     if (_firstTick) {

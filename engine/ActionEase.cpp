@@ -26,7 +26,9 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { _inner->update(t >= 1.f ? 1.f : ease(t)); }
+void ActionEase::update(float t) {
+    _inner->update(t >= 1.f ? 1.f : ease(t));
+}
 
 bool EaseRateAction::initWithAction(ActionInterval* action, float rate) {
     if (!ActionEase::initWithAction(action)) return false;
@@ -34,13 +36,19 @@ bool EaseRateAction::initWithAction(ActionInterval* action, float rate) {
     return true;
 }
 
-EaseIn* EaseIn::create(ActionInterval* action, float rate) { return createWith<EaseIn>(action, rate); }
-float EaseIn::ease(float t) const { return std::pow(t, _rate); }
+EaseIn* EaseIn::create(ActionInterval* action, float rate) {
+    return createWith<EaseIn>(action, rate);
+}
+float EaseIn::ease(float t) const {
+    return std::pow(t, _rate);
+}
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate) {
     return createWith<EaseOut>(action, rate);
 }
-float EaseOut::ease(float t) const { return std::pow(t, 1.f / _rate); }
+float EaseOut::ease(float t) const {
+    return std::pow(t, 1.f / _rate);
+}
 
 EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
     return createWith<EaseInOut>(action, rate);
@@ -51,14 +59,20 @@ float EaseInOut::ease(float t) const {
     return 1.f - 0.5f * std::pow(2.f - t, _rate);
 }
 
-EaseBackOut* EaseBackOut::create(ActionInterval* action) { return createWith<EaseBackOut>(action); }
+EaseBackOut* EaseBackOut::create(ActionInterval* action) {
+    return createWith<EaseBackOut>(action);
+}
 float EaseBackOut::ease(float t) const {
     const float overshoot = 1.70158f;
     t -= 1.f;
     return t * t * ((overshoot + 1.f) * t + overshoot) + 1.f;
 }
 
-EaseSineOut* EaseSineOut::create(ActionInterval* action) { return createWith<EaseSineOut>(action); }
-float EaseSineOut::ease(float t) const { return std::sin(t * static_cast<float>(M_PI) / 2.f); }
+EaseSineOut* EaseSineOut::create(ActionInterval* action) {
+    return createWith<EaseSineOut>(action);
+}
+float EaseSineOut::ease(float t) const {
+    return std::sin(t * static_cast<float>(M_PI) / 2.f);
+}
 
 }  // namespace engine

@@ -19,7 +19,9 @@ void CallFunc::update(float) {
     if (f) f();
 }
 
-RemoveSelf* RemoveSelf::create(bool cleanup) { return createWith<RemoveSelf>(cleanup); }
+RemoveSelf* RemoveSelf::create(bool cleanup) {
+    return createWith<RemoveSelf>(cleanup);
+}
 
 bool RemoveSelf::init(bool cleanup) {
     _cleanup = cleanup;
@@ -30,13 +32,17 @@ void RemoveSelf::update(float) {
     if (_target) _target->removeFromParentAndCleanup(_cleanup);
 }
 
-Show* Show::create() { return createWith<Show>(); }
+Show* Show::create() {
+    return createWith<Show>();
+}
 
 void Show::update(float) {
     if (_target) _target->setVisible(true);
 }
 
-Hide* Hide::create() { return createWith<Hide>(); }
+Hide* Hide::create() {
+    return createWith<Hide>();
+}
 
 void Hide::update(float) {
     if (_target) _target->setVisible(false);

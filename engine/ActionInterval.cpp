@@ -8,7 +8,9 @@
 namespace engine {
 
 namespace {
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
     float v = lerp(static_cast<float>(a), static_cast<float>(b), t);
     return static_cast<uint8_t>(std::max(0.f, std::min(255.f, std::round(v))));
@@ -28,7 +30,9 @@ void releaseAll(std::vector<FiniteTimeAction*>& actions) {
 
 // --- DelayTime ---
 
-DelayTime* DelayTime::create(float duration) { return createWith<DelayTime>(duration); }
+DelayTime* DelayTime::create(float duration) {
+    return createWith<DelayTime>(duration);
+}
 
 // --- Sequence ---
 
@@ -44,7 +48,9 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     return initWithDuration(total);
 }
 
-Sequence::~Sequence() { releaseAll(_actions); }
+Sequence::~Sequence() {
+    releaseAll(_actions);
+}
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -101,7 +107,9 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     return initWithDuration(longest);
 }
 
-Spawn::~Spawn() { releaseAll(_actions); }
+Spawn::~Spawn() {
+    releaseAll(_actions);
+}
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -115,9 +123,8 @@ void Spawn::stop() {
 
 bool Spawn::isDone() const {
     // Finished members are stopped (no target).
-    return !_firstTick && std::all_of(_actions.begin(), _actions.end(), [](const FiniteTimeAction* a) {
-        return a->getTarget() == nullptr;
-    });
+    return !_firstTick && std::all_of(_actions.begin(), _actions.end(),
+                                      [](const FiniteTimeAction* a) { return a->getTarget() == nullptr; });
 }
 
 void Spawn::step(float dt) {
@@ -248,7 +255,9 @@ void MoveTo::update(float t) {
     _target->setPosition(Vec2(lerp(_start.x, _end.x, t), lerp(_start.y, _end.y, t)));
 }
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { return createWith<MoveBy>(duration, delta); }
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    return createWith<MoveBy>(duration, delta);
+}
 
 bool MoveBy::init(float duration, const Vec2& delta) {
     _relative = true;
@@ -340,7 +349,9 @@ bool RotateBy::init(float duration, float degrees) {
 
 // --- Fades ---
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return createWith<FadeTo>(duration, opacity); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    return createWith<FadeTo>(duration, opacity);
+}
 
 bool FadeTo::init(float duration, uint8_t opacity) {
     _to = opacity;
@@ -356,9 +367,13 @@ void FadeTo::update(float t) {
     if (_target) _target->setOpacity(lerpByte(_from, _to, t));
 }
 
-FadeIn* FadeIn::create(float duration) { return createWith<FadeIn>(duration); }
+FadeIn* FadeIn::create(float duration) {
+    return createWith<FadeIn>(duration);
+}
 
-FadeOut* FadeOut::create(float duration) { return createWith<FadeOut>(duration); }
+FadeOut* FadeOut::create(float duration) {
+    return createWith<FadeOut>(duration);
+}
 
 // --- TintTo ---
 
@@ -382,8 +397,8 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (!_target) return;
-    _target->setColor(Color3B(lerpByte(_from.r, _to.r, t), lerpByte(_from.g, _to.g, t),
-                              lerpByte(_from.b, _to.b, t)));
+    _target->setColor(
+        Color3B(lerpByte(_from.r, _to.r, t), lerpByte(_from.g, _to.g, t), lerpByte(_from.b, _to.b, t)));
 }
 
 }  // namespace engine

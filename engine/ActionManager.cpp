@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/Action.h"
-#include "engine/base/Log.h"
 #include "engine/Node.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

@@ -11,7 +11,9 @@ namespace {
 Application* s_instance = nullptr;
 }
 
-Application* Application::getInstance() { return s_instance; }
+Application* Application::getInstance() {
+    return s_instance;
+}
 
 Application::Application() {
     ENGINE_ASSERT(s_instance == nullptr, "only one application may exist");

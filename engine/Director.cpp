@@ -8,7 +8,6 @@
 #include "engine/GLContext.h"
 #include "engine/GLProgramCache.h"
 #include "engine/GLView.h"
-#include "engine/base/Log.h"
 #include "engine/RenderMode.h"
 #include "engine/Renderer.h"
 #include "engine/RendererGL.h"
@@ -16,6 +15,7 @@
 #include "engine/Scheduler.h"
 #include "engine/TextureCache.h"
 #include "engine/Transition.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -107,11 +107,17 @@ void Director::setNotificationNode(Node* node) {
     }
 }
 
-Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : Size::kZero; }
+Size Director::getVisibleSize() const {
+    return _view ? _view->getVisibleSize() : Size::kZero;
+}
 
-Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::kZero; }
+Vec2 Director::getVisibleOrigin() const {
+    return _view ? _view->getVisibleOrigin() : Vec2::kZero;
+}
 
-Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::kZero; }
+Size Director::getWinSize() const {
+    return _view ? _view->getDesignResolutionSize() : Size::kZero;
+}
 
 void Director::setRenderer(Renderer* renderer) {
     if (!renderer || renderer == _renderer) return;
@@ -308,7 +314,7 @@ void Director::doSwitch() {
             _transition = t;
             _transitionOutgoing = _runningScene;  // takes the running reference
             _transitionOutgoingCleanup = sw.cleanupOutgoing;
-            _runningScene = t;                     // takes the switch's reference
+            _runningScene = t;  // takes the switch's reference
             safeRelease(sw.outgoing);
             t->start(_transitionOutgoing);
             return;
@@ -383,7 +389,9 @@ void Director::purge() {
 
 // --- animation and the frame ---
 
-void Director::stopAnimation() { _invalid = true; }
+void Director::stopAnimation() {
+    _invalid = true;
+}
 
 void Director::startAnimation() {
     if (!_invalid) return;

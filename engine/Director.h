@@ -125,7 +125,9 @@ public:
     void requestDrawnFrame() { _drawnFrameRequested = true; }
     // renderPaused, unless a hold or a drawn-frame request says otherwise: what the Java side is
     // told each frame.
-    bool isRenderPauseEffective() const { return renderPaused && _drawingHolds == 0 && !_drawnFrameRequested; }
+    bool isRenderPauseEffective() const {
+        return renderPaused && _drawingHolds == 0 && !_drawnFrameRequested;
+    }
 
     // Called by a transition when its slide has run.
     void transitionFinished(TransitionScene* transition);

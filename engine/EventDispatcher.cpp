@@ -4,10 +4,10 @@
 #include <unordered_map>
 
 #include "engine/Director.h"
-#include "engine/base/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Touch.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -54,8 +54,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     _listeners.push_back(listener);
 }
 
-void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority,
-                                                        Node* owner) {
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority, Node* owner) {
     ENGINE_ASSERT(listener != nullptr, "listener must not be null");
     if (!listener) return;
     ENGINE_ASSERT(priority != 0, "0 is the scene-graph priority; use another fixed priority");
@@ -71,8 +70,8 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     _listeners.push_back(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(
-    const std::string& eventName, std::function<void(EventCustom*)> callback) {
+EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
+                                                             std::function<void(EventCustom*)> callback) {
     EventListenerCustom* l = EventListenerCustom::create(eventName, std::move(callback));
     addEventListenerWithFixedPriority(l, 1);
     return l;
@@ -252,8 +251,7 @@ void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
 
     EventTouch event(EventTouch::EventCode::BEGAN);
     event.setTouches({touch});
-    std::vector<EventListener*> listeners =
-        sortedListeners(EventListener::Type::TOUCH_ONE_BY_ONE, nullptr);
+    std::vector<EventListener*> listeners = sortedListeners(EventListener::Type::TOUCH_ONE_BY_ONE, nullptr);
     for (EventListener* l : listeners) l->retain();
     touch->retain();
     for (EventListener* l : listeners) {
@@ -307,9 +305,12 @@ void EventDispatcher::dispatchTouchPhase(int id, const Vec2* location, EventTouc
         // Still a claimant? (A moved callback may have cancelled the touch.)
         if (!finishing && !isTouchInProgress(id)) break;
         std::function<void(Touch*, Event*)> cb;
-        if (code == EventTouch::EventCode::MOVED) cb = l->onTouchMoved;
-        else if (code == EventTouch::EventCode::ENDED) cb = l->onTouchEnded;
-        else cb = l->onTouchCancelled;
+        if (code == EventTouch::EventCode::MOVED)
+            cb = l->onTouchMoved;
+        else if (code == EventTouch::EventCode::ENDED)
+            cb = l->onTouchEnded;
+        else
+            cb = l->onTouchCancelled;
         event._currentTarget = l->_sceneGraph ? l->_node : nullptr;
         NodeHold hold(l->_node);
         if (cb) cb(touch, &event);

@@ -31,8 +31,7 @@ public:
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     // priority must not be 0. An owner's clean-up removes the listener, and pausing the owner's
     // subtree pauses it.
-    void addEventListenerWithFixedPriority(EventListener* listener, int priority,
-                                           Node* owner = nullptr);
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority, Node* owner = nullptr);
     // Fixed priority 1.
     EventListenerCustom* addCustomEventListener(const std::string& eventName,
                                                 std::function<void(EventCustom*)> callback);

@@ -17,15 +17,16 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return createWith<EventListenerTouchOneByOne>();
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() { return createWith<EventListenerKeyboard>(); }
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    return createWith<EventListenerKeyboard>();
+}
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  std::function<void(EventCustom*)> callback) {
     return createWith<EventListenerCustom>(eventName, std::move(callback));
 }
 
-bool EventListenerCustom::init(const std::string& eventName,
-                               std::function<void(EventCustom*)> callback) {
+bool EventListenerCustom::init(const std::string& eventName, std::function<void(EventCustom*)> callback) {
     _eventName = eventName;
     onEvent = std::move(callback);
     return true;

@@ -13,9 +13,9 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/TextLayout.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/TextLayout.h"
 
 namespace engine {
 
@@ -137,9 +137,7 @@ protected:
     bool loadHasGlyph(char32_t code) const override { return FT_Get_Char_Index(_face, code) != 0; }
 
 private:
-    bool load(char32_t code) const {
-        return _face && FT_Load_Char(_face, code, FT_LOAD_RENDER) == 0;
-    }
+    bool load(char32_t code) const { return _face && FT_Load_Char(_face, code, FT_LOAD_RENDER) == 0; }
 
     std::shared_ptr<FtLibrary> _lib;
     std::shared_ptr<const FontFile> _file;  // unmapped only after the destructor has closed the face
@@ -160,14 +158,21 @@ protected:
         GlyphMetrics m;
         float factor = _metrics.narrowAdvance;
         switch (TextLayout::classify(code)) {
-            case TextLayout::CharClass::SPACE: factor = _metrics.spaceAdvance; break;
-            case TextLayout::CharClass::NEWLINE: factor = 0.f; break;
-            case TextLayout::CharClass::DIGIT: factor = _metrics.digitAdvance; break;
+            case TextLayout::CharClass::SPACE:
+                factor = _metrics.spaceAdvance;
+                break;
+            case TextLayout::CharClass::NEWLINE:
+                factor = 0.f;
+                break;
+            case TextLayout::CharClass::DIGIT:
+                factor = _metrics.digitAdvance;
+                break;
             case TextLayout::CharClass::HANGUL:
             case TextLayout::CharClass::CJK:
                 factor = TextLayout::isWide(code) ? _metrics.wideAdvance : _metrics.narrowAdvance;
                 break;
-            case TextLayout::CharClass::NARROW: break;
+            case TextLayout::CharClass::NARROW:
+                break;
         }
         m.advance = factor * _size;
         const TextLayout::CharClass c = TextLayout::classify(code);
@@ -251,7 +256,9 @@ void Font::setForceFallback(bool force) {
     settings().cache.clear();
 }
 
-void Font::clearCache() { settings().cache.clear(); }
+void Font::clearCache() {
+    settings().cache.clear();
+}
 
 const GlyphMetrics& Font::getGlyph(char32_t code) const {
     auto it = _glyphs.find(code);
@@ -259,7 +266,9 @@ const GlyphMetrics& Font::getGlyph(char32_t code) const {
     return it->second;
 }
 
-bool Font::hasGlyph(char32_t code) const { return loadHasGlyph(code); }
+bool Font::hasGlyph(char32_t code) const {
+    return loadHasGlyph(code);
+}
 
 bool Font::renderGlyph(char32_t, GlyphBitmap& out) const {
     out = GlyphBitmap();

@@ -50,8 +50,12 @@ struct TTFConfig {
     TTFConfig() = default;
     TTFConfig(std::string file, float size, GlyphCollection g = GlyphCollection::DYNAMIC,
               const char* custom = nullptr, bool distanceField = false, int outline = 0)
-        : fontFilePath(std::move(file)), fontSize(size), glyphs(g), customGlyphs(custom),
-          distanceFieldEnabled(distanceField), outlineSize(outline) {}
+        : fontFilePath(std::move(file)),
+          fontSize(size),
+          glyphs(g),
+          customGlyphs(custom),
+          distanceFieldEnabled(distanceField),
+          outlineSize(outline) {}
 };
 
 // One font file at one size. Fonts come from Font::get, cached per file and size; a file that

@@ -60,8 +60,17 @@ EglDisplay& eglDisplay() {
         log("GL: EGL has no surfaceless contexts");
         return d;
     }
-    const EGLint attribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                              EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
+    const EGLint attribs[] = {EGL_RENDERABLE_TYPE,
+                              EGL_OPENGL_ES2_BIT,
+                              EGL_RED_SIZE,
+                              8,
+                              EGL_GREEN_SIZE,
+                              8,
+                              EGL_BLUE_SIZE,
+                              8,
+                              EGL_ALPHA_SIZE,
+                              8,
+                              EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(d.display, attribs, &d.config, 1, &count) || count < 1) {
         // Surfaceless contexts need no particular config.
@@ -78,7 +87,9 @@ GLContext::~GLContext() {
     if (s_current == this) setCurrent(nullptr);
 }
 
-GLContext* GLContext::getCurrent() { return s_current; }
+GLContext* GLContext::getCurrent() {
+    return s_current;
+}
 
 void GLContext::setCurrent(GLContext* context) {
     if (context == s_current) return;
@@ -92,9 +103,13 @@ void GLContext::setCurrent(GLContext* context) {
     }
 }
 
-bool GLContext::hasContext() { return s_current && s_current->isReady(); }
+bool GLContext::hasContext() {
+    return s_current && s_current->isReady();
+}
 
-uint32_t GLContext::getGeneration() { return s_generation; }
+uint32_t GLContext::getGeneration() {
+    return s_generation;
+}
 
 bool readFramebufferPixels(int x, int y, int width, int height, std::vector<unsigned char>& rgba) {
     if (!GLContext::hasContext() || width <= 0 || height <= 0) return false;
@@ -110,7 +125,9 @@ bool readFramebufferPixels(int x, int y, int width, int height, std::vector<unsi
     return true;
 }
 
-bool OffscreenGLContext::isAvailable() { return eglDisplay().ok; }
+bool OffscreenGLContext::isAvailable() {
+    return eglDisplay().ok;
+}
 
 OffscreenGLContext* OffscreenGLContext::create(int width, int height) {
     auto* c = new OffscreenGLContext();

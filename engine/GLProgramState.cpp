@@ -71,9 +71,15 @@ bool GLProgramState::apply(const float projection[16]) {
         int loc = _program->getUniformLocation(kv.first);
         if (loc < 0) continue;
         switch (kv.second.kind) {
-            case Uniform::Kind::FLOAT: glUniform1f(loc, kv.second.f[0]); break;
-            case Uniform::Kind::VEC2: glUniform2f(loc, kv.second.f[0], kv.second.f[1]); break;
-            case Uniform::Kind::INT: glUniform1i(loc, kv.second.i); break;
+            case Uniform::Kind::FLOAT:
+                glUniform1f(loc, kv.second.f[0]);
+                break;
+            case Uniform::Kind::VEC2:
+                glUniform2f(loc, kv.second.f[0], kv.second.f[1]);
+                break;
+            case Uniform::Kind::INT:
+                glUniform1i(loc, kv.second.i);
+                break;
         }
     }
     return true;

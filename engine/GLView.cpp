@@ -7,7 +7,9 @@
 
 namespace engine {
 
-GLView* GLView::create(const std::string& title) { return createWith<GLView>(title); }
+GLView* GLView::create(const std::string& title) {
+    return createWith<GLView>(title);
+}
 
 GLView::GLView() = default;
 GLView::~GLView() = default;
@@ -17,7 +19,9 @@ bool GLView::initWithTitle(const std::string& title) {
     return true;
 }
 
-bool GLView::init(const std::string& title) { return initWithTitle(title); }
+bool GLView::init(const std::string& title) {
+    return initWithTitle(title);
+}
 
 void GLView::setFrameSize(float width, float height) {
     _frameSize = Size(width, height);
@@ -26,8 +30,7 @@ void GLView::setFrameSize(float width, float height) {
         _designSize = _frameSize;
         _scale = 1.f;
     } else {
-        setDesignResolutionSize(_designRequest.width, _designRequest.height,
-                                ResolutionPolicy::FIXED_HEIGHT);
+        setDesignResolutionSize(_designRequest.width, _designRequest.height, ResolutionPolicy::FIXED_HEIGHT);
     }
 }
 

@@ -6,9 +6,9 @@
 
 #include "engine/FontAtlas.h"
 #include "engine/GLProgramCache.h"
-#include "engine/base/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

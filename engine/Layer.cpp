@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Layer* Layer::create() { return createWith<Layer>(); }
+Layer* Layer::create() {
+    return createWith<Layer>();
+}
 
 Layer::Layer() {
     _ignoreAnchorPointForPosition = true;
@@ -21,9 +23,13 @@ bool Layer::init() {
 
 LayerColor::LayerColor() = default;
 
-LayerColor* LayerColor::create() { return createWith<LayerColor>(); }
+LayerColor* LayerColor::create() {
+    return createWith<LayerColor>();
+}
 
-LayerColor* LayerColor::create(const Color4B& color) { return createWith<LayerColor>(color); }
+LayerColor* LayerColor::create(const Color4B& color) {
+    return createWith<LayerColor>(color);
+}
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
     return createWith<LayerColor>(color, width, height);
@@ -47,9 +53,13 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     return true;
 }
 
-void LayerColor::changeWidth(float width) { setContentSize(Size(width, _contentSize.height)); }
+void LayerColor::changeWidth(float width) {
+    setContentSize(Size(width, _contentSize.height));
+}
 
-void LayerColor::changeHeight(float height) { setContentSize(Size(_contentSize.width, height)); }
+void LayerColor::changeHeight(float height) {
+    setContentSize(Size(_contentSize.width, height));
+}
 
 void LayerColor::changeWidthAndHeight(float width, float height) {
     setContentSize(Size(width, height));
@@ -63,7 +73,8 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     V3F_C4B_T2F_Quad q;
     fillQuad(q, transform, 0, 0, _contentSize.width, _contentSize.height, 0.5f, 0.5f, 0.5f, 0.5f,
              premultipliedColor(_color, _opacity));
-    r->addQuads(GLRenderer::getWhiteTexture(), nullptr, BlendFunc::kAlphaPremultiplied, _globalZOrder, &q, 1, this);
+    r->addQuads(GLRenderer::getWhiteTexture(), nullptr, BlendFunc::kAlphaPremultiplied, _globalZOrder, &q, 1,
+                this);
 }
 
 }  // namespace engine

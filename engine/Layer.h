@@ -22,9 +22,7 @@ public:
 
     bool init() override;
     bool init(const Color4B& color) { return initWithColor(color); }
-    bool init(const Color4B& color, float width, float height) {
-        return initWithColor(color, width, height);
-    }
+    bool init(const Color4B& color, float width, float height) { return initWithColor(color, width, height); }
     // False when the layer cannot be set up.
     virtual bool initWithColor(const Color4B& color);
     virtual bool initWithColor(const Color4B& color, float width, float height);

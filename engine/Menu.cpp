@@ -27,7 +27,9 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     return true;
 }
 
-Menu::~Menu() { stopTracking(); }
+Menu::~Menu() {
+    stopTracking();
+}
 
 static bool visibleUpToRoot(const Node* node) {
     for (; node; node = node->getParent()) {
@@ -36,7 +38,9 @@ static bool visibleUpToRoot(const Node* node) {
     return true;
 }
 
-MenuItem* Menu::itemForTouch(const Touch* touch) const { return getItemForLocation(touch->getLocation()); }
+MenuItem* Menu::itemForTouch(const Touch* touch) const {
+    return getItemForLocation(touch->getLocation());
+}
 
 MenuItem* Menu::getItemForLocation(const Vec2& location) const {
     // Front-most first: children are kept in drawing order.

@@ -6,9 +6,13 @@ namespace engine {
 
 // --- MenuItem ---
 
-MenuItem::MenuItem() { _anchorPoint = Vec2(0.5f, 0.5f); }
+MenuItem::MenuItem() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
-MenuItem* MenuItem::create(Callback callback) { return createWith<MenuItem>(std::move(callback)); }
+MenuItem* MenuItem::create(Callback callback) {
+    return createWith<MenuItem>(std::move(callback));
+}
 
 bool MenuItem::initWithCallback(Callback callback) {
     if (!Node::init()) return false;
@@ -27,8 +31,7 @@ void MenuItem::activate() {
 
 Rect MenuItem::rect() const {
     return Rect(_position.x - _contentSize.width * _anchorPoint.x,
-                _position.y - _contentSize.height * _anchorPoint.y, _contentSize.width,
-                _contentSize.height);
+                _position.y - _contentSize.height * _anchorPoint.y, _contentSize.width, _contentSize.height);
 }
 
 // --- MenuItemSprite ---
@@ -37,8 +40,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Callback ca
     return create(normal, selected, nullptr, std::move(callback));
 }
 
-MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
-                                       Callback callback) {
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Callback callback) {
     return createWith<MenuItemSprite>(normal, selected, disabled, std::move(callback));
 }
 
@@ -69,9 +71,13 @@ void MenuItemSprite::setNormalImage(Node* image) {
     if (_normal) setContentSize(_normal->getContentSize());
 }
 
-void MenuItemSprite::setSelectedImage(Node* image) { replaceImage(_selectedImage, image, 0); }
+void MenuItemSprite::setSelectedImage(Node* image) {
+    replaceImage(_selectedImage, image, 0);
+}
 
-void MenuItemSprite::setDisabledImage(Node* image) { replaceImage(_disabled, image, 0); }
+void MenuItemSprite::setDisabledImage(Node* image) {
+    replaceImage(_disabled, image, 0);
+}
 
 void MenuItemSprite::updateImagesVisibility() {
     Node* shown = _normal;
@@ -176,8 +182,7 @@ void MenuItemLabel::setColor(const Color3B& color) {
 
 // --- MenuItemToggle ---
 
-MenuItemToggle* MenuItemToggle::createWithItems(Callback callback,
-                                                const std::vector<MenuItem*>& items) {
+MenuItemToggle* MenuItemToggle::createWithItems(Callback callback, const std::vector<MenuItem*>& items) {
     return createWith<MenuItemToggle>(std::move(callback), items);
 }
 

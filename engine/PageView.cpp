@@ -18,11 +18,15 @@ const int kScrollTag = 0x9a6e;
 
 // --- Layout ---
 
-Layout* Layout::create() { return createWith<Layout>(); }
+Layout* Layout::create() {
+    return createWith<Layout>();
+}
 
 Layout::Layout() = default;
 
-bool Layout::init() { return Node::init(); }
+bool Layout::init() {
+    return Node::init();
+}
 
 void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
@@ -32,9 +36,13 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 
 // --- PageView ---
 
-PageView* PageView::create() { return createWith<PageView>(); }
+PageView* PageView::create() {
+    return createWith<PageView>();
+}
 
-PageView::PageView() { _clipping = true; }
+PageView::PageView() {
+    _clipping = true;
+}
 
 PageView::~PageView() {
     for (Layout* page : _pages) page->release();
@@ -124,8 +132,8 @@ bool PageView::onTouchBegan(Touch* touch) {
 
 void PageView::onTouchMoved(Touch* touch) {
     if (touch != _trackedTouch) return;
-    float dx = convertToNodeSpace(touch->getLocation()).x -
-               convertToNodeSpace(touch->getPreviousLocation()).x;
+    float dx =
+        convertToNodeSpace(touch->getLocation()).x - convertToNodeSpace(touch->getPreviousLocation()).x;
     float lo = offsetOfPage(static_cast<int>(_pages.size()) - 1);
     float x = std::min(0.f, std::max(lo, _container->getPositionX() + dx));
     _container->setPosition(Vec2(x, 0));

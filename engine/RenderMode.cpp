@@ -4,7 +4,9 @@
 
 int g_render_mode = 0;
 
-extern "C" void set_draw_call_render_mode(int mode) { g_render_mode = mode; }
+extern "C" void set_draw_call_render_mode(int mode) {
+    g_render_mode = mode;
+}
 
 namespace engine {
 
@@ -13,9 +15,13 @@ RenderModeLookup s_lookup;
 bool s_lastMode = false;
 }  // namespace
 
-void setRenderModeLookup(RenderModeLookup lookup) { s_lookup = std::move(lookup); }
+void setRenderModeLookup(RenderModeLookup lookup) {
+    s_lookup = std::move(lookup);
+}
 
-bool getLastRenderMode() { return s_lastMode; }
+bool getLastRenderMode() {
+    return s_lastMode;
+}
 
 void set_render_mode(bool mode) {
     if (mode == s_lastMode) return;

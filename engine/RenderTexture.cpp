@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/GLContext.h"
-#include "engine/base/Log.h"
 #include "engine/RendererGL.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -53,7 +53,9 @@ void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect
     _fullViewport = fullViewport;
 }
 
-Renderer* RenderTexture::currentRenderer() const { return Director::getInstance()->getRenderer(); }
+Renderer* RenderTexture::currentRenderer() const {
+    return Director::getInstance()->getRenderer();
+}
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     auto* renderer = dynamic_cast<GLRenderer*>(currentRenderer());
@@ -106,7 +108,8 @@ void RenderTexture::targetMapping(Mat4& projection, int viewport[4]) const {
     if (_keepMatrix && _hasVirtualViewport) {
         // GL viewports are whole pixels but the area may end mid-pixel (W / H x 128): take the
         // whole pixels around it and widen the projection to match, so the mapping stays exact.
-        auto axis = [](float d0, float dSize, float p0, float pSize, int& vp0, int& vpSize, float& lo, float& hi) {
+        auto axis = [](float d0, float dSize, float p0, float pSize, int& vp0, int& vpSize, float& lo,
+                       float& hi) {
             vp0 = static_cast<int>(std::floor(p0));
             vpSize = static_cast<int>(std::ceil(p0 + pSize)) - vp0;
             const float unitsPerPixel = pSize > 0 ? dSize / pSize : 0.f;
@@ -114,15 +117,16 @@ void RenderTexture::targetMapping(Mat4& projection, int viewport[4]) const {
             hi = lo + static_cast<float>(vpSize) * unitsPerPixel;
         };
         float left, right, bottom, top;
-        axis(_fullRect.getMinX(), _fullRect.size.width, _fullViewport.origin.x - _rtBegin.x, _fullViewport.size.width,
-             viewport[0], viewport[2], left, right);
+        axis(_fullRect.getMinX(), _fullRect.size.width, _fullViewport.origin.x - _rtBegin.x,
+             _fullViewport.size.width, viewport[0], viewport[2], left, right);
         axis(_fullRect.getMinY(), _fullRect.size.height, _fullViewport.origin.y - _rtBegin.y,
              _fullViewport.size.height, viewport[1], viewport[3], bottom, top);
         projection = Mat4::orthographic(left, right, bottom, top, -1024, 1024);
     } else if (_keepMatrix) {
         projection = GLRenderer::getScreenProjection();
     } else {
-        projection = Mat4::orthographic(0, static_cast<float>(_width), 0, static_cast<float>(_height), -1024, 1024);
+        projection =
+            Mat4::orthographic(0, static_cast<float>(_width), 0, static_cast<float>(_height), -1024, 1024);
     }
 }
 

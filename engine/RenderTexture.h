@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Math.h"
 #include "engine/Node.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 

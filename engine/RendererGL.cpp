@@ -7,16 +7,16 @@
 #include <cstdio>
 
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/GLContext.h"
 #include "engine/GLProgram.h"
 #include "engine/GLProgramCache.h"
 #include "engine/GLProgramState.h"
 #include "engine/GLView.h"
-#include "engine/base/Image.h"
-#include "engine/base/Log.h"
 #include "engine/RenderTexture.h"
 #include "engine/Texture2D.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -42,10 +42,17 @@ public:
     }
     void run(GLRenderer& r) override {
         switch (getKind()) {
-            case Kind::BEGIN_TARGET: r.beginTarget(target, clear, color); break;
-            case Kind::END_TARGET: r.endTarget(target); break;
-            case Kind::SAVE_TARGET: r.saveTarget(target, path); break;
-            default: break;
+            case Kind::BEGIN_TARGET:
+                r.beginTarget(target, clear, color);
+                break;
+            case Kind::END_TARGET:
+                r.endTarget(target);
+                break;
+            case Kind::SAVE_TARGET:
+                r.saveTarget(target, path);
+                break;
+            default:
+                break;
         }
     }
     RenderTexture* target;
@@ -99,8 +106,12 @@ Mat4 GLRenderer::getScreenProjection() {
 }
 
 QuadCommand::QuadCommand(Texture2D* tex, GLProgramState* st, const BlendFunc& b, float globalZ)
-    : GLRenderCommand(Kind::QUADS), texture(tex), state(st), blend(b),
-      uniformsVersion(st ? st->getUniformsVersion() : 0), _program(st ? st->getGLProgram() : nullptr) {
+    : GLRenderCommand(Kind::QUADS),
+      texture(tex),
+      state(st),
+      blend(b),
+      uniformsVersion(st ? st->getUniformsVersion() : 0),
+      _program(st ? st->getGLProgram() : nullptr) {
     setGlobalZOrder(globalZ);
     if (texture) texture->retain();
     if (state) state->retain();
@@ -113,11 +124,13 @@ QuadCommand::~QuadCommand() {
     if (_program) _program->release();
 }
 
-void QuadCommand::run(GLRenderer& renderer) { renderer.drawQuads(*this); }
+void QuadCommand::run(GLRenderer& renderer) {
+    renderer.drawQuads(*this);
+}
 
 bool QuadCommand::Bounds::overlaps(const Bounds& o) const {
-    return minX < o.maxX + kOverlapMargin && o.minX < maxX + kOverlapMargin && minY < o.maxY + kOverlapMargin &&
-           o.minY < maxY + kOverlapMargin;
+    return minX < o.maxX + kOverlapMargin && o.minX < maxX + kOverlapMargin &&
+           minY < o.maxY + kOverlapMargin && o.minY < maxY + kOverlapMargin;
 }
 
 QuadCommand::Bounds QuadCommand::Bounds::of(const V3F_C4B_T2F_Quad* quads, std::size_t count) {
@@ -170,7 +183,8 @@ void QuadCommand::append(const V3F_C4B_T2F_Quad* q, std::size_t count, const Nod
     if (sources.empty() || sources.back() != source) sources.push_back(source);
 }
 
-bool QuadCommand::matches(const Texture2D* tex, const GLProgramState* st, const BlendFunc& b, float globalZ) const {
+bool QuadCommand::matches(const Texture2D* tex, const GLProgramState* st, const BlendFunc& b,
+                          float globalZ) const {
     return tex == texture && st == state && b == blend && globalZ == getGlobalZOrder() &&
            (!st || st->getUniformsVersion() == uniformsVersion);
 }
@@ -199,7 +213,9 @@ GLProgramState* GLRenderer::getDefaultProgramState() {
         GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp));
 }
 
-bool GLRenderer::glReady() const { return GLContext::hasContext(); }
+bool GLRenderer::glReady() const {
+    return GLContext::hasContext();
+}
 
 void GLRenderer::own(GLRenderCommand* command) {
     _owned.emplace_back(command);
@@ -219,8 +235,8 @@ void GLRenderer::addQuads(Texture2D* texture, GLProgramState* state, const Blend
     cmd->append(quads, count, source);
 }
 
-QuadCommand* GLRenderer::findBatch(Texture2D* texture, GLProgramState* state, const BlendFunc& blend, float globalZ,
-                                   const V3F_C4B_T2F_Quad* quads, std::size_t count) const {
+QuadCommand* GLRenderer::findBatch(Texture2D* texture, GLProgramState* state, const BlendFunc& blend,
+                                   float globalZ, const V3F_C4B_T2F_Quad* quads, std::size_t count) const {
     auto fits = [&](const QuadCommand* c) {
         return c->matches(texture, state, blend, globalZ) && c->quads.size() + count <= kMaxQuadsPerDraw;
     };
@@ -242,9 +258,13 @@ QuadCommand* GLRenderer::findBatch(Texture2D* texture, GLProgramState* state, co
     return nullptr;
 }
 
-void GLRenderer::pushScissor(const Rect& worldRect) { own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_BEGIN, worldRect)); }
+void GLRenderer::pushScissor(const Rect& worldRect) {
+    own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_BEGIN, worldRect));
+}
 
-void GLRenderer::popScissor() { own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_END, Rect::kZero)); }
+void GLRenderer::popScissor() {
+    own(new ScissorCommand(GLRenderCommand::Kind::SCISSOR_END, Rect::kZero));
+}
 
 void GLRenderer::queueBeginTarget(RenderTexture* target, bool clear, const Color4F& color) {
     auto* c = new TargetCommand(GLRenderCommand::Kind::BEGIN_TARGET, target);
@@ -312,7 +332,9 @@ void GLRenderer::render() {
     // Commands are freed here, after every one has run: what they retained goes with them.
 }
 
-void GLRenderer::runCustom(RenderCommand* command) { command->execute(); }
+void GLRenderer::runCustom(RenderCommand* command) {
+    command->execute();
+}
 
 void GLRenderer::ensureBuffers(std::size_t quads) {
     if (_buffersGeneration != GLContext::getGeneration()) {
@@ -378,7 +400,8 @@ void GLRenderer::applyScissor(const TargetState& state) {
     const Rect& r = state.scissors.back();
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(std::lround(r.origin.x)), static_cast<GLint>(std::lround(r.origin.y)),
-              static_cast<GLsizei>(std::lround(r.size.width)), static_cast<GLsizei>(std::lround(r.size.height)));
+              static_cast<GLsizei>(std::lround(r.size.width)),
+              static_cast<GLsizei>(std::lround(r.size.height)));
 }
 
 void GLRenderer::beginScissor(const Rect& worldRect) {
@@ -501,7 +524,8 @@ void RecordingRenderer::beginScissor(const Rect& worldRect) {
     GLRenderer::beginScissor(worldRect);
     const Rect& r = _targets.back().scissors.back();
     char line[96];
-    std::snprintf(line, sizeof line, "scissor %g %g %g %g", r.origin.x, r.origin.y, r.size.width, r.size.height);
+    std::snprintf(line, sizeof line, "scissor %g %g %g %g", r.origin.x, r.origin.y, r.size.width,
+                  r.size.height);
     current().commands.emplace_back(line);
 }
 

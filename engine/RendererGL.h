@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Math.h"
 #include "engine/Renderer.h"
+#include "engine/base/Math.h"
 #include "engine/base/Types.h"
 
 namespace engine {
@@ -62,7 +62,8 @@ public:
     ~QuadCommand() override;
     void run(GLRenderer& renderer) override;
 
-    bool matches(const Texture2D* texture, const GLProgramState* state, const BlendFunc& blend, float globalZ) const;
+    bool matches(const Texture2D* texture, const GLProgramState* state, const BlendFunc& blend,
+                 float globalZ) const;
     // Appends quads and grows the bounds.
     void append(const V3F_C4B_T2F_Quad* quads, std::size_t count, const Node* source);
 
@@ -186,7 +187,10 @@ public:
     const std::vector<Target>& getTargets() const { return _record; }
     // The targets of one render texture.
     std::vector<const Target*> targetsOf(const RenderTexture* rt) const;
-    void clearRecord() { _record.clear(); _open.clear(); }
+    void clearRecord() {
+        _record.clear();
+        _open.clear();
+    }
 
     void render() override;
     void drawQuads(QuadCommand& command) override;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/base/Log.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -29,7 +29,9 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect
     return nullptr;
 }
 
-Scale9Sprite::Scale9Sprite() { _anchorPoint = Vec2(0.5f, 0.5f); }
+Scale9Sprite::Scale9Sprite() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
 Scale9Sprite::~Scale9Sprite() {
     if (_frame) _frame->release();
@@ -46,7 +48,9 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets
     return true;
 }
 
-Size Scale9Sprite::getOriginalSize() const { return _frame ? _frame->getOriginalSize() : Size::kZero; }
+Size Scale9Sprite::getOriginalSize() const {
+    return _frame ? _frame->getOriginalSize() : Size::kZero;
+}
 
 void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     Size s = getOriginalSize();
@@ -86,7 +90,9 @@ std::size_t Scale9Sprite::buildQuads(const Mat4& transform, V3F_C4B_T2F_Quad out
     edges(sy[1], sy[2], sy[3], _contentSize.height, dyTop);
     // A stretched span with no pixels of its own (a centre of zero size, at an edge of the frame)
     // repeats the nearest pixel inside the frame, so the box has no hole.
-    auto edgePixel = [](float at, float size) { return std::min(std::max(at, 0.5f), std::max(size - 0.5f, 0.f)); };
+    auto edgePixel = [](float at, float size) {
+        return std::min(std::max(at, 0.5f), std::max(size - 0.5f, 0.f));
+    };
     const Color4B c = premultipliedColor(_color, _opacity);
     const bool flipV = tex->isFlippedVertically();
     std::size_t n = 0;

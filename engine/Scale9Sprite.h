@@ -16,7 +16,8 @@ class SpriteFrame;
 class Scale9Sprite : public Node {
 public:
     // Null when the frame is not in the sprite-frame cache.
-    static Scale9Sprite* createWithSpriteFrameName(const std::string& name, const Rect& capInsets = Rect::kZero);
+    static Scale9Sprite* createWithSpriteFrameName(const std::string& name,
+                                                   const Rect& capInsets = Rect::kZero);
     static Scale9Sprite* createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::kZero);
 
     Scale9Sprite();

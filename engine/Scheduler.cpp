@@ -9,8 +9,8 @@ namespace engine {
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
-void Scheduler::schedule(Callback callback, void* target, float interval, unsigned int repeat,
-                         float delay, bool paused, const std::string& key) {
+void Scheduler::schedule(Callback callback, void* target, float interval, unsigned int repeat, float delay,
+                         bool paused, const std::string& key) {
     auto t = std::make_shared<Timer>();
     t->target = target;
     t->key = key;
@@ -81,11 +81,17 @@ void Scheduler::unscheduleUpdate(void* target) {
     purge();
 }
 
-void Scheduler::pauseTarget(void* target) { _pausedTargets.insert(target); }
+void Scheduler::pauseTarget(void* target) {
+    _pausedTargets.insert(target);
+}
 
-void Scheduler::resumeTarget(void* target) { _pausedTargets.erase(target); }
+void Scheduler::resumeTarget(void* target) {
+    _pausedTargets.erase(target);
+}
 
-bool Scheduler::isTargetPaused(void* target) const { return _pausedTargets.count(target) > 0; }
+bool Scheduler::isTargetPaused(void* target) const {
+    return _pausedTargets.count(target) > 0;
+}
 
 void Scheduler::performFunctionInMainThread(std::function<void()> function) {
     std::lock_guard<std::mutex> lock(_functionsMutex);

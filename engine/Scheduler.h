@@ -28,17 +28,16 @@ public:
 
     // `repeat` counts the runs after the first one (0 = once). An entry with the same
     // (target, key) is replaced: the new one goes to the end and is armed afresh.
-    void schedule(Callback callback, void* target, float interval, unsigned int repeat,
-                  float delay, bool paused, const std::string& key);
-    void schedule(Callback callback, void* target, float interval, bool paused,
-                  const std::string& key) {
+    void schedule(Callback callback, void* target, float interval, unsigned int repeat, float delay,
+                  bool paused, const std::string& key);
+    void schedule(Callback callback, void* target, float interval, bool paused, const std::string& key) {
         schedule(std::move(callback), target, interval, kRepeatForever, 0.f, paused, key);
     }
     template <class T>
-    void schedule(void (T::*selector)(float), T* target, float interval, unsigned int repeat,
-                  float delay, bool paused, const std::string& key) {
-        schedule([target, selector](float dt) { (target->*selector)(dt); }, target, interval,
-                 repeat, delay, paused, key);
+    void schedule(void (T::*selector)(float), T* target, float interval, unsigned int repeat, float delay,
+                  bool paused, const std::string& key) {
+        schedule([target, selector](float dt) { (target->*selector)(dt); }, target, interval, repeat, delay,
+                 paused, key);
     }
     void unschedule(const std::string& key, void* target);
     bool isScheduled(const std::string& key, void* target) const;

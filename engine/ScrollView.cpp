@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/ActionInterval.h"
+#include "engine/Clipping.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "engine/Clipping.h"
 #include "engine/Touch.h"
 
 namespace engine {
@@ -79,7 +79,9 @@ void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
     }
 }
 
-Vec2 ScrollView::getContentOffset() const { return _container ? _container->getPosition() : Vec2::kZero; }
+Vec2 ScrollView::getContentOffset() const {
+    return _container ? _container->getPosition() : Vec2::kZero;
+}
 
 Vec2 ScrollView::minContainerOffset() const {
     const Size& c = getContentSize();
@@ -87,9 +89,13 @@ Vec2 ScrollView::minContainerOffset() const {
                 _viewSize.height - c.height * (_container ? _container->getScaleY() : 1.f));
 }
 
-Rect ScrollView::getViewRect() const { return worldRectOf(*this, _viewSize); }
+Rect ScrollView::getViewRect() const {
+    return worldRectOf(*this, _viewSize);
+}
 
-void ScrollView::addChild(Node* child) { addChild(child, child ? child->getLocalZOrder() : 0); }
+void ScrollView::addChild(Node* child) {
+    addChild(child, child ? child->getLocalZOrder() : 0);
+}
 
 void ScrollView::addChild(Node* child, int localZOrder) {
     if (!_container || child == _container) {
@@ -150,8 +156,7 @@ bool ScrollView::onTouchBegan(Touch* touch) {
 
 void ScrollView::onTouchMoved(Touch* touch) {
     if (touch != _trackedTouch) return;
-    Vec2 delta = convertToNodeSpace(touch->getLocation()) -
-                 convertToNodeSpace(touch->getPreviousLocation());
+    Vec2 delta = convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(touch->getPreviousLocation());
     if (delta.x != 0 || delta.y != 0) _touchMoved = true;
     _velocity = delta;
     scrollBy(delta);

@@ -2,11 +2,11 @@
 
 #include "engine/GLProgram.h"
 #include "engine/GLProgramState.h"
-#include "engine/base/Log.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -44,7 +44,9 @@ void fillQuad(V3F_C4B_T2F_Quad& q, const Mat4& t, float x0, float y0, float x1, 
     set(q.tr, x1, y1, u1, v0);
 }
 
-Sprite* Sprite::create() { return createWith<Sprite>(); }
+Sprite* Sprite::create() {
+    return createWith<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& filename) {
     auto* s = new (std::nothrow) Sprite();
@@ -90,7 +92,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     return createWithSpriteFrame(frame);
 }
 
-Sprite::Sprite() { _anchorPoint = Vec2(0.5f, 0.5f); }
+Sprite::Sprite() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
 Sprite::~Sprite() {
     if (_texture) _texture->release();
@@ -98,7 +102,9 @@ Sprite::~Sprite() {
     if (_program) _program->release();
 }
 
-bool Sprite::init() { return initWithTexture(nullptr, Rect::kZero); }
+bool Sprite::init() {
+    return initWithTexture(nullptr, Rect::kZero);
+}
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
     if (!Node::init()) return false;
@@ -132,7 +138,9 @@ bool Sprite::initWithSpriteFrameName(const std::string& name) {
     return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
 }
 
-void Sprite::setTexture(Texture2D* texture) { assignRetained(_texture, texture); }
+void Sprite::setTexture(Texture2D* texture) {
+    assignRetained(_texture, texture);
+}
 
 void Sprite::setTextureRect(const Rect& rect) {
     _rect = rect;
@@ -154,7 +162,9 @@ void Sprite::setGLProgram(GLProgram* program) {
     setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program));
 }
 
-GLProgram* Sprite::getGLProgram() const { return _programState ? _programState->getGLProgram() : nullptr; }
+GLProgram* Sprite::getGLProgram() const {
+    return _programState ? _programState->getGLProgram() : nullptr;
+}
 
 void Sprite::setGLProgramState(GLProgramState* state) {
     if (!state) return;

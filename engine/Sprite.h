@@ -65,9 +65,9 @@ public:
     V3F_C4B_T2F_Quad makeQuad(const Mat4& transform) const;
 
 protected:
-    Texture2D* _texture = nullptr;             // retained
-    GLProgramState* _programState = nullptr;   // retained, with its program
-    GLProgram* _program = nullptr;             // retained
+    Texture2D* _texture = nullptr;            // retained
+    GLProgramState* _programState = nullptr;  // retained, with its program
+    GLProgram* _program = nullptr;            // retained
     Rect _rect;
     bool _flippedX = false;
     bool _flippedY = false;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "engine/base/FileUtils.h"
-#include "engine/base/Log.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -67,7 +67,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     // The texture file is named relative to the plist.
     std::size_t slash = key.rfind('/');
-    std::string texturePath = slash == std::string::npos ? textureFile : key.substr(0, slash + 1) + textureFile;
+    std::string texturePath =
+        slash == std::string::npos ? textureFile : key.substr(0, slash + 1) + textureFile;
     Texture2D* texture = TextureCache::getInstance()->addSheetImage(texturePath);
     if (!texture) {
         log("SpriteFrameCache: cannot load the texture %s of %s", textureFile.c_str(), plist.c_str());
@@ -96,12 +97,14 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         if (!source) source = find(f, "spriteSourceSize");
         if (source) parsePair(source->asString(), sw, sh);
         if (rotated || ox != 0 || oy != 0 || sw != rect.size.width || sh != rect.size.height) {
-            log("SpriteFrameCache: frame %s of %s is rotated or trimmed; refused", name.c_str(), plist.c_str());
+            log("SpriteFrameCache: frame %s of %s is rotated or trimmed; refused", name.c_str(),
+                plist.c_str());
             continue;
         }
         if (rect.getMaxX() > texture->getPixelsWide() || rect.getMaxY() > texture->getPixelsHigh() ||
             rect.origin.x < 0 || rect.origin.y < 0) {
-            log("SpriteFrameCache: frame %s of %s lies outside its texture; refused", name.c_str(), plist.c_str());
+            log("SpriteFrameCache: frame %s of %s lies outside its texture; refused", name.c_str(),
+                plist.c_str());
             continue;
         }
         if (_frames.count(name)) continue;

@@ -11,23 +11,25 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool inRange(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
+bool inRange(char32_t c, char32_t lo, char32_t hi) {
+    return c >= lo && c <= hi;
+}
 
 // Characters that must not start a line (closing marks, small kana, the long-vowel mark).
 bool noBreakBefore(char32_t c) {
-    static const char32_t kList[] = {
-        U'、', U'。', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー', U'」', U'』', U'）',
-        U'】', U'〕', U'〉', U'》', U'｝', U'］', U'～', U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ',
-        U'ゃ', U'ゅ', U'ょ', U'ゎ', U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ',
-        U'ヮ', U'ヵ', U'ヶ', U'々', U'ゝ', U'ゞ', U'ヽ', U'ヾ', U')', U']', U'}', U',', U'.',
-        U'!', U'?', U':', U';', U'%'};
+    static const char32_t kList[] = {U'、', U'。', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー',
+                                     U'」', U'』', U'）', U'】', U'〕', U'〉', U'》', U'｝', U'］', U'～',
+                                     U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ゎ',
+                                     U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ',
+                                     U'ヵ', U'ヶ', U'々', U'ゝ', U'ゞ', U'ヽ', U'ヾ', U')',  U']',  U'}',
+                                     U',',  U'.',  U'!',  U'?',  U':',  U';',  U'%'};
     return std::find(std::begin(kList), std::end(kList), c) != std::end(kList);
 }
 
 // Characters that must not end a line (opening marks).
 bool noBreakAfter(char32_t c) {
-    static const char32_t kList[] = {U'「', U'『', U'（', U'【', U'〔', U'〈', U'《', U'｛',
-                                     U'［', U'(', U'[', U'{'};
+    static const char32_t kList[] = {U'「', U'『', U'（', U'【', U'〔', U'〈',
+                                     U'《', U'｛', U'［', U'(',  U'[',  U'{'};
     return std::find(std::begin(kList), std::end(kList), c) != std::end(kList);
 }
 
@@ -123,8 +125,8 @@ TextLayout TextLayout::layout(const Font& font, const std::string& text, const P
 
     const std::vector<Decoded> chars = decodeUtf8(text);
     const std::size_t n = chars.size();
-    const float wrap = params.dimensions.width > 0.f ? params.dimensions.width
-                                                     : std::max(0.f, params.maxLineWidth);
+    const float wrap =
+        params.dimensions.width > 0.f ? params.dimensions.width : std::max(0.f, params.maxLineWidth);
 
     // Greedy breaking: each line is [start, end) in characters; a newline ends its line and
     // belongs to no line's width.
@@ -214,8 +216,8 @@ TextLayout TextLayout::layout(const Font& font, const std::string& text, const P
             const GlyphMetrics& g = font.getGlyph(letter.code);
             const CharClass cls = classify(letter.code);
             letter.line = static_cast<int>(li);
-            letter.visible = cls != CharClass::SPACE && cls != CharClass::NEWLINE && g.width > 0.f &&
-                             g.height > 0.f;
+            letter.visible =
+                cls != CharClass::SPACE && cls != CharClass::NEWLINE && g.width > 0.f && g.height > 0.f;
             if (letter.visible) {
                 letter.size = Size(g.width, g.height);
                 letter.center = Vec2(x + g.bearingX + g.width / 2.f, baseline + g.bearingY - g.height / 2.f);

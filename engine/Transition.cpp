@@ -1,8 +1,8 @@
 #include "engine/Transition.h"
 
+#include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
-#include "engine/ActionEase.h"
 #include "engine/Director.h"
 #include "engine/base/Log.h"
 
@@ -35,8 +35,8 @@ void TransitionScene::start(Scene* outScene) {
     _inScene->onEnter();
     startSlide();
     runAction(Sequence::create(DelayTime::create(_duration), CallFunc::create([this] {
-        Director::getInstance()->transitionFinished(this);
-    })));
+                                   Director::getInstance()->transitionFinished(this);
+                               })));
 }
 
 void TransitionScene::finish() {
@@ -84,12 +84,16 @@ void slide(Scene* in, Scene* out, float duration, float direction) {
 }
 }  // namespace
 
-void TransitionSlideInR::startSlide() { slide(_inScene, _outScene, _duration, 1.f); }
+void TransitionSlideInR::startSlide() {
+    slide(_inScene, _outScene, _duration, 1.f);
+}
 
 TransitionSlideInL* TransitionSlideInL::create(float duration, Scene* scene) {
     return createWith<TransitionSlideInL>(duration, scene);
 }
 
-void TransitionSlideInL::startSlide() { slide(_inScene, _outScene, _duration, -1.f); }
+void TransitionSlideInL::startSlide() {
+    slide(_inScene, _outScene, _duration, -1.f);
+}
 
 }  // namespace engine

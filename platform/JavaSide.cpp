@@ -17,9 +17,13 @@ const char* const kSigVoidString = "(Ljava/lang/String;)V";
 
 }  // namespace
 
-std::string JavaSide::utilsClass() { return std::string(PULO_JAVA_PACKAGE) + "/Utils"; }
+std::string JavaSide::utilsClass() {
+    return std::string(PULO_JAVA_PACKAGE) + "/Utils";
+}
 
-std::string JavaSide::activityClass() { return std::string(PULO_JAVA_PACKAGE) + "/AppActivity"; }
+std::string JavaSide::activityClass() {
+    return std::string(PULO_JAVA_PACKAGE) + "/AppActivity";
+}
 
 void JavaSide::vibrate(int64_t milliseconds) {
     JavaStaticMethod m(utilsClass(), "vibrate", kSigVoidLong);

@@ -22,7 +22,7 @@ public:
     static void shareImg(const std::string& imagePath, const std::string& caption);
     static bool isAppInstalled(const std::string& packageId);  // false when missing
     static void installApp(const std::string& packageId);
-    static bool openFacebookPage();  // false when missing
+    static bool openFacebookPage();     // false when missing
     static std::string getUrlScheme();  // "" when missing
     static void setUrlScheme(const std::string& url);
     // AppActivity.setRenderMode "(J)V" (1 pauses drawing, 0 resumes), bound for one call; empty

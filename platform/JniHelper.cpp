@@ -26,11 +26,16 @@ State& state() {
 
 bool argFits(const JavaValue& v, char type) {
     switch (type) {
-        case 'Z': return std::holds_alternative<bool>(v);
-        case 'I': return std::holds_alternative<int32_t>(v);
-        case 'J': return std::holds_alternative<int64_t>(v) || std::holds_alternative<int32_t>(v);
-        case 'S': return std::holds_alternative<std::string>(v);
-        default: return false;
+        case 'Z':
+            return std::holds_alternative<bool>(v);
+        case 'I':
+            return std::holds_alternative<int32_t>(v);
+        case 'J':
+            return std::holds_alternative<int64_t>(v) || std::holds_alternative<int32_t>(v);
+        case 'S':
+            return std::holds_alternative<std::string>(v);
+        default:
+            return false;
     }
 }
 
@@ -188,15 +193,15 @@ JavaValue JavaStaticMethod::call(const JavaArgs& args, char wantedReturn) {
     std::string params;
     char ret = 0;
     if (!parseJniSignature(_signature, &params, &ret) || ret != wantedReturn) {
-        engine::log("JniHelper: %s.%s %s does not return the asked type", _className.c_str(),
-                    _method.c_str(), _signature.c_str());
+        engine::log("JniHelper: %s.%s %s does not return the asked type", _className.c_str(), _method.c_str(),
+                    _signature.c_str());
         return {};
     }
     bool fits = params.size() == args.size();
     for (size_t i = 0; fits && i < args.size(); ++i) fits = argFits(args[i], params[i]);
     if (!fits) {
-        engine::log("JniHelper: arguments do not fit %s.%s %s", _className.c_str(),
-                    _method.c_str(), _signature.c_str());
+        engine::log("JniHelper: arguments do not fit %s.%s %s", _className.c_str(), _method.c_str(),
+                    _signature.c_str());
         return {};
     }
     if (_env) return callJni(args, ret);
@@ -211,11 +216,15 @@ JavaValue JavaStaticMethod::callJni(const JavaArgs& args, char ret) {
     for (size_t i = 0; i < args.size(); ++i) {
         const JavaValue& a = args[i];
         switch (params[i]) {
-            case 'Z': values[i].z = std::get<bool>(a) ? JNI_TRUE : JNI_FALSE; break;
-            case 'I': values[i].i = std::get<int32_t>(a); break;
+            case 'Z':
+                values[i].z = std::get<bool>(a) ? JNI_TRUE : JNI_FALSE;
+                break;
+            case 'I':
+                values[i].i = std::get<int32_t>(a);
+                break;
             case 'J':
-                values[i].j = std::holds_alternative<int64_t>(a) ? std::get<int64_t>(a)
-                                                                 : std::get<int32_t>(a);
+                values[i].j =
+                    std::holds_alternative<int64_t>(a) ? std::get<int64_t>(a) : std::get<int32_t>(a);
                 break;
             case 'S': {
                 jstring s = _env->NewStringUTF(std::get<std::string>(a).c_str());
@@ -228,7 +237,9 @@ JavaValue JavaStaticMethod::callJni(const JavaArgs& args, char ret) {
     const jvalue* argv = values.empty() ? nullptr : values.data();
     JavaValue result;
     switch (ret) {
-        case 'V': _env->CallStaticVoidMethodA(_class, _methodID, argv); break;
+        case 'V':
+            _env->CallStaticVoidMethodA(_class, _methodID, argv);
+            break;
         case 'Z':
             result = _env->CallStaticBooleanMethodA(_class, _methodID, argv) == JNI_TRUE;
             break;
@@ -258,7 +269,9 @@ JavaValue JavaStaticMethod::callJni(const JavaArgs& args, char ret) {
     return result;
 }
 
-void JavaStaticMethod::callVoid(const JavaArgs& args) { call(args, 'V'); }
+void JavaStaticMethod::callVoid(const JavaArgs& args) {
+    call(args, 'V');
+}
 
 std::string JavaStaticMethod::callString(const JavaArgs& args, const std::string& defaultValue) {
     JavaValue v = call(args, 'S');

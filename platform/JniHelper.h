@@ -46,8 +46,7 @@ public:
 // A looked-up static method. It holds the class reference until it goes out of scope.
 class JavaStaticMethod {
 public:
-    JavaStaticMethod(const std::string& className, const std::string& method,
-                     const std::string& signature);
+    JavaStaticMethod(const std::string& className, const std::string& method, const std::string& signature);
     ~JavaStaticMethod();
     JavaStaticMethod(const JavaStaticMethod&) = delete;
     JavaStaticMethod& operator=(const JavaStaticMethod&) = delete;

@@ -15,10 +15,21 @@ Board Board::fromRows(const std::vector<std::string>& rows) {
         for (int c = 0; c < b._side && c < static_cast<int>(line.size()); ++c) {
             int v = 0;
             switch (line[c]) {
-                case '1': case '#': v = 1; break;
-                case '2': case '?': v = 2; break;
-                case '3': case 'x': v = 3; break;
-                default: v = 0; break;
+                case '1':
+                case '#':
+                    v = 1;
+                    break;
+                case '2':
+                case '?':
+                    v = 2;
+                    break;
+                case '3':
+                case 'x':
+                    v = 3;
+                    break;
+                default:
+                    v = 0;
+                    break;
             }
             b._cells[r][c] = v;
         }

@@ -5,12 +5,18 @@
 
 BoardGeometry::Metrics BoardGeometry::metricsFor(int side) {
     switch (side) {
-        case 10: return {94, 111, 60, 78, 22, 11, 5, 35};
-        case 15: return {114, 111, 38, 54, 20, 9, 3, 33};
-        case 20: return {94, 111, 30, 43, 18, 7, 1, 23};
-        case 25: return {115, 111, 23, 28, 17, 7, 1, 16};
-        case 30: return {169, 151, 17, 22, 17, 7, 0, 16};
-        default: return {};
+        case 10:
+            return {94, 111, 60, 78, 22, 11, 5, 35};
+        case 15:
+            return {114, 111, 38, 54, 20, 9, 3, 33};
+        case 20:
+            return {94, 111, 30, 43, 18, 7, 1, 23};
+        case 25:
+            return {115, 111, 23, 28, 17, 7, 1, 16};
+        case 30:
+            return {169, 151, 17, 22, 17, 7, 0, 16};
+        default:
+            return {};
     }
 }
 
@@ -42,7 +48,8 @@ engine::Vec2 BoardGeometry::deviceNudge(int side, const Device& d) {
     if (side == 20 && d.manufacturer && d.manufacturer() == "samsung" && d.model &&
         d.model().compare(0, 7, "SM-G720") == 0)
         return right;
-    if (side == 25 && d.realWidth && d.realHeight && d.realWidth() == 1440 && d.realHeight() == 2880) return right;
+    if (side == 25 && d.realWidth && d.realHeight && d.realWidth() == 1440 && d.realHeight() == 2880)
+        return right;
     if (h == 1334 && w == 750) return side == 30 ? right : none;
     if (w == 1440) return side == 25 ? right : side == 20 ? up : none;
     if (w == 800 && h == 1280 && side == 20) return right;
@@ -81,15 +88,17 @@ engine::Size BoardGeometry::columnBarSize(bool columnCluesOverflow) const {
     return {_metrics.cell, height};
 }
 
-engine::Size BoardGeometry::rowBarSize() const { return {_metrics.leftMargin + boardLength(), _metrics.cell}; }
+engine::Size BoardGeometry::rowBarSize() const {
+    return {_metrics.leftMargin + boardLength(), _metrics.cell};
+}
 
 engine::Vec2 BoardGeometry::rowBarAnchor() const {
     return {_metrics.leftMargin / (_metrics.leftMargin + boardLength()), 0};
 }
 
 engine::Rect BoardGeometry::cursorFrame(int column, int row) const {
-    return {column * pitch() - cursorOffset(), (_side - 1 - row) * pitch() - cursorOffset(), _metrics.cursorFrame,
-            _metrics.cursorFrame};
+    return {column * pitch() - cursorOffset(), (_side - 1 - row) * pitch() - cursorOffset(),
+            _metrics.cursorFrame, _metrics.cursorFrame};
 }
 
 engine::Rect BoardGeometry::selectionFrame(const Cell& start, const Cell& end) const {

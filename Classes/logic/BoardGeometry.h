@@ -31,7 +31,7 @@ public:
 
     // What the device nudge may ask the platform; asked only when the frame size leaves it open.
     struct Device {
-        int frameWidth = 0;   // GL view frame, pixels
+        int frameWidth = 0;  // GL view frame, pixels
         int frameHeight = 0;
         std::function<std::string()> manufacturer;
         std::function<std::string()> model;

@@ -11,9 +11,9 @@ public:
     using CursorType = Board::CursorType;
 
     struct Outcome {
-        int value = 0;               // the cell's value afterwards
-        bool overlayRemoved = false; // the cell's old overlay goes
-        bool overlayAdded = false;   // a new overlay of `value` is made; the call's result
+        int value = 0;                // the cell's value afterwards
+        bool overlayRemoved = false;  // the cell's old overlay goes
+        bool overlayAdded = false;    // a new overlay of `value` is made; the call's result
     };
 
     // The cell rule of a painting call on a cell holding `value`.

@@ -14,7 +14,8 @@ void ClueProgress::update(const Board& board, int column, int row, bool endsWith
     for (int r = (row < 0 ? 0 : row); r < (row < 0 ? n : row + 1) && r < n; ++r)
         LineCheck::check(board.rowData(r), n, _solution->rowClue(r), endsWithX, 1, _rows[r]);
     for (int c = (column < 0 ? 0 : column); c < (column < 0 ? n : column + 1) && c < n; ++c)
-        LineCheck::check(board.columnData(c), n, _solution->columnClue(c), endsWithX, Board::kMaxSide, _cols[c]);
+        LineCheck::check(board.columnData(c), n, _solution->columnClue(c), endsWithX, Board::kMaxSide,
+                         _cols[c]);
 }
 
 bool ClueProgress::isSolved() const {

@@ -3,9 +3,15 @@
 namespace {
 
 // Marked cells count as filled in every check.
-inline bool isPainted(int v) { return v == 1 || v == 2; }
-inline bool isCrossed(int v) { return v == 3; }
-inline bool isEmpty(int v) { return !isPainted(v) && !isCrossed(v); }
+inline bool isPainted(int v) {
+    return v == 1 || v == 2;
+}
+inline bool isCrossed(int v) {
+    return v == 3;
+}
+inline bool isEmpty(int v) {
+    return !isPainted(v) && !isCrossed(v);
+}
 
 // Numbers confirmed from the start of the line.
 int frontScan(const int* cells, int n, int stride, const LineClues::Clue& clue, bool endsWithX) {

@@ -37,9 +37,13 @@ LineClues::Clue LineClues::fromSolution(const int* cells, int length, int stride
     return runs(cells, length, stride, [](int v) { return v != 0; });
 }
 
-LineClues::Text LineClues::rowText(const Clue& clue) { return writeClue(clue, ' '); }
+LineClues::Text LineClues::rowText(const Clue& clue) {
+    return writeClue(clue, ' ');
+}
 
-LineClues::Text LineClues::columnText(const Clue& clue) { return writeClue(clue, '\n'); }
+LineClues::Text LineClues::columnText(const Clue& clue) {
+    return writeClue(clue, '\n');
+}
 
 engine::Color3B LineClues::color(int number, int lineIndex, bool done) {
     if (number < 10) return done ? engine::Color3B(71, 71, 71) : engine::Color3B(1, 175, 152);

@@ -20,12 +20,11 @@ bool hasCataloguePrefix(const std::string& id) {
 const std::vector<std::string>& PackageList::fixedNames() {
     static const std::vector<std::string> kNames = [] {
         std::vector<std::string> v = {
-            "animals",      "foods",        "life",         "rpg",          "travels",
-            "sf",           "winter",       "office",       "home",         "user_puzzles",
-            "sf_1",         "sf_2",         "winter_1",     "winter_2",     "turkey",
-            "fairytales_1", "fairytales_2", "fairytales_3", "fairytales_4", "fairytales_5",
-            "fairytales_6", "hknmacau",     "farm_1",       "spring_1",     "spring_2",
-            "summer_1",     "fall_1",       "fall_2",       "worldfoods",   "worlddesserts",
+            "animals",      "foods",        "life",         "rpg",          "travels",      "sf",
+            "winter",       "office",       "home",         "user_puzzles", "sf_1",         "sf_2",
+            "winter_1",     "winter_2",     "turkey",       "fairytales_1", "fairytales_2", "fairytales_3",
+            "fairytales_4", "fairytales_5", "fairytales_6", "hknmacau",     "farm_1",       "spring_1",
+            "spring_2",     "summer_1",     "fall_1",       "fall_2",       "worldfoods",   "worlddesserts",
             "stationery_1"};
         for (int i = 1; i <= 39; ++i) v.push_back("ugc_" + std::to_string(i));
         v.push_back("fendal_1");

@@ -2,9 +2,12 @@
 
 float PadRepeat::delayForSetting(int padDelay) {
     switch (padDelay) {
-        case 1: return 0.4f;
-        case 2: return 0.2f;
-        default: return 0.3f;
+        case 1:
+            return 0.4f;
+        case 2:
+            return 0.2f;
+        default:
+            return 0.3f;
     }
 }
 
@@ -27,7 +30,9 @@ void PadRepeat::releaseAll() {
     for (int d = 1; d <= 4; ++d) ++_state->tokens[d];
 }
 
-int PadRepeat::token(ArrowDir direction) const { return _state->tokens[static_cast<int>(direction)]; }
+int PadRepeat::token(ArrowDir direction) const {
+    return _state->tokens[static_cast<int>(direction)];
+}
 
 void PadRepeat::scheduleRepeat(const std::shared_ptr<State>& state, ArrowDir direction, float delay) {
     if (!state->schedule) return;

@@ -2,9 +2,13 @@
 
 #include "engine/base/Log.h"
 
-PlayClock::PlayClock(Now now) : _now(std::move(now)) { _start = _now ? _now() : 0; }
+PlayClock::PlayClock(Now now) : _now(std::move(now)) {
+    _start = _now ? _now() : 0;
+}
 
-void PlayClock::start() { _start = _now(); }
+void PlayClock::start() {
+    _start = _now();
+}
 
 void PlayClock::pause() {
     if (_paused++ == 0) {

@@ -22,7 +22,9 @@ bool isCodeChar(char ch) {
 
 }  // namespace
 
-int PuzzleCode::byteLength(int side) { return 2 + (side * side + 7) / 8; }
+int PuzzleCode::byteLength(int side) {
+    return 2 + (side * side + 7) / 8;
+}
 
 int PuzzleCode::codeLength(int side) {
     if (!Board::isValidSide(side)) return 0;
@@ -53,9 +55,12 @@ bool PuzzleCode::decode(const std::string& code, Board& cells) {
     }
     std::string standard = code;
     for (char& ch : standard) {
-        if (ch == '-') ch = '+';
-        else if (ch == '_') ch = '/';
-        else if (ch == '.') ch = '=';
+        if (ch == '-')
+            ch = '+';
+        else if (ch == '_')
+            ch = '/';
+        else if (ch == '.')
+            ch = '=';
     }
     std::optional<std::vector<uint8_t>> data = engine::base64DecodeLenient(standard);
     if (!data || static_cast<int>(data->size()) != bytes) return false;
@@ -86,9 +91,12 @@ std::string PuzzleCode::encode(const Board& cells) {
     if (!Board::isValidSide(cells.side())) return {};
     std::string code = engine::base64Encode(toBytes(cells));
     for (char& ch : code) {
-        if (ch == '+') ch = '-';
-        else if (ch == '/') ch = '_';
-        else if (ch == '=') ch = '.';
+        if (ch == '+')
+            ch = '-';
+        else if (ch == '/')
+            ch = '_';
+        else if (ch == '=')
+            ch = '.';
     }
     return code;
 }

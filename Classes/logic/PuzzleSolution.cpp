@@ -48,7 +48,9 @@ std::shared_ptr<const PuzzleSolution> PuzzleSolution::fromCode(const std::string
     return fromBoard(cells);
 }
 
-std::string PuzzleSolution::cellPrefix() const { return "rect" + std::to_string(side()); }
+std::string PuzzleSolution::cellPrefix() const {
+    return "rect" + std::to_string(side());
+}
 
 std::vector<uint8_t> PuzzleSolution::toRgba() const {
     const int n = side();

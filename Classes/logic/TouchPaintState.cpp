@@ -30,8 +30,9 @@ void TouchPaintState::moved(int touchId, const engine::Vec2& point) {
     handle(point);
 }
 
-std::vector<TouchPaintState::Paint> TouchPaintState::ended(int touchId, const engine::Vec2& point, const Board& board,
-                                                           CursorType tool, bool overwriteWithoutToggle) {
+std::vector<TouchPaintState::Paint> TouchPaintState::ended(int touchId, const engine::Vec2& point,
+                                                           const Board& board, CursorType tool,
+                                                           bool overwriteWithoutToggle) {
     std::vector<Paint> paints;
     if (touchId != _touchId || _touchId == -1) return paints;
     handle(point);
@@ -83,7 +84,9 @@ bool TouchPaintState::takeClick() {
     return c;
 }
 
-void TouchPaintState::resetCursor() { _cursor = _prevCursor = Cell{}; }
+void TouchPaintState::resetCursor() {
+    _cursor = _prevCursor = Cell{};
+}
 
 void TouchPaintState::hideAll() {
     _highlight.columnBar = false;

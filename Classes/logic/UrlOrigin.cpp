@@ -149,7 +149,8 @@ bool isLocalAssetPage(const std::string& pageUrl, const std::string& assetRoot) 
                !hasParentStep(pageUrl);
     }
     static const std::string kFile = "file://";
-    if (pageUrl.compare(0, kFile.size(), kFile) != 0 || assetRoot.empty() || assetRoot[0] != '/') return false;
+    if (pageUrl.compare(0, kFile.size(), kFile) != 0 || assetRoot.empty() || assetRoot[0] != '/')
+        return false;
     std::string path = pageUrl.substr(kFile.size());
     const size_t end = path.find_first_of("?#");
     if (end != std::string::npos) path.resize(end);

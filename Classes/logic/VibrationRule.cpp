@@ -2,9 +2,12 @@
 
 int64_t VibrationRule::durationMs(int intensity) {
     switch (intensity) {
-        case 0: return 1;
-        case 1: return 3;
-        default: return 10;
+        case 0:
+            return 1;
+        case 1:
+            return 3;
+        default:
+            return 10;
     }
 }
 

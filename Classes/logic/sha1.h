@@ -12,11 +12,11 @@ extern "C" {
 #define SHA_BLOCKSIZE 64
 
 typedef struct {
-    uint32_t digest[5];  /* running hash state */
-    uint32_t countLo;    /* message length in bits, low word */
-    uint32_t countHi;    /* and high word */
-    uint32_t data[16];   /* pending input block */
-    int endianness;      /* 0 little-endian (words are swapped before compressing), 1 big-endian */
+    uint32_t digest[5]; /* running hash state */
+    uint32_t countLo;   /* message length in bits, low word */
+    uint32_t countHi;   /* and high word */
+    uint32_t data[16];  /* pending input block */
+    int endianness;     /* 0 little-endian (words are swapped before compressing), 1 big-endian */
 } SHAContext;
 
 void SHAInit(SHAContext* ctx);

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/GLView.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "platform/WebView.h"
 

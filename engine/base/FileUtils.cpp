@@ -29,7 +29,9 @@ std::string withSlash(const std::string& path) {
     return path + "/";
 }
 
-bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+bool isAbsolute(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
 
 bool isRegularFile(const std::string& path) {
     struct stat st;
@@ -68,7 +70,9 @@ void FileUtils::destroyInstance() {
     gInstance.reset();
 }
 
-FileUtils::FileUtils() : _writablePath(defaultWritablePath()) { normaliseSearchPathsLocked(); }
+FileUtils::FileUtils() : _writablePath(defaultWritablePath()) {
+    normaliseSearchPathsLocked();
+}
 
 void FileUtils::setAssetRoot(const std::string& path) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -317,7 +321,9 @@ int FileUtils::removeStaleTemporaryFiles(const std::string& folder, bool subfold
     return removed;
 }
 
-int FileUtils::removeFile(const std::string& path) const { return std::remove(path.c_str()); }
+int FileUtils::removeFile(const std::string& path) const {
+    return std::remove(path.c_str());
+}
 
 long long FileUtils::getFileModificationTime(const std::string& path) const {
     struct stat st;

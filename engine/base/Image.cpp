@@ -47,8 +47,8 @@ void onPngError(png_structp png, png_const_charp msg) {
 void onPngWarning(png_structp, png_const_charp) {}
 
 // Decodes into `out`; POD locals only, because libpng leaves through longjmp.
-bool decodePNG(const unsigned char* data, std::size_t len, std::vector<unsigned char>* out,
-               int* width, int* height, bool* alpha) {
+bool decodePNG(const unsigned char* data, std::size_t len, std::vector<unsigned char>* out, int* width,
+               int* height, bool* alpha) {
     if (!data || len < 8 || png_sig_cmp(data, 0, 8) != 0) {
         return false;
     }
@@ -138,7 +138,8 @@ bool encodeRows(const unsigned char* pixels, int width, int height, int srcChann
             std::memcpy(row, src, static_cast<std::size_t>(width) * dstChannels);
         } else {
             for (int x = 0; x < width; ++x) {
-                std::memcpy(row + x * dstChannels, src + x * srcChannels, static_cast<std::size_t>(dstChannels));
+                std::memcpy(row + x * dstChannels, src + x * srcChannels,
+                            static_cast<std::size_t>(dstChannels));
             }
         }
         png_write_row(png, row);

@@ -33,7 +33,9 @@ public:
     int getHeight() const { return _height; }
     Format getFormat() const { return _format; }
     bool hasAlpha() const { return _format == Format::RGBA8888; }
-    int getBytesPerPixel() const { return _format == Format::RGBA8888 ? 4 : (_format == Format::RGB888 ? 3 : 0); }
+    int getBytesPerPixel() const {
+        return _format == Format::RGBA8888 ? 4 : (_format == Format::RGB888 ? 3 : 0);
+    }
     bool isPremultipliedAlpha() const { return _premultiplied; }
     // The file this image was decoded from (resolved), empty otherwise.
     const std::string& getFilePath() const { return _filePath; }
@@ -44,8 +46,8 @@ public:
     bool saveToFile(const std::string& path, bool isToRGB = false) const;
 
     // The same PNG as bytes (for callers that upload or hash it).
-    static bool encodePNG(const unsigned char* pixels, int width, int height, bool hasAlpha,
-                          bool isToRGB, std::vector<unsigned char>& out);
+    static bool encodePNG(const unsigned char* pixels, int width, int height, bool hasAlpha, bool isToRGB,
+                          std::vector<unsigned char>& out);
 
 private:
     std::vector<unsigned char> _data;

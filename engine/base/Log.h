@@ -21,7 +21,7 @@ void assertFailed(const char* msg, const char* file, const char* function, int l
 }  // namespace engine
 
 // The caller carries on with its own fallback after a failed assertion.
-#define ENGINE_ASSERT(cond, msg)                                              \
-    do {                                                                      \
+#define ENGINE_ASSERT(cond, msg)                                                  \
+    do {                                                                          \
         if (!(cond)) ::engine::assertFailed((msg), __FILE__, __func__, __LINE__); \
     } while (0)

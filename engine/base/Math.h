@@ -17,8 +17,7 @@ struct Mat4 {
     static Mat4 scaling(float sx, float sy, float sz = 1.f);
     // Counter-clockwise about the z axis, in radians (the usual maths sense).
     static Mat4 rotationZ(float radians);
-    static Mat4 orthographic(float left, float right, float bottom, float top, float zNear,
-                             float zFar);
+    static Mat4 orthographic(float left, float right, float bottom, float top, float zNear, float zFar);
 
     Mat4 operator*(const Mat4& o) const;
     Mat4& operator*=(const Mat4& o);

@@ -56,7 +56,7 @@ T* createWith(Args&&... args) {
 }  // namespace engine
 
 // Declares `static T* create()` over `bool init()`.
-#define ENGINE_CREATE_FUNC(T)            \
-    static T* create() {                 \
+#define ENGINE_CREATE_FUNC(T)             \
+    static T* create() {                  \
         return ::engine::createWith<T>(); \
     }

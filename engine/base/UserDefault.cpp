@@ -71,8 +71,7 @@ double UserDefault::getDoubleForKey(const std::string& key, double defaultValue)
     return it == _values.end() ? defaultValue : it->second.asDouble();
 }
 
-std::string UserDefault::getStringForKey(const std::string& key,
-                                         const std::string& defaultValue) const {
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) const {
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _values.find(key);
     return it == _values.end() ? defaultValue : it->second.asString();

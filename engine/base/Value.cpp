@@ -33,10 +33,18 @@ const ValueMap kEmptyMap;
 }  // namespace
 
 Value::Value() = default;
-Value::Value(bool v) : _type(Type::BOOLEAN) { _num.b = v; }
-Value::Value(int v) : _type(Type::INTEGER) { _num.i = v; }
-Value::Value(float v) : _type(Type::FLOAT) { _num.f = v; }
-Value::Value(double v) : _type(Type::DOUBLE) { _num.d = v; }
+Value::Value(bool v) : _type(Type::BOOLEAN) {
+    _num.b = v;
+}
+Value::Value(int v) : _type(Type::INTEGER) {
+    _num.i = v;
+}
+Value::Value(float v) : _type(Type::FLOAT) {
+    _num.f = v;
+}
+Value::Value(double v) : _type(Type::DOUBLE) {
+    _num.d = v;
+}
 Value::Value(const char* v) : _type(Type::STRING), _str(v ? v : "") {}
 Value::Value(const std::string& v) : _type(Type::STRING), _str(v) {}
 Value::Value(std::string&& v) : _type(Type::STRING), _str(std::move(v)) {}
@@ -45,7 +53,9 @@ Value::Value(ValueVector&& v) : _type(Type::VECTOR), _vec(new ValueVector(std::m
 Value::Value(const ValueMap& v) : _type(Type::MAP), _map(new ValueMap(v)) {}
 Value::Value(ValueMap&& v) : _type(Type::MAP), _map(new ValueMap(std::move(v))) {}
 
-Value::Value(const Value& other) { copyFrom(other); }
+Value::Value(const Value& other) {
+    copyFrom(other);
+}
 
 Value::Value(Value&& other) noexcept
     : _type(other._type),
@@ -97,57 +107,90 @@ void Value::copyFrom(const Value& other) {
 
 bool Value::asBool() const {
     switch (_type) {
-        case Type::BOOLEAN: return _num.b;
-        case Type::INTEGER: return _num.i != 0;
-        case Type::FLOAT: return _num.f != 0.0f;
-        case Type::DOUBLE: return _num.d != 0.0;
-        case Type::STRING: return _str == "true";
-        default: return false;
+        case Type::BOOLEAN:
+            return _num.b;
+        case Type::INTEGER:
+            return _num.i != 0;
+        case Type::FLOAT:
+            return _num.f != 0.0f;
+        case Type::DOUBLE:
+            return _num.d != 0.0;
+        case Type::STRING:
+            return _str == "true";
+        default:
+            return false;
     }
 }
 
 int Value::asInt() const {
     switch (_type) {
-        case Type::BOOLEAN: return _num.b ? 1 : 0;
-        case Type::INTEGER: return _num.i;
-        case Type::FLOAT: return saturateToInt(_num.f);
-        case Type::DOUBLE: return saturateToInt(_num.d);
-        case Type::STRING: return parseInt(_str);
-        default: return 0;
+        case Type::BOOLEAN:
+            return _num.b ? 1 : 0;
+        case Type::INTEGER:
+            return _num.i;
+        case Type::FLOAT:
+            return saturateToInt(_num.f);
+        case Type::DOUBLE:
+            return saturateToInt(_num.d);
+        case Type::STRING:
+            return parseInt(_str);
+        default:
+            return 0;
     }
 }
 
 float Value::asFloat() const {
     switch (_type) {
-        case Type::BOOLEAN: return _num.b ? 1.0f : 0.0f;
-        case Type::INTEGER: return float(_num.i);
-        case Type::FLOAT: return _num.f;
-        case Type::DOUBLE: return float(_num.d);
-        case Type::STRING: return std::strtof(_str.c_str(), nullptr);
-        default: return 0.0f;
+        case Type::BOOLEAN:
+            return _num.b ? 1.0f : 0.0f;
+        case Type::INTEGER:
+            return float(_num.i);
+        case Type::FLOAT:
+            return _num.f;
+        case Type::DOUBLE:
+            return float(_num.d);
+        case Type::STRING:
+            return std::strtof(_str.c_str(), nullptr);
+        default:
+            return 0.0f;
     }
 }
 
 double Value::asDouble() const {
     switch (_type) {
-        case Type::BOOLEAN: return _num.b ? 1.0 : 0.0;
-        case Type::INTEGER: return double(_num.i);
-        case Type::FLOAT: return double(_num.f);
-        case Type::DOUBLE: return _num.d;
-        case Type::STRING: return std::strtod(_str.c_str(), nullptr);
-        default: return 0.0;
+        case Type::BOOLEAN:
+            return _num.b ? 1.0 : 0.0;
+        case Type::INTEGER:
+            return double(_num.i);
+        case Type::FLOAT:
+            return double(_num.f);
+        case Type::DOUBLE:
+            return _num.d;
+        case Type::STRING:
+            return std::strtod(_str.c_str(), nullptr);
+        default:
+            return 0.0;
     }
 }
 
 std::string Value::asString() const {
     char buf[40];
     switch (_type) {
-        case Type::BOOLEAN: return _num.b ? "true" : "false";
-        case Type::INTEGER: std::snprintf(buf, sizeof buf, "%d", _num.i); return buf;
-        case Type::FLOAT: std::snprintf(buf, sizeof buf, "%.9g", double(_num.f)); return buf;
-        case Type::DOUBLE: std::snprintf(buf, sizeof buf, "%.17g", _num.d); return buf;
-        case Type::STRING: return _str;
-        default: return "";
+        case Type::BOOLEAN:
+            return _num.b ? "true" : "false";
+        case Type::INTEGER:
+            std::snprintf(buf, sizeof buf, "%d", _num.i);
+            return buf;
+        case Type::FLOAT:
+            std::snprintf(buf, sizeof buf, "%.9g", double(_num.f));
+            return buf;
+        case Type::DOUBLE:
+            std::snprintf(buf, sizeof buf, "%.17g", _num.d);
+            return buf;
+        case Type::STRING:
+            return _str;
+        default:
+            return "";
     }
 }
 
@@ -164,7 +207,9 @@ ValueVector& Value::asValueVector() {
     return *_vec;
 }
 
-const ValueMap& Value::asValueMap() const { return _type == Type::MAP ? *_map : kEmptyMap; }
+const ValueMap& Value::asValueMap() const {
+    return _type == Type::MAP ? *_map : kEmptyMap;
+}
 
 ValueMap& Value::asValueMap() {
     if (_type != Type::MAP) {
@@ -178,14 +223,22 @@ ValueMap& Value::asValueMap() {
 bool Value::operator==(const Value& other) const {
     if (_type != other._type) return false;
     switch (_type) {
-        case Type::NONE: return true;
-        case Type::BOOLEAN: return _num.b == other._num.b;
-        case Type::INTEGER: return _num.i == other._num.i;
-        case Type::FLOAT: return _num.f == other._num.f;
-        case Type::DOUBLE: return _num.d == other._num.d;
-        case Type::STRING: return _str == other._str;
-        case Type::VECTOR: return *_vec == *other._vec;
-        case Type::MAP: return *_map == *other._map;
+        case Type::NONE:
+            return true;
+        case Type::BOOLEAN:
+            return _num.b == other._num.b;
+        case Type::INTEGER:
+            return _num.i == other._num.i;
+        case Type::FLOAT:
+            return _num.f == other._num.f;
+        case Type::DOUBLE:
+            return _num.d == other._num.d;
+        case Type::STRING:
+            return _str == other._str;
+        case Type::VECTOR:
+            return *_vec == *other._vec;
+        case Type::MAP:
+            return *_map == *other._map;
     }
     return false;
 }

@@ -1,9 +1,8 @@
 // Checks the built asset root: every sprite frame the screens name is in its sheet (and in one sheet
 // only), every nine-slice frame has sane cap insets, every string key has a text in every locale
 // that its font can draw and that fits the space it is shown in, and the other files are there.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 #include <png.h>
 #include <rapidjson/document.h>
@@ -197,8 +196,8 @@ bool loadSheet(const std::string& plist, Sheet& sheet) {
         const PlistValue* offset = kv.second.find("offset");
         if (!rect || !rotated || !source || !offset) return false;
         std::vector<int> r = numbersIn(rect->text);
-        if (r.size() != 4 || rotated->text != "false" || numbersIn(source->text) != std::vector<int>{r[2], r[3]} ||
-            offset->text != "{0,0}")
+        if (r.size() != 4 || rotated->text != "false" ||
+            numbersIn(source->text) != std::vector<int>{r[2], r[3]} || offset->text != "{0,0}")
             return false;
         sheet.frames[kv.first] = r;
     }
@@ -247,35 +246,98 @@ double contrast(const unsigned char* a, const unsigned char* b) {
 // ---- the frames the screens name ---------------------------------------------------------------
 
 const char* const kMainFrames[] = {
-    "panel_title.png", "panel_content.png", "button_normal.png", "button_green.png",
-    "button_orange.png", "check.png", "check_pressed.png", "x.png", "x_pressed.png",
-    "ani_rabbit.png", "ani_shadow.png", "black_a80.png",
-    "navi_bar.png", "button_back.png", "button_back_pressed.png", "button_setting.png",
-    "button_setting_pressed.png", "text_back.png", "check_small.png", "badge_notice.png",
-    "button_x.png", "button_x_pressed.png", "button_question.png", "button_question_pressed.png",
-    "button_check.png", "button_check_pressed.png", "button_undo.png", "button_undo_pressed.png",
-    "button_redo.png", "button_redo_pressed.png", "arrow.png", "arrow_up_pressed.png",
-    "arrow_right_pressed.png", "arrow_down_pressed.png", "arrow_left_pressed.png",
-    "triangle_pad_mode.png", "button_upload.png", "button_upload_pressed.png",
-    "frame_orange.png", "effect_light_one.png", "big_star1.png", "big_star2.png", "share_a.png",
+    "panel_title.png",
+    "panel_content.png",
+    "button_normal.png",
+    "button_green.png",
+    "button_orange.png",
+    "check.png",
+    "check_pressed.png",
+    "x.png",
+    "x_pressed.png",
+    "ani_rabbit.png",
+    "ani_shadow.png",
+    "black_a80.png",
+    "navi_bar.png",
+    "button_back.png",
+    "button_back_pressed.png",
+    "button_setting.png",
+    "button_setting_pressed.png",
+    "text_back.png",
+    "check_small.png",
+    "badge_notice.png",
+    "button_x.png",
+    "button_x_pressed.png",
+    "button_question.png",
+    "button_question_pressed.png",
+    "button_check.png",
+    "button_check_pressed.png",
+    "button_undo.png",
+    "button_undo_pressed.png",
+    "button_redo.png",
+    "button_redo_pressed.png",
+    "arrow.png",
+    "arrow_up_pressed.png",
+    "arrow_right_pressed.png",
+    "arrow_down_pressed.png",
+    "arrow_left_pressed.png",
+    "triangle_pad_mode.png",
+    "button_upload.png",
+    "button_upload_pressed.png",
+    "frame_orange.png",
+    "effect_light_one.png",
+    "big_star1.png",
+    "big_star2.png",
+    "share_a.png",
     "share_a_pressed.png",
-    "button_help.png", "button_help_pressed.png", "gpg_medal.png", "gpg_medal_pressed.png",
-    "gpg_pad.png", "gpg_pad_pressed.png", "button_savebtr_on.png", "button_savebtr_off.png",
-    "button_thumb.png", "button_thumb_pressed.png", "logo_pulo.png", "button_play.png",
-    "button_play_pressed.png", "button_play_game.png", "button_play_game_pressed.png",
-    "button_green_pressed.png", "logo_tarvo.png",
-    "banner_ribbon.png", "game_panel_cleared.png", "game_panel.png", "game_panel_selected.png",
-    "star3.png", "play_circle.png", "img10.png", "img15.png", "img20.png", "img25.png", "img30.png",
-    "tag_sample.png", "dot_black.png", "dot_white.png",
-    "button_on.png", "button_off.png", "next.png", "next_pressed.png",
-    "tag_new.png", "tag_sale.png", "shop_item_title_orange.png", "shop_item_title_blue.png",
-    "shop_item_content.png", "box_bg_hard.png", "box_bg_easy.png",
+    "button_help.png",
+    "button_help_pressed.png",
+    "gpg_medal.png",
+    "gpg_medal_pressed.png",
+    "gpg_pad.png",
+    "gpg_pad_pressed.png",
+    "button_savebtr_on.png",
+    "button_savebtr_off.png",
+    "button_thumb.png",
+    "button_thumb_pressed.png",
+    "logo_pulo.png",
+    "button_play.png",
+    "button_play_pressed.png",
+    "button_play_game.png",
+    "button_play_game_pressed.png",
+    "button_green_pressed.png",
+    "logo_tarvo.png",
+    "banner_ribbon.png",
+    "game_panel_cleared.png",
+    "game_panel.png",
+    "game_panel_selected.png",
+    "star3.png",
+    "play_circle.png",
+    "img10.png",
+    "img15.png",
+    "img20.png",
+    "img25.png",
+    "img30.png",
+    "tag_sample.png",
+    "dot_black.png",
+    "dot_white.png",
+    "button_on.png",
+    "button_off.png",
+    "next.png",
+    "next_pressed.png",
+    "tag_new.png",
+    "tag_sale.png",
+    "shop_item_title_orange.png",
+    "shop_item_title_blue.png",
+    "shop_item_content.png",
+    "box_bg_hard.png",
+    "box_bg_easy.png",
 };
 const int kSides[] = {10, 15, 20, 25, 30};
-const char* const kCellSuffixes[] = {"", "_filled", "_marked", "_x", "_cursor", "_number_h_bg",
-                                     "_number_v_bg"};
-const char* const kSecondFrames[] = {"step1.png", "step2.png", "step3.png", "step4.png", "chick.png",
-                                     "cat.png", "rabbit.png", "gamepad.png", "quillfen_1.png"};
+const char* const kCellSuffixes[] = {"",        "_filled",      "_marked",     "_x",
+                                     "_cursor", "_number_h_bg", "_number_v_bg"};
+const char* const kSecondFrames[] = {"step1.png", "step2.png",  "step3.png",   "step4.png",     "chick.png",
+                                     "cat.png",   "rabbit.png", "gamepad.png", "quillfen_1.png"};
 
 std::vector<std::string> mainFrameNames() {
     std::vector<std::string> names(std::begin(kMainFrames), std::end(kMainFrames));
@@ -286,13 +348,26 @@ std::vector<std::string> mainFrameNames() {
 }
 
 std::vector<std::string> nineSliceNames() {
-    std::vector<std::string> names = {
-        "panel_title.png", "panel_content.png", "button_normal.png", "button_green.png",
-        "button_orange.png", "button_green_pressed.png", "navi_bar.png", "text_back.png",
-        "frame_orange.png", "button_play.png", "button_play_pressed.png", "banner_ribbon.png",
-        "game_panel_cleared.png", "game_panel.png", "game_panel_selected.png", "button_on.png",
-        "button_off.png", "shop_item_title_orange.png", "shop_item_title_blue.png",
-        "shop_item_content.png"};
+    std::vector<std::string> names = {"panel_title.png",
+                                      "panel_content.png",
+                                      "button_normal.png",
+                                      "button_green.png",
+                                      "button_orange.png",
+                                      "button_green_pressed.png",
+                                      "navi_bar.png",
+                                      "text_back.png",
+                                      "frame_orange.png",
+                                      "button_play.png",
+                                      "button_play_pressed.png",
+                                      "banner_ribbon.png",
+                                      "game_panel_cleared.png",
+                                      "game_panel.png",
+                                      "game_panel_selected.png",
+                                      "button_on.png",
+                                      "button_off.png",
+                                      "shop_item_title_orange.png",
+                                      "shop_item_title_blue.png",
+                                      "shop_item_content.png"};
     for (int side : kSides)
         for (const char* suffix : {"_cursor", "_number_h_bg", "_number_v_bg"})
             names.push_back("rect" + std::to_string(side) + suffix + ".png");
@@ -349,8 +424,8 @@ TEST_F(AssetSheets, TexturesMatchTheirPlistsAndHoldEveryFrame) {
             EXPECT_LE(r[0] + r[2], s.width) << f.first;
             EXPECT_LE(r[1] + r[3], s.height) << f.first;
             for (const auto& o : rects) {
-                bool apart = r[0] + r[2] <= o[0] || o[0] + o[2] <= r[0] || r[1] + r[3] <= o[1] ||
-                             o[1] + o[3] <= r[1];
+                bool apart =
+                    r[0] + r[2] <= o[0] || o[0] + o[2] <= r[0] || r[1] + r[3] <= o[1] || o[1] + o[3] <= r[1];
                 EXPECT_TRUE(apart) << f.first << " overlaps another frame in " << kv.first;
             }
             rects.push_back(r);
@@ -364,14 +439,28 @@ TEST_F(AssetSheets, FramesHaveTheSizesTheLayoutsUse) {
         int w, h;
     };
     std::vector<Case> cases = {
-        {"button_normal.png", 182, 70}, {"button_green.png", 182, 70}, {"button_orange.png", 182, 70},
-        {"button_green_pressed.png", 182, 70}, {"button_on.png", 180, 70}, {"button_off.png", 180, 70},
-        {"panel_title.png", 535, 105}, {"panel_content.png", 535, 111}, {"frame_orange.png", 186, 186},
-        {"button_play.png", 260, 260}, {"button_play_pressed.png", 260, 260},
-        {"banner_ribbon.png", 335, 65}, {"game_panel.png", 140, 203}, {"game_panel_selected.png", 140, 203},
-        {"game_panel_cleared.png", 140, 206}, {"check_small.png", 30, 30}, {"badge_notice.png", 30, 30},
-        {"dot_black.png", 15, 15}, {"dot_white.png", 15, 15}, {"img10.png", 125, 125},
-        {"img30.png", 125, 125}, {"triangle_pad_mode.png", 226, 198},
+        {"button_normal.png", 182, 70},
+        {"button_green.png", 182, 70},
+        {"button_orange.png", 182, 70},
+        {"button_green_pressed.png", 182, 70},
+        {"button_on.png", 180, 70},
+        {"button_off.png", 180, 70},
+        {"panel_title.png", 535, 105},
+        {"panel_content.png", 535, 111},
+        {"frame_orange.png", 186, 186},
+        {"button_play.png", 260, 260},
+        {"button_play_pressed.png", 260, 260},
+        {"banner_ribbon.png", 335, 65},
+        {"game_panel.png", 140, 203},
+        {"game_panel_selected.png", 140, 203},
+        {"game_panel_cleared.png", 140, 206},
+        {"check_small.png", 30, 30},
+        {"badge_notice.png", 30, 30},
+        {"dot_black.png", 15, 15},
+        {"dot_white.png", 15, 15},
+        {"img10.png", 125, 125},
+        {"img30.png", 125, 125},
+        {"triangle_pad_mode.png", 226, 198},
     };
     const int cells[] = {60, 38, 30, 23, 17};
     const int cursors[] = {78, 54, 43, 28, 22};
@@ -433,8 +522,10 @@ TEST_F(AssetSheets, RoundedCornersAreTransparent) {
         bool top;   // which corners are rounded
         int depth;  // rows in from the edge that are still outside the arc at the frame's side
     };
-    const Case cases[] = {{"panel_title.png", true, 10},     {"panel_content.png", false, 10},
-                          {"game_panel.png", true, 3},       {"game_panel_cleared.png", true, 3},
+    const Case cases[] = {{"panel_title.png", true, 10},
+                          {"panel_content.png", false, 10},
+                          {"game_panel.png", true, 3},
+                          {"game_panel_cleared.png", true, 3},
                           {"game_panel_selected.png", true, 3}};
     for (const Case& c : cases) {
         const std::vector<int>& r = _sheets["pulo.plist"].frames.at(c.frame);
@@ -442,8 +533,7 @@ TEST_F(AssetSheets, RoundedCornersAreTransparent) {
         for (int dy : {1, c.depth}) {
             int y = c.top ? r[1] + dy : r[1] + r[3] - 1 - dy;
             for (int x : {r[0] + 1, r[0] + r[2] - 2}) {
-                EXPECT_EQ(mainPixel(x, y)[3], 0)
-                    << c.frame << " at " << x - r[0] << "," << y - r[1];
+                EXPECT_EQ(mainPixel(x, y)[3], 0) << c.frame << " at " << x - r[0] << "," << y - r[1];
             }
         }
     }
@@ -477,20 +567,94 @@ TEST_F(AssetSheets, LabelsStandOutOnTheFramesTheySitOn) {
 // ---- strings and fonts -------------------------------------------------------------------------
 
 const char* const kKeys[] = {
-    "error", "error_desc", "success", "success_desc", "hint", "hint_msg_no", "hint_nothing", "clear_msg1",
-    "clear_msg2", "clear_msg3", "clear_msg4", "clear_msg5", "clear_time", "hr", "min", "sec",
-    "app_name", "make_puzzle_title", "hint_exceeded", "solve_error", "solve_error_desc", "start",
-    "continue", "start_desc", "continue_desc", "gpg", "gpg_signout", "battery_saving_title",
-    "battery_saving_desc", "exit", "exit_msg", "cannot_show_puzzle", "cannot_open_pkg",
-    "quillfen_title", "quillfen_desc", "rules1", "rules2", "rules3", "rules4", "rules5", "rules6",
-    "rules1_2", "rules2_2", "rules3_2", "rules5_2", "rules5_3", "on", "off", "reset", "do",
-    "reset_msg", "pad_desc", "pad_mode", "settings", "detailed_settings", "bgm", "sfx", "vibration",
-    "pad_delay", "vibration_in_touch", "vibration_intensity", "overwrite_without_toggle",
-    "ends_with_x", "small_keypad", "battery_saving", "normal", "slow", "fast", "medium", "strong",
-    "loading", "shop", "device_not_compatible", "free", "downloaded", "downloaded_desc",
+    "error",
+    "error_desc",
+    "success",
+    "success_desc",
+    "hint",
+    "hint_msg_no",
+    "hint_nothing",
+    "clear_msg1",
+    "clear_msg2",
+    "clear_msg3",
+    "clear_msg4",
+    "clear_msg5",
+    "clear_time",
+    "hr",
+    "min",
+    "sec",
+    "app_name",
+    "make_puzzle_title",
+    "hint_exceeded",
+    "solve_error",
+    "solve_error_desc",
+    "start",
+    "continue",
+    "start_desc",
+    "continue_desc",
+    "gpg",
+    "gpg_signout",
+    "battery_saving_title",
+    "battery_saving_desc",
+    "exit",
+    "exit_msg",
+    "cannot_show_puzzle",
+    "cannot_open_pkg",
+    "quillfen_title",
+    "quillfen_desc",
+    "rules1",
+    "rules2",
+    "rules3",
+    "rules4",
+    "rules5",
+    "rules6",
+    "rules1_2",
+    "rules2_2",
+    "rules3_2",
+    "rules5_2",
+    "rules5_3",
+    "on",
+    "off",
+    "reset",
+    "do",
+    "reset_msg",
+    "pad_desc",
+    "pad_mode",
+    "settings",
+    "detailed_settings",
+    "bgm",
+    "sfx",
+    "vibration",
+    "pad_delay",
+    "vibration_in_touch",
+    "vibration_intensity",
+    "overwrite_without_toggle",
+    "ends_with_x",
+    "small_keypad",
+    "battery_saving",
+    "normal",
+    "slow",
+    "fast",
+    "medium",
+    "strong",
+    "loading",
+    "shop",
+    "device_not_compatible",
+    "free",
+    "downloaded",
+    "downloaded_desc",
     "save_failed",
-    "shared_to", "house_ad_banner", "house_ad_reward", "house_ad_shop", "house_ad_new_pkg", "house_ad_thanks",
-    "house_ad_ends_in", "gpg_signin_ask", "gpg_achievements", "gpg_no_achievements", "gpg_steps",
+    "shared_to",
+    "house_ad_banner",
+    "house_ad_reward",
+    "house_ad_shop",
+    "house_ad_new_pkg",
+    "house_ad_thanks",
+    "house_ad_ends_in",
+    "gpg_signin_ask",
+    "gpg_achievements",
+    "gpg_no_achievements",
+    "gpg_steps",
 };
 const char* const kLocales[] = {"en", "ko", "ja"};
 
@@ -535,9 +699,7 @@ protected:
     static std::string fontOf(const std::string& locale) {
         return locale == "ja" ? "fonts/migu-1p-regular.ttf" : "fonts/GodoM.ttf";
     }
-    std::string text(const char* locale, const char* key) {
-        return _doc[locale][key].GetString();
-    }
+    std::string text(const char* locale, const char* key) { return _doc[locale][key].GetString(); }
     // Widest line of a text at a pixel size, from the font's advances.
     double widestLine(const std::string& file, const std::string& s, int px) {
         FT_Face f = face(file);
@@ -607,12 +769,28 @@ TEST_F(AssetStrings, TextsFitTheSpaceTheyAreShownIn) {
     const Case cases[] = {
         {"loading", 40, 210},  // the web-view title must leave room for the bar's buttons
         {"hint", 28, 120},     // the game pad's hint box
-        {"start", 40, 230},   {"on", 32, 170},      {"off", 32, 170},    {"do", 32, 170},
-        {"normal", 32, 170},  {"slow", 32, 170},    {"fast", 32, 170},   {"medium", 32, 170},
-        {"strong", 32, 170},  {"bgm", 32, 270},     {"sfx", 32, 270},    {"vibration", 32, 270},
-        {"pad_mode", 32, 270}, {"reset", 32, 270},  {"shop", 40, 500},   {"settings", 44, 475},
-        {"device_not_compatible", 30, 380}, {"free", 30, 380}, {"downloaded", 30, 380},
-        {"clear_time", 26, 300}, {"start_desc", 24, 680}, {"continue_desc", 24, 680},
+        {"start", 40, 230},
+        {"on", 32, 170},
+        {"off", 32, 170},
+        {"do", 32, 170},
+        {"normal", 32, 170},
+        {"slow", 32, 170},
+        {"fast", 32, 170},
+        {"medium", 32, 170},
+        {"strong", 32, 170},
+        {"bgm", 32, 270},
+        {"sfx", 32, 270},
+        {"vibration", 32, 270},
+        {"pad_mode", 32, 270},
+        {"reset", 32, 270},
+        {"shop", 40, 500},
+        {"settings", 44, 475},
+        {"device_not_compatible", 30, 380},
+        {"free", 30, 380},
+        {"downloaded", 30, 380},
+        {"clear_time", 26, 300},
+        {"start_desc", 24, 680},
+        {"continue_desc", 24, 680},
     };
     for (const char* locale : kLocales) {
         for (const Case& c : cases) {
@@ -624,9 +802,9 @@ TEST_F(AssetStrings, TextsFitTheSpaceTheyAreShownIn) {
                   std::string(locale) == "ja" ? 300 : 230)
             << locale;
         // Detailed-settings rows: 32 pt, or 28 when the label has two lines (2 less in Japanese).
-        for (const char* key : {"pad_delay", "vibration_in_touch", "vibration_intensity",
-                                "overwrite_without_toggle", "ends_with_x", "small_keypad",
-                                "battery_saving"}) {
+        for (const char* key :
+             {"pad_delay", "vibration_in_touch", "vibration_intensity", "overwrite_without_toggle",
+              "ends_with_x", "small_keypad", "battery_saving"}) {
             std::string s = text(locale, key);
             int px = s.find('\n') != std::string::npos ? 28 : 32;
             if (std::string(locale) == "ja") px -= 2;
@@ -641,13 +819,13 @@ TEST_F(AssetStrings, TextsFitTheSpaceTheyAreShownIn) {
 TEST(AssetFiles, ShadersDeclareTheirInputs) {
     std::string blur = readFile(kRoot + "shaders/blur.frag");
     std::string invert = readFile(kRoot + "shaders/invert.frag");
-    for (const char* decl : {"varying vec4 v_fragmentColor;", "varying vec2 v_texCoord;",
-                             "uniform sampler2D u_texture;"}) {
+    for (const char* decl :
+         {"varying vec4 v_fragmentColor;", "varying vec2 v_texCoord;", "uniform sampler2D u_texture;"}) {
         EXPECT_NE(blur.find(decl), std::string::npos) << decl;
         EXPECT_NE(invert.find(decl), std::string::npos) << decl;
     }
-    for (const char* decl : {"uniform vec2 resolution;", "uniform float blurRadius;",
-                             "uniform float sampleNum;"})
+    for (const char* decl :
+         {"uniform vec2 resolution;", "uniform float blurRadius;", "uniform float sampleNum;"})
         EXPECT_NE(blur.find(decl), std::string::npos) << decl;
 }
 

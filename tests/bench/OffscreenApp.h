@@ -18,10 +18,10 @@
 #include "desktop/DesktopPlatform.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/GLViewOffscreen.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
+#include "engine/base/FileUtils.h"
 
 namespace bench {
 

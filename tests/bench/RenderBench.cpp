@@ -42,7 +42,8 @@ void BM_Draw1800SpritesOneTexture(benchmark::State& state) {
     for (auto _ : state) {
         d->mainLoop(1.f / 60);
     }
-    state.counters["draw_calls"] = static_cast<double>(static_cast<GLRenderer*>(d->getRenderer())->getDrawCallCount());
+    state.counters["draw_calls"] =
+        static_cast<double>(static_cast<GLRenderer*>(d->getRenderer())->getDrawCallCount());
     state.counters["sprites"] = 1800;
     Director::destroyInstance();
     tex->release();

@@ -39,8 +39,8 @@ struct Fixture {
         }
     }
 
-    void colour(const LineClues::Clue& clue, const LineCheck::Result& state, const LineClues::Text& text, int line,
-                std::vector<engine::Color3B>& letters) {
+    void colour(const LineClues::Clue& clue, const LineCheck::Result& state, const LineClues::Text& text,
+                int line, std::vector<engine::Color3B>& letters) {
         for (size_t i = 0; i < clue.size(); ++i) {
             engine::Color3B c = LineClues::color(clue[i], line, state.numberDone[i]);
             for (int k = text.ranges[i].first; k < text.ranges[i].second; ++k) letters[k] = c;
@@ -49,7 +49,8 @@ struct Fixture {
 
     void colourLines(const ClueProgress& p, int column, int row) {
         for (int r = 0; r < 30; ++r)
-            if (row < 0 || r == row) colour(solution->rowClue(r), p.rowState(r), rowTexts[r], r, rowColours[r]);
+            if (row < 0 || r == row)
+                colour(solution->rowClue(r), p.rowState(r), rowTexts[r], r, rowColours[r]);
         for (int c = 0; c < 30; ++c)
             if (column < 0 || c == column)
                 colour(solution->columnClue(c), p.columnState(c), colTexts[c], c, colColours[c]);

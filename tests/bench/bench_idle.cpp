@@ -14,15 +14,15 @@
 #include "Classes/DrawScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
-#include "Classes/logic/PuzzleCode.h"
 #include "Classes/UserData.h"
+#include "Classes/logic/PuzzleCode.h"
 #include "desktop/DesktopPlatform.h"
 #include "desktop/FramePacer.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/GLViewOffscreen.h"
 #include "engine/RenderMode.h"
 #include "engine/Scene.h"
+#include "engine/base/FileUtils.h"
 #include "platform/JavaSide.h"
 
 namespace {

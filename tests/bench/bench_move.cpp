@@ -15,11 +15,11 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
-#include "Classes/logic/PuzzleCode.h"
 #include "Classes/UserData.h"
+#include "Classes/logic/PuzzleCode.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/Scene.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Value.h"
 
 namespace {
@@ -77,7 +77,8 @@ void removeWrittenFiles() {
 // never solves and is always a real change.
 void move(Screen& s, int i) {
     const int column = i % 30, row = (i / 30) % 30;
-    s.game->fillRect(column, row, s.game->getBoard().cell(column, row) == 3 ? CursorType::NONE : CursorType::X, true);
+    s.game->fillRect(column, row,
+                     s.game->getBoard().cell(column, row) == 3 ? CursorType::NONE : CursorType::X, true);
     s.game->saveBoardInHistory();
     s.game->showResultIfSolved();
 }

@@ -9,15 +9,15 @@
 #include <thread>
 
 #include "Classes/AppInit.h"
-#include "Classes/logic/CloudSaveDocument.h"
 #include "Classes/GameScene.h"
 #include "Classes/GooglePlayGame.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
-#include "Classes/logic/PuzzleProgress.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
+#include "Classes/logic/CloudSaveDocument.h"
+#include "Classes/logic/PuzzleProgress.h"
 #include "desktop/DesktopService.h"
 #include "engine/Application.h"
 #include "engine/base/FileUtils.h"

@@ -23,10 +23,10 @@
 #include "Classes/UserData.h"
 #include "desktop/DesktopPlatform.h"
 #include "engine/Application.h"
-#include "engine/base/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"
+#include "engine/base/FileUtils.h"
 #include "platform/JniHelper.h"
 #include "tests/support/BoardTouches.h"
 #include "tests/support/CapturedLog.h"
@@ -42,7 +42,9 @@ namespace {
 constexpr float kWidth = 720.f;
 constexpr float kHeight = 1280.f;
 
-std::string quote(const std::string& s) { return "'" + s + "'"; }
+std::string quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 class FirstRunThreads : public ::testing::Test {
 protected:

@@ -55,7 +55,8 @@ protected:
         auto* menu = dynamic_cast<engine::Menu*>(popup->getContent()->getChildren().back());
         ASSERT_NE(nullptr, menu);
         engine::Node* ok = menu->getChildren().front();
-        harness->tap(ok->convertToWorldSpace(Vec2(ok->getContentSize().width / 2, ok->getContentSize().height / 2)));
+        harness->tap(
+            ok->convertToWorldSpace(Vec2(ok->getContentSize().width / 2, ok->getContentSize().height / 2)));
         for (int i = 0; i < 120 && !harness->findByType<PackageScene>(); ++i) harness->step();
         harness->stepUntilTransitionDone();
         EXPECT_NE(nullptr, harness->findByType<PackageScene>());

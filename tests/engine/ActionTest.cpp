@@ -127,11 +127,10 @@ TEST_F(ActionFixture, CallRunFromInputRunsInTheSameFramesUpdate) {
     l->onTouchBegan = [this](Touch*, Event*) {
         node->runAction(mark("now"));
         node->runAction(Sequence::create(DelayTime::create(1.f / 60.f), mark("delayed")));
-        node->runAction(Sequence::create(
-            DelayTime::create(1.f / 60.f),
-            CallFunc::create([this] {
-                node->runAction(Sequence::create(DelayTime::create(1.f / 60.f), mark("nested")));
-            })));
+        node->runAction(Sequence::create(DelayTime::create(1.f / 60.f), CallFunc::create([this] {
+                                             node->runAction(Sequence::create(DelayTime::create(1.f / 60.f),
+                                                                              mark("nested")));
+                                         })));
         return true;
     };
     h.director()->getEventDispatcher()->addEventListenerWithFixedPriority(l, 1);
@@ -190,10 +189,13 @@ TEST_F(ActionFixture, EasingCurves) {
     };
     const Case cases[] = {
         {"in 2", [](ActionInterval* a) -> ActionInterval* { return EaseIn::create(a, 2.f); }, 0.25f},
-        {"out 2", [](ActionInterval* a) -> ActionInterval* { return EaseOut::create(a, 2.f); }, std::sqrt(0.5f)},
-        {"in 0.25", [](ActionInterval* a) -> ActionInterval* { return EaseIn::create(a, 0.25f); }, std::pow(0.5f, 0.25f)},
+        {"out 2", [](ActionInterval* a) -> ActionInterval* { return EaseOut::create(a, 2.f); },
+         std::sqrt(0.5f)},
+        {"in 0.25", [](ActionInterval* a) -> ActionInterval* { return EaseIn::create(a, 0.25f); },
+         std::pow(0.5f, 0.25f)},
         {"in-out 2", [](ActionInterval* a) -> ActionInterval* { return EaseInOut::create(a, 2.f); }, 0.5f},
-        {"sine out", [](ActionInterval* a) -> ActionInterval* { return EaseSineOut::create(a); }, std::sin(static_cast<float>(M_PI) / 4.f)},
+        {"sine out", [](ActionInterval* a) -> ActionInterval* { return EaseSineOut::create(a); },
+         std::sin(static_cast<float>(M_PI) / 4.f)},
         {"back out", [](ActionInterval* a) -> ActionInterval* { return EaseBackOut::create(a); }, 1.0876975f},
     };
     for (const Case& c : cases) {
@@ -250,8 +252,8 @@ TEST_F(ActionFixture, RemoveSelfAndStopFromInsideAnAction) {
 
 TEST_F(ActionFixture, EasingReshapesSequencesAndSpawnsAsAWhole) {
     // t^2 over a sequence: half the time gives a quarter of the sequence's own time.
-    node->runAction(EaseIn::create(
-        Sequence::create(mark("a"), MoveTo::create(0.2f, Vec2(100, 0)), mark("z")), 2.f));
+    node->runAction(
+        EaseIn::create(Sequence::create(mark("a"), MoveTo::create(0.2f, Vec2(100, 0)), mark("z")), 2.f));
     h.step();
     EXPECT_EQ((std::vector<std::string>{"a"}), log);
     h.step(6);
@@ -265,8 +267,8 @@ TEST_F(ActionFixture, EasingReshapesSequencesAndSpawnsAsAWhole) {
 
     node->setPosition(0, 0);
     node->setOpacity(255);
-    node->runAction(EaseIn::create(
-        Spawn::create(MoveTo::create(0.2f, Vec2(100, 0)), FadeTo::create(0.1f, 0)), 2.f));
+    node->runAction(
+        EaseIn::create(Spawn::create(MoveTo::create(0.2f, Vec2(100, 0)), FadeTo::create(0.1f, 0)), 2.f));
     h.step(7);
     EXPECT_NEAR(node->getPositionX(), 25.f, 0.05f);
     EXPECT_NEAR(node->getOpacity(), 128, 1);
@@ -283,10 +285,9 @@ TEST_F(ActionFixture, EasedStarDelayThenScaleEndsOnTime) {
         star->setScale(0.f);
         scene->addChild(star);
         const float total = 0.25f * static_cast<float>(i + 1) + 0.25f;
-        star->runAction(EaseOut::create(
-            Sequence::create(DelayTime::create(0.25f * static_cast<float>(i + 1)),
-                             ScaleTo::create(0.25f, 1.f)),
-            0.25f));
+        star->runAction(EaseOut::create(Sequence::create(DelayTime::create(0.25f * static_cast<float>(i + 1)),
+                                                         ScaleTo::create(0.25f, 1.f)),
+                                        0.25f));
         const int frames = static_cast<int>(std::lround(total * 60.f));
         h.step(frames);
         EXPECT_LT(star->getScale(), 1.f) << i;
@@ -303,22 +304,26 @@ TEST_F(ActionFixture, RateOneEasingOfACompositeKeepsItsFrames) {
         FiniteTimeAction* (*make)(ActionFixture*);
     };
     const Case cases[] = {
-        {"sequence", [](ActionFixture* f) -> FiniteTimeAction* {
+        {"sequence",
+         [](ActionFixture* f) -> FiniteTimeAction* {
              return Sequence::create(f->mark("a"), DelayTime::create(2 * kFrame), f->mark("b"),
                                      DelayTime::create(kFrame), f->mark("c"), f->mark("d"));
          }},
-        {"nested", [](ActionFixture* f) -> FiniteTimeAction* {
+        {"nested",
+         [](ActionFixture* f) -> FiniteTimeAction* {
              return Sequence::create(Sequence::create(DelayTime::create(kFrame), f->mark("a")),
                                      Sequence::create(DelayTime::create(2 * kFrame), f->mark("b")),
                                      f->mark("c"));
          }},
-        {"spawn of sequences", [](ActionFixture* f) -> FiniteTimeAction* {
+        {"spawn of sequences",
+         [](ActionFixture* f) -> FiniteTimeAction* {
              return Sequence::create(
                  Spawn::create(f->mark("a"), Sequence::create(DelayTime::create(kFrame), f->mark("b")),
                                Sequence::create(DelayTime::create(3 * kFrame), f->mark("c"))),
                  f->mark("d"));
          }},
-        {"repeat", [](ActionFixture* f) -> FiniteTimeAction* {
+        {"repeat",
+         [](ActionFixture* f) -> FiniteTimeAction* {
              return Repeat::create(Sequence::create(DelayTime::create(kFrame), f->mark("r")), 3);
          }},
     };
@@ -339,25 +344,33 @@ TEST_F(ActionFixture, InstantsAtEitherEndAndNestedTiming) {
         std::vector<std::string> frames;
     };
     const Case cases[] = {
-        {"instants only", [](ActionFixture* f) -> FiniteTimeAction* {
-             return Sequence::create(f->mark("a"), f->mark("b"));
-         }, {"ab", "-"}},
-        {"instants around a delay", [](ActionFixture* f) -> FiniteTimeAction* {
+        {"instants only",
+         [](ActionFixture* f) -> FiniteTimeAction* { return Sequence::create(f->mark("a"), f->mark("b")); },
+         {"ab", "-"}},
+        {"instants around a delay",
+         [](ActionFixture* f) -> FiniteTimeAction* {
              return Sequence::create(f->mark("a"), DelayTime::create(2 * kFrame), f->mark("b"), f->mark("c"));
-         }, {"a", "-", "bc", "-"}},
-        {"nested delays", [](ActionFixture* f) -> FiniteTimeAction* {
+         },
+         {"a", "-", "bc", "-"}},
+        {"nested delays",
+         [](ActionFixture* f) -> FiniteTimeAction* {
              return Sequence::create(Sequence::create(DelayTime::create(kFrame), f->mark("a")),
                                      Sequence::create(DelayTime::create(2 * kFrame), f->mark("b")),
                                      f->mark("c"));
-         }, {"-", "a", "-", "bc", "-"}},
-        {"spawn with instants", [](ActionFixture* f) -> FiniteTimeAction* {
+         },
+         {"-", "a", "-", "bc", "-"}},
+        {"spawn with instants",
+         [](ActionFixture* f) -> FiniteTimeAction* {
              return Sequence::create(Spawn::create(f->mark("a"), DelayTime::create(2 * kFrame), f->mark("b")),
                                      f->mark("c"));
-         }, {"ab", "-", "c", "-"}},
-        {"empty composites", [](ActionFixture* f) -> FiniteTimeAction* {
+         },
+         {"ab", "-", "c", "-"}},
+        {"empty composites",
+         [](ActionFixture* f) -> FiniteTimeAction* {
              return Sequence::create(Sequence::createWithVector({}), Spawn::createWithVector({}),
                                      f->mark("a"));
-         }, {"a", "-"}},
+         },
+         {"a", "-"}},
     };
     for (const Case& c : cases) {
         node->runAction(c.make(this));
@@ -391,23 +404,22 @@ TEST_F(ActionFixture, ActionThatRemovesItsOwnNodeFreesItAndRunsNothingMore) {
     using Maker = FiniteTimeAction* (*)(ActionFixture*, Node*);
     const Maker makers[] = {
         [](ActionFixture* f, Node* n) -> FiniteTimeAction* {
-            return Sequence::create(DelayTime::create(kFrame), CallFunc::create([n] { n->removeFromParent(); }),
-                                    f->mark("after"));
+            return Sequence::create(DelayTime::create(kFrame),
+                                    CallFunc::create([n] { n->removeFromParent(); }), f->mark("after"));
         },
         [](ActionFixture* f, Node* n) -> FiniteTimeAction* {
             return Spawn::create(CallFunc::create([n] { n->removeFromParent(); }), f->mark("after"),
                                  MoveBy::create(0.1f, Vec2(1, 1)));
         },
         [](ActionFixture* f, Node*) -> FiniteTimeAction* {
-            return EaseOut::create(Sequence::create(DelayTime::create(kFrame), RemoveSelf::create(),
-                                                    f->mark("after")),
-                                   2.f);
+            return EaseOut::create(
+                Sequence::create(DelayTime::create(kFrame), RemoveSelf::create(), f->mark("after")), 2.f);
         },
         [](ActionFixture* f, Node* n) -> FiniteTimeAction* {
-            return Repeat::create(Sequence::create(DelayTime::create(kFrame),
-                                                   CallFunc::create([n] { n->removeFromParent(); }),
-                                                   f->mark("after")),
-                                  3);
+            return Repeat::create(
+                Sequence::create(DelayTime::create(kFrame), CallFunc::create([n] { n->removeFromParent(); }),
+                                 f->mark("after")),
+                3);
         },
     };
     CountedNode::alive = 0;
@@ -427,11 +439,11 @@ TEST_F(ActionFixture, ActionThatRemovesItsOwnNodeFreesItAndRunsNothingMore) {
     CountedNode* n = CountedNode::create();
     scene->addChild(n);
     int calls = 0;
-    n->runAction(RepeatForever::create(Sequence::create(
-        DelayTime::create(kFrame), CallFunc::create([n, &calls] {
-            ++calls;
-            n->removeFromParent();
-        }))));
+    n->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(kFrame), CallFunc::create([n, &calls] {
+                                                   ++calls;
+                                                   n->removeFromParent();
+                                               }))));
     h.step(5);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(CountedNode::alive, 0);

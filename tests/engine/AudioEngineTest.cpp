@@ -55,8 +55,8 @@ std::vector<uint8_t> wavBytes() {
 
 // A format-0 MIDI file holding two seconds of one note.
 std::vector<uint8_t> midiBytes() {
-    const std::vector<uint8_t> track = {0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x40, 0x83, 0x60,
-                                        0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<uint8_t> track = {0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x40, 0x83,
+                                        0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
     std::vector<uint8_t> v = {'M', 'T', 'h', 'd'};
     put32(v, 6, true);
     v.insert(v.end(), {0, 0, 0, 1, 0, 0xF0});  // format 0, one track, 240 ticks a beat

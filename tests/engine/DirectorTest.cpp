@@ -9,11 +9,11 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
-#include "engine/base/Log.h"
-#include "engine/Transition.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Transition.h"
+#include "engine/base/Log.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;
@@ -81,8 +81,7 @@ TEST(DirectorStartup, FirstSceneRunsAtEndOfFrameOneAndLaunchLoopFirstRunsInFrame
     h.step();
     EXPECT_NE(d->getRunningScene(), nullptr);
     EXPECT_EQ(loopRuns, 0);
-    EXPECT_EQ((std::vector<std::string>{"main-thread", "title.onEnter",
-                                        "title.onEnterTransitionDidFinish"}),
+    EXPECT_EQ((std::vector<std::string>{"main-thread", "title.onEnter", "title.onEnterTransitionDidFinish"}),
               log);
     h.step();
     EXPECT_EQ(loopRuns, 1);
@@ -123,16 +122,16 @@ TEST_F(SceneFixture, PlainSwitchesRunTheHooksInOrderAndKeepTheStack) {
     HookScene* c = make("c");
     d->replaceScene(c);
     h.step();
-    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "b.onExit", "b.cleanup",
-                                        "c.onEnter", "c.onEnterTransitionDidFinish"}),
+    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "b.onExit", "b.cleanup", "c.onEnter",
+                                        "c.onEnterTransitionDidFinish"}),
               log);
     EXPECT_EQ(d->getPreviousScene(), a);
 
     log.clear();
     d->popScene();
     h.step();
-    EXPECT_EQ((std::vector<std::string>{"c.onExitTransitionDidStart", "c.onExit", "c.cleanup",
-                                        "a.onEnter", "a.onEnterTransitionDidFinish"}),
+    EXPECT_EQ((std::vector<std::string>{"c.onExitTransitionDidStart", "c.onExit", "c.cleanup", "a.onEnter",
+                                        "a.onEnterTransitionDidFinish"}),
               log);
     EXPECT_EQ(d->getRunningScene(), a);
     EXPECT_EQ(d->getPreviousScene(), nullptr);
@@ -180,8 +179,7 @@ TEST_F(SceneFixture, SlideTransitionHooksAndTiming) {
     h.step();
     EXPECT_FALSE(d->isInTransition());
     EXPECT_EQ(d->getRunningScene(), b);
-    EXPECT_EQ((std::vector<std::string>{"a.onExit", "a.cleanup", "b.onEnterTransitionDidFinish"}),
-              log);
+    EXPECT_EQ((std::vector<std::string>{"a.onExit", "a.cleanup", "b.onEnterTransitionDidFinish"}), log);
     EXPECT_EQ(b->getPosition(), Vec2::kZero);
     ASSERT_EQ(d->getSceneStack().size(), 1u);
     EXPECT_EQ(d->getSceneStack()[0], b);
@@ -204,8 +202,8 @@ TEST_F(SceneFixture, PushWithTransitionKeepsTheOutgoingSceneAndPopWithTransition
     h.step();
     EXPECT_EQ(a->getPositionX(), -d->getVisibleSize().width);  // enters from the left edge
     ASSERT_TRUE(h.stepUntilTransitionDone());
-    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "a.onEnter", "b.onExit",
-                                        "b.cleanup", "a.onEnterTransitionDidFinish"}),
+    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "a.onEnter", "b.onExit", "b.cleanup",
+                                        "a.onEnterTransitionDidFinish"}),
               log);
     EXPECT_EQ(d->getRunningScene(), a);
     EXPECT_EQ(d->getSceneStack().size(), 1u);
@@ -216,13 +214,13 @@ TEST_F(SceneFixture, SecondRequestInTheSameFrameIsRefused) {
     std::vector<std::string> lines;
     setLogSink([&](const std::string& l) { lines.push_back(l); });
     d->replaceScene(make("b"));
-    d->popScene();              // a double back
+    d->popScene();  // a double back
     d->replaceScene(make("c"));
     setLogSink(nullptr);
     EXPECT_EQ(lines.size(), 2u);
     h.step();
-    EXPECT_EQ((std::vector<std::string>{"a.onExitTransitionDidStart", "a.onExit", "a.cleanup",
-                                        "b.onEnter", "b.onEnterTransitionDidFinish"}),
+    EXPECT_EQ((std::vector<std::string>{"a.onExitTransitionDidStart", "a.onExit", "a.cleanup", "b.onEnter",
+                                        "b.onEnterTransitionDidFinish"}),
               log);
     EXPECT_EQ(d->getSceneStack().size(), 1u);
     EXPECT_FALSE(d->isEnded());
@@ -240,8 +238,8 @@ TEST_F(SceneFixture, RequestDuringATransitionIsHeldUntilItEndsAndLaterOnesAreRef
     EXPECT_EQ(d->getRunningScene()->getChildrenCount(), 0u);
     h.step();
     EXPECT_EQ((std::vector<std::string>{"a.onExit", "a.cleanup", "b.onEnterTransitionDidFinish",
-                                        "b.onExitTransitionDidStart", "b.onExit", "b.cleanup",
-                                        "c.onEnter", "c.onEnterTransitionDidFinish"}),
+                                        "b.onExitTransitionDidStart", "b.onExit", "b.cleanup", "c.onEnter",
+                                        "c.onEnterTransitionDidFinish"}),
               log);
     ASSERT_EQ(d->getSceneStack().size(), 1u);
     EXPECT_FALSE(d->isEnded());
@@ -346,8 +344,7 @@ TEST_F(SceneFixture, EndCleansUpEveryStackedSceneAtTheNextFrame) {
     EXPECT_FALSE(d->isEnded());
     h.step();
     EXPECT_TRUE(d->isEnded());
-    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "b.onExit", "b.cleanup",
-                                        "a.cleanup"}),
+    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "b.onExit", "b.cleanup", "a.cleanup"}),
               log);
 }
 
@@ -402,8 +399,8 @@ TEST_F(SceneFixture, SceneChangedFromItsOwnTouchHandlerOrActionSwitchesAtTheFram
     h.step(2);
     EXPECT_TRUE(d->isInTransition());
     ASSERT_TRUE(h.stepUntilTransitionDone());
-    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "c.onEnter", "b.onExit",
-                                        "b.cleanup", "c.onEnterTransitionDidFinish"}),
+    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "c.onEnter", "b.onExit", "b.cleanup",
+                                        "c.onEnterTransitionDidFinish"}),
               log);
     EXPECT_EQ(d->getSceneStack().size(), 1u);
 }
@@ -431,8 +428,8 @@ TEST_F(SceneFixture, PopWithTransitionFromTheBackKeyReturnsToTheSceneBeneath) {
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(d->getRunningScene(), a);
     EXPECT_EQ(d->getPreviousScene(), nullptr);
-    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "a.onEnter", "b.onExit",
-                                        "b.cleanup", "a.onEnterTransitionDidFinish"}),
+    EXPECT_EQ((std::vector<std::string>{"b.onExitTransitionDidStart", "a.onEnter", "b.onExit", "b.cleanup",
+                                        "a.onEnterTransitionDidFinish"}),
               log);
     EXPECT_EQ(a->getPosition(), Vec2::kZero);
 }

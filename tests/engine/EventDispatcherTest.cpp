@@ -70,8 +70,8 @@ TEST_F(DispatchFixture, FixedNegativeThenSceneGraphFrontFirstThenFixedPositiveNe
     ed->addEventListenerWithFixedPriority(keys("-1"), -1);
     ed->addEventListenerWithFixedPriority(keys("-1000 new"), -1000);
     h.keyPress(Key::KEY_BACK, true);
-    EXPECT_EQ((std::vector<std::string>{"-1000 new", "-1000 old", "-1", "front-newer", "front", "back",
-                                        "+1", "+5"}),
+    EXPECT_EQ((std::vector<std::string>{"-1000 new", "-1000 old", "-1", "front-newer", "front", "back", "+1",
+                                        "+5"}),
               take());
 }
 
@@ -219,9 +219,9 @@ TEST_F(DispatchFixture, SwallowingClaimantKeepsTheTouchFromLaterListeners) {
     ed->addEventListenerWithFixedPriority(decliner, 1);
     h.touchDown(0, Vec2(1, 1), true);
     h.touchUp(0, Vec2(1, 1), true);
-    EXPECT_EQ((std::vector<std::string>{"decliner.began", "top.began", "below.began", "top.ended",
-                                        "below.ended"}),
-              take());
+    EXPECT_EQ(
+        (std::vector<std::string>{"decliner.began", "top.began", "below.began", "top.ended", "below.ended"}),
+        take());
     top->setSwallowTouches(true);
     h.touchDown(0, Vec2(1, 1), true);
     h.touchUp(0, Vec2(1, 1), true);
@@ -371,8 +371,7 @@ TEST_F(DispatchFixture, TouchListenersRemovedInsideCallbacksGetNothingFurther) {
     h.touchMove(0, Vec2(2, 1), true);
     h.touchMove(0, Vec2(3, 1), true);
     h.touchUp(0, Vec2(3, 1), true);
-    EXPECT_EQ((std::vector<std::string>{"quitter.began", "self.began", "other.began", "self.moved"}),
-              take());
+    EXPECT_EQ((std::vector<std::string>{"quitter.began", "self.began", "other.began", "self.moved"}), take());
     EXPECT_EQ(ed->getListenerCount(), 0u);
 }
 
@@ -402,8 +401,8 @@ TEST_F(DispatchFixture, DispatchIsReentrant) {
     h.touchDown(0, Vec2(1, 1), true);
     h.touchUp(1, Vec2(5, 5), true);
     h.touchUp(0, Vec2(1, 1), true);
-    EXPECT_EQ((std::vector<std::string>{"k", "k^", "outer", "inner", "outer done", "t.began0",
-                                        "t.began1", "t.ended", "t.ended"}),
+    EXPECT_EQ((std::vector<std::string>{"k", "k^", "outer", "inner", "outer done", "t.began0", "t.began1",
+                                        "t.ended", "t.ended"}),
               take());
     ed->removeEventListener(inner);
 }

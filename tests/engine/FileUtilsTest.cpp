@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,8 +46,7 @@ TEST_F(FileUtilsTest, SearchPathsGetSlashesAndTheAssetRoot) {
               (std::vector<std::string>{assets.file("sub/"), writable.path(), assets.path()}));
     // The asset root already listed is not added again.
     files->setSearchPaths({assets.path(), "sub/"});
-    EXPECT_EQ(files->getSearchPaths(),
-              (std::vector<std::string>{assets.path(), assets.file("sub/")}));
+    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{assets.path(), assets.file("sub/")}));
 }
 
 TEST_F(FileUtilsTest, LookupTakesTheFirstSearchPathThatHoldsTheFile) {

@@ -64,7 +64,8 @@ TEST_F(GLProgramHeadless, RecordsSourcesAndReportsForcedFailuresApart) {
         bool failCompile, failLink;
         const char* expectedLog;
     };
-    for (Case c : {Case{true, false, "GLProgram: compile failure"}, Case{false, true, "GLProgram: link failure"}}) {
+    for (Case c :
+         {Case{true, false, "GLProgram: compile failure"}, Case{false, true, "GLProgram: link failure"}}) {
         LogCapture cap;
         GLProgram::Headless::setFailCompile(c.failCompile);
         GLProgram::Headless::setFailLink(c.failLink);
@@ -77,8 +78,8 @@ TEST_F(GLProgramHeadless, RecordsSourcesAndReportsForcedFailuresApart) {
 }
 
 TEST_F(GLProgramHeadless, SharedStateKeepsUniformsWithoutAContext) {
-    GLProgram* p = engine::GLProgramCache::getInstance()->getGLProgram(
-        GLProgram::kShaderNamePositionTextureColorNoMvp);
+    GLProgram* p =
+        engine::GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getVertexSource(), GLProgram::getPositionTextureColorNoMVPVertexSource());
     auto* s = engine::GLProgramState::getOrCreateWithGLProgram(p);
@@ -136,16 +137,17 @@ TEST_F(GLProgramGL, RebuildInPlaceAfterContextLossKeepsTheObject) {
     GLProgram* custom = GLProgram::createWithByteArrays(vs, kInvertFrag);
     ASSERT_NE(custom, nullptr);
     custom->retain();
-    GLProgram* builtin = engine::GLProgramCache::getInstance()->getGLProgram(
-        GLProgram::kShaderNamePositionTextureColorNoMvp);
+    GLProgram* builtin =
+        engine::GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp);
     ASSERT_TRUE(builtin->use());
     auto* holderState = engine::GLProgramState::getOrCreateWithGLProgram(custom);
     holderState->setUniformFloat("blurRadius", 3.f);
 
     ASSERT_TRUE(gl.recreate());
     // The built-in program was rebuilt by the re-creation path: same object, live again.
-    EXPECT_EQ(engine::GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp),
-              builtin);
+    EXPECT_EQ(
+        engine::GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp),
+        builtin);
     EXPECT_TRUE(builtin->use());
 
     // The game rebuilds its own program in place; the holders' state still points at it.
@@ -168,7 +170,8 @@ TEST_F(GLProgramGL, RebuildInPlaceAfterContextLossKeepsTheObject) {
 }
 
 TEST_F(GLProgramGL, ProgramMadeHeadlessBuildsOnFirstUseWithAContext) {
-    GLProgram* p = GLProgram::createWithByteArrays(GLProgram::getPositionTextureColorNoMVPVertexSource(), kInvertFrag);
+    GLProgram* p =
+        GLProgram::createWithByteArrays(GLProgram::getPositionTextureColorNoMVPVertexSource(), kInvertFrag);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getProgram(), 0u);
     testing_support::OffscreenGL gl(16, 16);

@@ -110,7 +110,8 @@ std::vector<Case> cases() {
          {10, 20, 30, 200, 100, 50, 0, 255, 0, 255, 255, 255, 0, 255, 0, 200, 100, 50}},
         {{"palette_trns", PNG_COLOR_TYPE_PALETTE, 8, 1, true, true, true},
          {{0, 1, 2}, {3, 2, 1}},
-         {10, 20, 30, 255, 200, 100, 50, 128, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255, 0, 0, 200, 100, 50, 128}},
+         {10,  20,  30,  255, 200, 100, 50, 128, 0,   255, 0,  0,
+          255, 255, 255, 255, 0,   255, 0,  0,   200, 100, 50, 128}},
         {{"palette4", PNG_COLOR_TYPE_PALETTE, 4, 1, true, false, false},
          {{3, 0, 1}, {2, 2, 2}},
          {255, 255, 255, 10, 20, 30, 200, 100, 50, 0, 255, 0, 0, 255, 0, 0, 255, 0}},
@@ -118,8 +119,8 @@ std::vector<Case> cases() {
         {{"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, false, false, true},
          {{0x1234, 0xff00, 0x00ff, 0x8080, 0, 0, 0, 0, 0xffff, 0xffff, 0xffff, 0xffff},
           {0x0100, 0x0200, 0x0300, 0x0400, 0xabcd, 0x1111, 0x2222, 0x3333, 1, 2, 3, 4}},
-         {0x12, 0xff, 0x00, 0x80, 0, 0, 0, 0, 255, 255, 255, 255,
-          1, 2, 3, 4, 0xab, 0x11, 0x22, 0x33, 0, 0, 0, 0}},
+         {0x12, 0xff, 0x00, 0x80, 0,    0,    0,    0,    255, 255, 255, 255,
+          1,    2,    3,    4,    0xab, 0x11, 0x22, 0x33, 0,   0,   0,   0}},
     };
 }
 
@@ -167,7 +168,8 @@ TEST(Image, RejectsBadInput) {
     EXPECT_FALSE(img.initWithImageData(nullptr, 0));
 
     PngFormat format{"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, false, false, true};
-    Bytes png = writeTestPng(format, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+    Bytes png = writeTestPng(
+        format, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
     for (size_t cut : {png.size() / 2, png.size() - 13, size_t(20)}) {
         EXPECT_FALSE(img.initWithImageData(png.data(), cut)) << cut;
     }

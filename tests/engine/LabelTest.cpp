@@ -7,9 +7,9 @@
 #include "engine/Font.h"
 #include "engine/FontAtlas.h"
 #include "engine/Label.h"
-#include "engine/base/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
+#include "engine/base/Ref.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
@@ -43,9 +43,14 @@ TEST_F(LabelHeadless, LineCountsAtAWidth) {
         float width;
         int lines;
     } cases[] = {
-        {"ab cd", 0.f, 1},       {"ab cd", 15.f, 2}, {"ab cd ef", 30.f, 2}, {"ab\ncd", 0.f, 2},
-        {"ab\n\ncd", 0.f, 3},    {"", 0.f, 0},       {"abcdefgh", 20.f, 2},  // a word longer than the line
-                                                                             // breaks inside
+        {"ab cd", 0.f, 1},
+        {"ab cd", 15.f, 2},
+        {"ab cd ef", 30.f, 2},
+        {"ab\ncd", 0.f, 2},
+        {"ab\n\ncd", 0.f, 3},
+        {"", 0.f, 0},
+        {"abcdefgh", 20.f, 2},    // a word longer than the line
+                                  // breaks inside
         {"あいうえお", 25.f, 3},  // CJK breaks between any two characters
         {"가나 다라", 25.f, 2},   // Hangul breaks at blanks
     };

@@ -75,8 +75,7 @@ TEST(Plist, WritingIsDeterministicAndLeavesNoTemporaryFile) {
     std::string a = dir.file("a.plist"), b = dir.file("b.plist");
     ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sampleMap(), a));
     ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sampleMap(), b));
-    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(a),
-              FileUtils::getInstance()->getStringFromFile(b));
+    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(a), FileUtils::getInstance()->getStringFromFile(b));
     EXPECT_EQ(countFiles(dir.path()), 2);
 }
 
@@ -100,8 +99,7 @@ TEST(Plist, ReadsWhatOtherWritersProduce) {
         "</plist>\n";
     ValueMap map;
     ASSERT_TRUE(engine::Plist::parse(text, map));
-    EXPECT_EQ(map["frames"].asValueMap().at("a.png").asValueMap().at("frame").asString(),
-              "{{0,0},{10,10}}");
+    EXPECT_EQ(map["frames"].asValueMap().at("a.png").asValueMap().at("frame").asString(), "{{0,0},{10,10}}");
     EXPECT_EQ(map["n"].asInt(), 8);  // the last of a repeated key wins
     EXPECT_EQ(map["big"].getType(), Value::Type::DOUBLE);
     EXPECT_EQ(map["big"].asDouble(), 4294967296.0);

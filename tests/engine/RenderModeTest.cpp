@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "engine/Director.h"
-#include "engine/base/Log.h"
 #include "engine/RenderMode.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/Transition.h"
+#include "engine/base/Log.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;

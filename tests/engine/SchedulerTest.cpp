@@ -217,11 +217,13 @@ TEST_F(SchedulerFixture, NodeThatRemovesItselfFromItsOwnTimerOrUpdateLivesUntilT
     scene->addChild(ticking);
     ticking->release();  // the scene holds it alone
     int seen = -1;
-    ticking->schedule([&seen, ticking](float) {
-        ticking->removeFromParent();
-        seen = alive;
-        ticking->setTag(7);
-    }, "tick");
+    ticking->schedule(
+        [&seen, ticking](float) {
+            ticking->removeFromParent();
+            seen = alive;
+            ticking->setTag(7);
+        },
+        "tick");
     h.step(2);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(alive, 0);

@@ -4,20 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Image.h"
 #include "engine/base/Log.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/Texture2D.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 std::string frameEntry(const std::string& name, const char* rect, const char* offset, bool rotated,
                        const char* sourceSize) {
-    return "<key>" + name + "</key><dict><key>frame</key><string>" + rect + "</string><key>offset</key><string>" +
-           offset + "</string><key>rotated</key>" + (rotated ? "<true/>" : "<false/>") +
-           "<key>sourceSize</key><string>" + sourceSize + "</string></dict>";
+    return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
+           "</string><key>offset</key><string>" + offset + "</string><key>rotated</key>" +
+           (rotated ? "<true/>" : "<false/>") + "<key>sourceSize</key><string>" + sourceSize +
+           "</string></dict>";
 }
 
 void writeSheet(const testing_support::TempDir& dir, const std::string& plist, const std::string& png,

@@ -5,12 +5,12 @@
 #include "engine/GLProgram.h"
 #include "engine/GLProgramCache.h"
 #include "engine/GLProgramState.h"
-#include "engine/base/Image.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
+#include "engine/base/Image.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -92,7 +92,8 @@ TEST_F(SpriteHeadless, ProgramStateIsSharedPerProgramAndKeepsItsProgram) {
 }
 
 TEST_F(SpriteHeadless, NineSliceInsetsAndShrinking) {
-    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(0, 0, 9, 6)), "p.png");
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(0, 0, 9, 6)),
+                                                    "p.png");
     Scale9Sprite* z = Scale9Sprite::createWithSpriteFrameName("p.png", Rect::kZero);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->getCapInsets(), Rect(3, 2, 3, 2));  // the middle third
@@ -120,17 +121,18 @@ TEST_F(SpriteHeadless, NineSliceInsetsAndShrinking) {
 
 // Insets reaching past the frame are cut to it; the slices still cover the whole content box.
 TEST_F(SpriteHeadless, NineSliceInsetsAtAndBeyondTheFrameEdges) {
-    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(0, 0, 9, 6)), "e.png");
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(0, 0, 9, 6)),
+                                                    "e.png");
     struct Case {
         Rect insets;
         Rect used;
     };
     const Case cases[] = {
-        {Rect(-2, -1, 5, 4), Rect(0, 0, 3, 3)},    // past the top-left: only the part inside
-        {Rect(6, 4, 8, 8), Rect(6, 4, 3, 2)},      // past the bottom-right
-        {Rect(0, 0, 9, 6), Rect(0, 0, 9, 6)},      // the whole frame stretches
-        {Rect(9, 6, 3, 3), Rect(9, 6, 0, 0)},      // a centre on the far edges: nothing inside
-        {Rect(-5, -5, 2, 2), Rect(0, 0, 0, 0)},    // wholly outside, before the frame
+        {Rect(-2, -1, 5, 4), Rect(0, 0, 3, 3)},  // past the top-left: only the part inside
+        {Rect(6, 4, 8, 8), Rect(6, 4, 3, 2)},    // past the bottom-right
+        {Rect(0, 0, 9, 6), Rect(0, 0, 9, 6)},    // the whole frame stretches
+        {Rect(9, 6, 3, 3), Rect(9, 6, 0, 0)},    // a centre on the far edges: nothing inside
+        {Rect(-5, -5, 2, 2), Rect(0, 0, 0, 0)},  // wholly outside, before the frame
     };
     for (const Case& c : cases) {
         Scale9Sprite* s = Scale9Sprite::createWithSpriteFrameName("e.png", c.insets);

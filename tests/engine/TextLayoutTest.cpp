@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "engine/base/FileUtils.h"
 #include "engine/Font.h"
-#include "engine/base/Log.h"
 #include "engine/TextLayout.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "tests/support/TempDir.h"
 
 using engine::Font;
@@ -36,7 +35,8 @@ std::vector<std::string> lineTexts(const TextLayout& l, const std::string& text)
     for (size_t i = 0; i < letters.size(); ++i) {
         if (letters[i].code == U'\n') continue;
         const size_t end = i + 1 < letters.size() ? letters[i + 1].byteIndex : text.size();
-        out[static_cast<size_t>(letters[i].line)] += text.substr(letters[i].byteIndex, end - letters[i].byteIndex);
+        out[static_cast<size_t>(letters[i].line)] +=
+            text.substr(letters[i].byteIndex, end - letters[i].byteIndex);
     }
     return out;
 }
@@ -53,10 +53,13 @@ TEST(TextLayoutUtf8, DecodesCodePointsWithTheirByteIndex) {
         {"ab", {U'a', U'b'}, {0, 1}},
         {"a한b", {U'a', U'한', U'b'}, {0, 1, 4}},
         {"\xC3\xA9\xF0\x9F\x98\x80", {0xE9, 0x1F600}, {0, 2}},
-        {"a\xFF" "b", {U'a', 0xFFFD, U'b'}, {0, 1, 2}},               // stray byte
-        {"\xE3\x81", {0xFFFD, 0xFFFD}, {0, 1}},                       // truncated at the end
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}, {0, 1}},                       // overlong '/'
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, {0, 1, 2}},        // a surrogate
+        {"a\xFF"
+         "b",
+         {U'a', 0xFFFD, U'b'},
+         {0, 1, 2}},                                            // stray byte
+        {"\xE3\x81", {0xFFFD, 0xFFFD}, {0, 1}},                 // truncated at the end
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}, {0, 1}},                 // overlong '/'
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, {0, 1, 2}},  // a surrogate
         {"", {}, {}},
     };
     for (const Case& c : cases) {
@@ -106,9 +109,9 @@ TEST_F(TextLayoutHeadless, BreaksLinesAtTheWidth) {
     const Case cases[] = {
         {"hello world", 0.f, {"hello world"}},
         {"hello world", 30.f, {"hello ", "world"}},
-        {"hello world", 55.f, {"hello world"}},                  // exactly 52.5 wide
-        {"hello   world", 30.f, {"hello   ", "world"}},          // blanks hang at the line end
-        {"abcdefghij", 20.f, {"abcd", "efgh", "ij"}},            // a word longer than the line
+        {"hello world", 55.f, {"hello world"}},          // exactly 52.5 wide
+        {"hello   world", 30.f, {"hello   ", "world"}},  // blanks hang at the line end
+        {"abcdefghij", 20.f, {"abcd", "efgh", "ij"}},    // a word longer than the line
         {"a\nb", 0.f, {"a", "b"}},
         {"a\n", 0.f, {"a", ""}},
         {"\n\n", 100.f, {"", "", ""}},
@@ -143,11 +146,11 @@ TEST_F(TextLayoutHeadless, ContentSizeFollowsTheDimensions) {
         int lines;
     };
     const Case cases[] = {
-        {Size(0, 0), 0.f, Size(52.5f, 12.f), 1},      // natural size
-        {Size(100, 0), 0.f, Size(100.f, 12.f), 1},    // w > 0 is the content width
-        {Size(30, 0), 0.f, Size(30.f, 24.f), 2},      // h = 0: lines x line height
-        {Size(30, 50), 0.f, Size(30.f, 50.f), 2},     // fixed box
-        {Size(0, 0), 30.f, Size(25.f, 24.f), 2},      // max line width: wraps, natural width
+        {Size(0, 0), 0.f, Size(52.5f, 12.f), 1},    // natural size
+        {Size(100, 0), 0.f, Size(100.f, 12.f), 1},  // w > 0 is the content width
+        {Size(30, 0), 0.f, Size(30.f, 24.f), 2},    // h = 0: lines x line height
+        {Size(30, 50), 0.f, Size(30.f, 50.f), 2},   // fixed box
+        {Size(0, 0), 30.f, Size(25.f, 24.f), 2},    // max line width: wraps, natural width
     };
     for (const Case& c : cases) {
         TextLayout::Params p;

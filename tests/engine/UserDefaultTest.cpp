@@ -85,8 +85,8 @@ TEST(UserDefault, LivesInTheWritableDirectoryUnderANameNoDownloadCanTake) {
 TEST(UserDefault, FloatsRoundTripBitExactly) {
     testing_support::TempDir dir;
     UserDefault* store = UserDefault::getInstance();
-    std::vector<float> values = {0.4f, 0.2f, 0.3f, 0.35f, -0.0f, 1e-45f, 3.4028235e38f,
-                                 1.17549435e-38f, 16777217.0f, 0.1f};
+    std::vector<float> values = {
+        0.4f, 0.2f, 0.3f, 0.35f, -0.0f, 1e-45f, 3.4028235e38f, 1.17549435e-38f, 16777217.0f, 0.1f};
     std::mt19937 rng(12345);
     for (int i = 0; i < 2000; ++i) {
         float f = floatFromBits(uint32_t(rng()));

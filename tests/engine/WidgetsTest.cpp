@@ -37,8 +37,9 @@ struct WidgetFixture : ::testing::Test {
         return n;
     }
     MenuItemSprite* button(const std::string& name, const Vec2& at) {
-        auto* item = MenuItemSprite::create(image(100, 50, name + ".normal"), image(100, 50, name + ".selected"),
-                                            [this, name](Ref*) { log.push_back(name); });
+        auto* item =
+            MenuItemSprite::create(image(100, 50, name + ".normal"), image(100, 50, name + ".selected"),
+                                   [this, name](Ref*) { log.push_back(name); });
         item->setPosition(at);
         return item;
     }
@@ -154,10 +155,12 @@ TEST_F(WidgetFixture, ToggleMovesToTheNextItemBeforeItsCallbackAndSetIndexIsSile
     auto* on = MenuItemSprite::create(image(40, 40, "on"), image(40, 40, "on.pressed"), nullptr);
     auto* off = MenuItemSprite::create(image(60, 40, "off"), image(60, 40, "off.pressed"), nullptr);
     MenuItemToggle* toggle = nullptr;
-    toggle = MenuItemToggle::createWithCallback([&](Ref* s) {
-        EXPECT_EQ(s, toggle);
-        seen.push_back(toggle->getSelectedIndex());
-    }, on, off);
+    toggle = MenuItemToggle::createWithCallback(
+        [&](Ref* s) {
+            EXPECT_EQ(s, toggle);
+            seen.push_back(toggle->getSelectedIndex());
+        },
+        on, off);
     toggle->setPosition(Vec2(100, 100));
     scene->addChild(Menu::create(toggle));
 

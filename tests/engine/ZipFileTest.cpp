@@ -30,8 +30,7 @@ const Archive kArchives[] = {
     {"infozip.zip", "zip -q -X -P %P ../infozip.zip text.txt random.bin empty.txt"},
     {"infozip0.zip", "zip -q -X -0 -P %P ../infozip0.zip text.txt random.bin empty.txt"},
     {"7z.zip", "7z a -bd -bso0 -tzip -mem=ZipCrypto -p%P ../7z.zip text.txt random.bin empty.txt"},
-    {"7z0.zip",
-     "7z a -bd -bso0 -tzip -mx0 -mem=ZipCrypto -p%P ../7z0.zip text.txt random.bin empty.txt"},
+    {"7z0.zip", "7z a -bd -bso0 -tzip -mx0 -mem=ZipCrypto -p%P ../7z0.zip text.txt random.bin empty.txt"},
 };
 
 class ZipFileTest : public ::testing::Test {
@@ -47,8 +46,10 @@ protected:
         writeAll(dir.file("src/empty.txt"), "");
         writeAll(dir.file("src/index.json"), "{}");  // pkgtool wants one
         std::string src = quote(dir.file("src"));
-        ASSERT_EQ(sh("cd " + src + " && TZ=UTC touch -d '2021-03-04 05:06:08' text.txt random.bin"
-                     " empty.txt"), 0);
+        ASSERT_EQ(sh("cd " + src +
+                     " && TZ=UTC touch -d '2021-03-04 05:06:08' text.txt random.bin"
+                     " empty.txt"),
+                  0);
         const std::string inSrc = "cd " + src + " && TZ=UTC ";
         for (const Archive& a : kArchives) {
             std::string cmd = a.command;
@@ -63,15 +64,13 @@ protected:
     }
 
     void TearDown() override {
-        for (const std::string& line : logLines)
-            EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+        for (const std::string& line : logLines) EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
         engine::setLogSink(nullptr);
     }
 
     static engine::FileUtils* FileUtils() { return engine::FileUtils::getInstance(); }
 
-    std::string read(ZipFile& zip, const std::string& name, const std::string& password,
-                     bool* ok) {
+    std::string read(ZipFile& zip, const std::string& name, const std::string& password, bool* ok) {
         long size = 123;
         unsigned char* data = zip.getFileData(name, password, &size);
         *ok = data != nullptr;
@@ -223,8 +222,8 @@ TEST_F(ZipFileTest, SizesAndChecksumsThatDoNotMatchTheDataAreRejected) {
         {"huge stated size", 24, 0x7fffff00},
         {"CRC low byte changed (same check byte)", 16, 1},
     };
-    for (const std::string& file : {std::string("7z.zip"), std::string("7z0.zip"),
-                                    std::string("pkgtool.zip")}) {
+    for (const std::string& file :
+         {std::string("7z.zip"), std::string("7z0.zip"), std::string("pkgtool.zip")}) {
         for (const Patch& p : patches) {
             std::string bytes = readAll(dir.file(file));
             size_t rec = centralRecord(bytes, "text.txt");

@@ -15,8 +15,10 @@ namespace ziptest {
 inline std::string quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -38,7 +40,9 @@ inline std::string shOut(const std::string& command) {
     return out;
 }
 
-inline std::string pkgtool() { return std::string(PULO_BINARY_DIR) + "/pkgtool"; }
+inline std::string pkgtool() {
+    return std::string(PULO_BINARY_DIR) + "/pkgtool";
+}
 
 inline std::string readAll(const std::string& path) {
     return engine::FileUtils::getInstance()->getStringFromFile(path);
@@ -49,8 +53,8 @@ inline void writeAll(const std::string& path, const std::string& bytes) {
 }
 
 inline uint32_t le32(const std::string& s, size_t at) {
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
-           uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
+    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
+           uint32_t(uint8_t(s[at + 3])) << 24;
 }
 
 inline uint16_t le16(const std::string& s, size_t at) {
@@ -63,8 +67,7 @@ inline void put32(std::string& s, size_t at, uint32_t v) {
 
 // Offset of the central-directory record of an entry, or npos.
 inline size_t centralRecord(const std::string& zip, const std::string& name) {
-    for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
-         at = zip.find("PK\x01\x02", at + 4)) {
+    for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4)) {
         if (at + 46 > zip.size()) break;
         uint16_t n = le16(zip, at + 28);
         if (zip.compare(at + 46, n, name) == 0 && n == name.size()) return at;

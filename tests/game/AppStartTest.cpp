@@ -11,10 +11,10 @@
 #include "Classes/Popup.h"
 #include "Classes/UserData.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/RenderMode.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/base/FileUtils.h"
 #include "tests/game/ShippedPuzzle.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
@@ -32,11 +32,9 @@ TEST(AppDelegate, LaunchSetsTheDesignSizeByScreenStyle) {
         float w, h;
         float designW, designH;
     } cases[] = {
-        {1080, 1920, 720, 1280},
-        {1080, 2160, 720, 1440},
-        {1080, 1944, 720, 1296},
-        {1125, 2436, 720, 1559},
-        {828, 1792, 721, 1559},  // notched whatever the aspect; the width follows the frame
+        {1080, 1920, 720, 1280}, {1080, 2160, 720, 1440}, {1080, 1944, 720, 1296},
+        {1125, 2436, 720, 1559}, {828, 1792, 721, 1559},  // notched whatever the aspect; the width follows
+                                                          // the frame
     };
     for (const Case& c : cases) {
         Harness h(Size(c.w, c.h), Size::kZero);

@@ -11,10 +11,10 @@
 #include "Classes/GameScene.h"
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
-#include "engine/base/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/base/Image.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "Classes/logic/Catalogue.h"
 #include "Classes/Downloader.h"
+#include "Classes/logic/Catalogue.h"
 #include "Classes/logic/PackageList.h"
 #include "Classes/logic/PackageName.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Image.h"
 #include "engine/Scheduler.h"
 #include "engine/TextureCache.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
@@ -44,7 +44,9 @@ void writeFile(const std::string& path, const std::string& content, time_t mtime
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
     if (mtime > 0) {
-        struct utimbuf t {mtime, mtime};
+        struct utimbuf t {
+            mtime, mtime
+        };
         ::utime(path.c_str(), &t);
     }
 }
@@ -417,8 +419,7 @@ TEST_F(DownloaderThreads, EmptyComplete200GivesAnEmptyFile) {
 }
 
 TEST_F(DownloaderThreads, UnsafeNamesFailWithoutARequest) {
-    const char* urls[] = {"/pulo/", "/..", "/.", "/.userdefault.plist", "/a%2Fb", "/x.json?y=1",
-                          "/a b", ""};
+    const char* urls[] = {"/pulo/", "/..", "/.", "/.userdefault.plist", "/a%2Fb", "/x.json?y=1", "/a b", ""};
     for (const char* u : urls) {
         SCOPED_TRACE(u);
         unsigned int startFrame = h.director()->getTotalFrames();
@@ -473,8 +474,7 @@ TEST_F(DownloaderThreads, CallbacksRunOnTheMainThreadInFinishingOrder) {
     std::vector<std::string> order;
     std::vector<Result> results(3);
     unsigned int startFrame = h.director()->getTotalFrames();
-    const char* urls[] = {"/fault/delay-1500/a.png", "/fault/delay-100/b.png",
-                          "/fault/delay-800/c.png"};
+    const char* urls[] = {"/fault/delay-1500/a.png", "/fault/delay-100/b.png", "/fault/delay-800/c.png"};
     for (int i = 0; i < 3; ++i) {
         auto record = recordInto(results[i]);
         d->download(server.url(urls[i]),
@@ -546,8 +546,11 @@ TEST_F(DownloaderThreads, PostFailuresReportOkFalse) {
         const char* path;
         int status;
     };
-    const Case cases[] = {{"/nowhere", 404}, {"/fault/500/x", 500}, {"/fault/hugelen/x", 0},
-                          {"/fault/reset/x", 0}, {"/fault/cut/x", 0}};
+    const Case cases[] = {{"/nowhere", 404},
+                          {"/fault/500/x", 500},
+                          {"/fault/hugelen/x", 0},
+                          {"/fault/reset/x", 0},
+                          {"/fault/cut/x", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Result r;

@@ -14,17 +14,17 @@
 #include "Classes/MessageQueue.h"
 #include "Classes/MyResources.h"
 #include "Classes/Popup.h"
-#include "Classes/logic/PuzzleCode.h"
 #include "Classes/UserData.h"
 #include "Classes/UserPuzzlesScene.h"
 #include "Classes/WebViewScene.h"
+#include "Classes/logic/PuzzleCode.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Transition.h"
+#include "engine/base/FileUtils.h"
 #include "platform/WebView.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
@@ -481,7 +481,7 @@ TEST_F(DrawSceneTest, TheSolverPageIsLoadedOnceAndAnswersPlaceBadges) {
     EXPECT_EQ(1u, solverCalls("loadFile").size());
     EXPECT_EQ(2u, solverCalls("evaluateJS").size());
     harness.step(2);
-    EXPECT_TRUE(overlayShown());  // the kept overlay, shown again
+    EXPECT_TRUE(overlayShown());         // the kept overlay, shown again
     maker->menuUploadCallback(nullptr);  // while one is pending
     EXPECT_EQ(2u, solverCalls("evaluateJS").size());
 }

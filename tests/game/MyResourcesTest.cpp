@@ -12,8 +12,8 @@
 #include "Classes/MyResources.h"
 #include "Classes/UserData.h"
 #include "engine/Application.h"
-#include "engine/base/FileUtils.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/base/FileUtils.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
 #include "tests/support/RecordingAudio.h"
@@ -67,16 +67,15 @@ TEST_P(LocaleTest, TheSettingThenTheDeviceThenEnglishChooseTheTableAndFont) {
     EXPECT_EQ("fonts/GodoB.ttf", res->getNumFontName());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, LocaleTest,
-    ::testing::Values(LocaleCase{"", "fr", "en", "fonts/GodoM.ttf"},
-                      LocaleCase{"ja", "ko", "ja", "fonts/migu-1p-regular.ttf"},
-                      LocaleCase{"de", "ko", "ko", "fonts/GodoM.ttf"},
-                      LocaleCase{"de", "ja", "ja", "fonts/migu-1p-regular.ttf"},
-                      LocaleCase{"ko", "ja", "ko", "fonts/GodoM.ttf"},
-                      // Only exact codes count.
-                      LocaleCase{"KO", "fr", "en", "fonts/GodoM.ttf"},
-                      LocaleCase{"ko_KR", "jp", "en", "fonts/GodoM.ttf"}));
+INSTANTIATE_TEST_SUITE_P(Settings, LocaleTest,
+                         ::testing::Values(LocaleCase{"", "fr", "en", "fonts/GodoM.ttf"},
+                                           LocaleCase{"ja", "ko", "ja", "fonts/migu-1p-regular.ttf"},
+                                           LocaleCase{"de", "ko", "ko", "fonts/GodoM.ttf"},
+                                           LocaleCase{"de", "ja", "ja", "fonts/migu-1p-regular.ttf"},
+                                           LocaleCase{"ko", "ja", "ko", "fonts/GodoM.ttf"},
+                                           // Only exact codes count.
+                                           LocaleCase{"KO", "fr", "en", "fonts/GodoM.ttf"},
+                                           LocaleCase{"ko_KR", "jp", "en", "fonts/GodoM.ttf"}));
 
 TEST_F(ResourcesTest, LocaleCodeStaysValidAfterTheSettingChanges) {
     setLanguage("ko", "en");
@@ -143,8 +142,9 @@ TEST_F(ResourcesTest, ATableWithoutTheLocaleGivesEveryKeyBack) {
 }
 
 TEST_F(ResourcesTest, TableEntriesThatAreNotTextAreLeftOutAndTheFirstOfAKeyWins) {
-    putFixture("strings.json",
-               R"({"en": {"a": "first", "n": 5, "o": {"x": "y"}, "a": "second", "b": ""}, "ko": "not a table"})");
+    putFixture(
+        "strings.json",
+        R"({"en": {"a": "first", "n": 5, "o": {"x": "y"}, "a": "second", "b": ""}, "ko": "not a table"})");
     setLanguage("en", "en");
     MyResources* res = MyResources::getInstance();
     EXPECT_EQ("first", res->getString("a"));
@@ -229,7 +229,8 @@ TEST_F(ResourcesTest, BadInsetEntriesAreReportedAndSkipped) {
     ASSERT_NE(nullptr, panel);
     EXPECT_EQ(Size(535, 105), panel->getContentSize());
     Size frame = panel->getOriginalSize();
-    EXPECT_EQ(Rect(frame.width / 3, frame.height / 3, frame.width / 3, frame.height / 3), panel->getCapInsets());
+    EXPECT_EQ(Rect(frame.width / 3, frame.height / 3, frame.width / 3, frame.height / 3),
+              panel->getCapInsets());
 }
 
 TEST_F(ResourcesTest, AnInsetTableThatIsNotAnObjectIsReported) {

@@ -19,7 +19,8 @@ namespace {
 
 bool showsFrame(engine::Sprite* sprite, const std::string& frameName) {
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-    return frame && sprite->getTexture() == frame->getTexture() && sprite->getTextureRect().equals(frame->getRect());
+    return frame && sprite->getTexture() == frame->getTexture() &&
+           sprite->getTextureRect().equals(frame->getRect());
 }
 
 // Direct children of the panel showing the frame.

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Package.h"
-#include "Classes/logic/PackagePassword.h"
 #include "BuildSettings.h"
+#include "Classes/Package.h"
 #include "Classes/UserData.h"
+#include "Classes/logic/PackagePassword.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Image.h"
 #include "engine/base/UserDefault.h"
@@ -30,7 +30,9 @@ namespace {
 // How an archive is made: our package tool, Info-ZIP or 7-Zip, all with the package password.
 enum class Tool { PKGTOOL, INFOZIP, SEVENZIP };
 
-const char* toolName(Tool t) { return t == Tool::PKGTOOL ? "pkgtool" : t == Tool::INFOZIP ? "zip" : "7z"; }
+const char* toolName(Tool t) {
+    return t == Tool::PKGTOOL ? "pkgtool" : t == Tool::INFOZIP ? "zip" : "7z";
+}
 
 const char* const kIndex = R"({
   "en": {"__pkg_name__": "Animals", "10_cat": "Cat", "05_dog": "Dog", "15_owl": "Owl"},
@@ -82,8 +84,10 @@ protected:
             cmd += quote(pkgtool()) + " build . " + quote(tmp) + " " + name + " --date " + iso + extra;
         } else {
             cmd += "touch -d " + quote(date) + " * && ";
-            if (tool == Tool::INFOZIP) cmd += "zip -q -X -P " + quote(pw) + " " + quote(tmp) + " *";
-            else cmd += "7z a -bd -bso0 -tzip -mem=ZipCrypto -p" + quote(pw) + " " + quote(tmp) + " *";
+            if (tool == Tool::INFOZIP)
+                cmd += "zip -q -X -P " + quote(pw) + " " + quote(tmp) + " *";
+            else
+                cmd += "7z a -bd -bso0 -tzip -mem=ZipCrypto -p" + quote(pw) + " " + quote(tmp) + " *";
         }
         ASSERT_EQ(sh(cmd + " >/dev/null 2>&1"), 0) << cmd;
         ASSERT_EQ(sh("mv " + quote(tmp) + " " + quote(out)), 0);
@@ -119,7 +123,8 @@ TEST_F(PackageArchives, EveryToolsArchiveOpensWithPicturesTitlesProgressAndIcons
         std::string name = std::string("pkg_") + toolName(tool);
         build(tool, name, assetPkg(name));
         UserData::getInstance()->saveDataForPkg(
-            name, ValueMap{{"05_dog", Value(ValueMap{{"cleared", Value(true)}, {"cleared_play_time", Value(4200)}})},
+            name, ValueMap{{"05_dog",
+                            Value(ValueMap{{"cleared", Value(true)}, {"cleared_play_time", Value(4200)}})},
                            {"15_owl", Value(ValueMap{{"play_time", Value(900)}})}});
 
         testing_support::CapturedLog log;
@@ -168,7 +173,8 @@ TEST_F(PackageArchives, TheIndexOfTheChosenLocaleGivesTitlesAndOrderWhereverTheP
         const char* title;
         const char* catTitle;
     };
-    for (const Case& c : {Case{"en", "Animals", "Cat"}, Case{"ko", "동물", "고양이"}, Case{"ja", "どうぶつ", "ねこ"}}) {
+    for (const Case& c :
+         {Case{"en", "Animals", "Cat"}, Case{"ko", "동물", "고양이"}, Case{"ja", "どうぶつ", "ねこ"}}) {
         SCOPED_TRACE(c.lang);
         UserData::getInstance()->setLang(c.lang);
         Package p("zoo", true);
@@ -237,7 +243,8 @@ TEST_F(PackageArchives, ADownloadedArchiveIsReadInPlaceAndNoArchiveAtAllIsQuiet)
         testing_support::CapturedLog log;
         Package p("pkg_new", true);
         EXPECT_EQ(p.getState(), LoadState::WITHOUT_IMAGES);
-        for (const std::string& line : log.lines()) EXPECT_EQ(line.find("copied: " + localPkg("pkg_new")), std::string::npos) << line;
+        for (const std::string& line : log.lines())
+            EXPECT_EQ(line.find("copied: " + localPkg("pkg_new")), std::string::npos) << line;
     }
     EXPECT_EQ(files()->getStringFromFile(localPkg("pkg_new")), before);
 
@@ -314,7 +321,8 @@ TEST_F(PackageArchives, IconsAreExtractedAgainOnlyWhenTheEntryDateChanges) {
         testing_support::CapturedLog log;
         Package p("zoo", true);
         EXPECT_TRUE(log.contains("copied: " + icon + " (" +
-                                 std::to_string(files()->getDataFromFile(src() + "icon.png").size()) + " bytes)"));
+                                 std::to_string(files()->getDataFromFile(src() + "icon.png").size()) +
+                                 " bytes)"));
     }
     writeAll(icon, "stale but dated like the entry");
     utimbuf same{localTime("2022-05-06 07:08:10"), localTime("2022-05-06 07:08:10")};
@@ -322,7 +330,8 @@ TEST_F(PackageArchives, IconsAreExtractedAgainOnlyWhenTheEntryDateChanges) {
     {
         testing_support::CapturedLog log;
         Package p("zoo", true);
-        for (const std::string& line : log.lines()) EXPECT_EQ(line.find("copied: "), std::string::npos) << line;
+        for (const std::string& line : log.lines())
+            EXPECT_EQ(line.find("copied: "), std::string::npos) << line;
         EXPECT_EQ(files()->getStringFromFile(icon), "stale but dated like the entry");
     }
     // A newer archive replaced the local copy: both icons come out again with the new date.
@@ -410,7 +419,8 @@ TEST_F(PackageArchives, AnIndexThatIsNotAJsonObjectIsNotLoaded) {
     Package p("zoo", true);
     EXPECT_EQ(p.getState(), LoadState::NOT_LOADED);
     bool asserted = false;
-    for (const std::string& line : log.lines()) asserted |= line.find("index.json data != null") != std::string::npos;
+    for (const std::string& line : log.lines())
+        asserted |= line.find("index.json data != null") != std::string::npos;
     EXPECT_TRUE(asserted);
 }
 
@@ -418,7 +428,8 @@ TEST_F(PackageArchives, AnIndexNestedDeeperThanAnyStackIsReadWithoutFollowingIt)
     // A downloaded archive's index is outside input: deep nesting must not exhaust the stack.
     const size_t depth = 1u << 20;
     std::string deep = std::string(depth, '[') + std::string(depth, ']');
-    writeAll(src() + "index.json", R"({"x": )" + deep + R"(, "en": {"__pkg_name__": "Zoo", "10_cat": "Cat"}})");
+    writeAll(src() + "index.json",
+             R"({"x": )" + deep + R"(, "en": {"__pkg_name__": "Zoo", "10_cat": "Cat"}})");
     build(Tool::INFOZIP, "zoo", localPkg("zoo"));
     {
         Package p("zoo", true);

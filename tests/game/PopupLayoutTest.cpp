@@ -35,8 +35,8 @@ protected:
     static std::string textOfLines(int lines) {
         std::string text = "Word";
         for (;;) {
-            Label* l = Label::createWithTTF(MyResources::getInstance()->getFont(30), text, Label::HAlign::CENTER,
-                                            Size(475, 0));
+            Label* l = Label::createWithTTF(MyResources::getInstance()->getFont(30), text,
+                                            Label::HAlign::CENTER, Size(475, 0));
             if (l->getStringNumLines() >= lines) return text;
             text += " word";
         }
@@ -108,7 +108,8 @@ TEST_F(PopupLayout, ThreeLineBodyAddsTwoLineHeights) {
 
 TEST_F(PopupLayout, TwoLineTitleGrowsTheTitlePanel) {
     std::string title = "Title";
-    while (Label::createWithTTF(MyResources::getInstance()->getFont(44), title, Label::HAlign::CENTER, Size(475, 0))
+    while (Label::createWithTTF(MyResources::getInstance()->getFont(44), title, Label::HAlign::CENTER,
+                                Size(475, 0))
                ->getStringNumLines() < 2)
         title += " title";
     Popup* p = Popup::createWithText("x", title, PopupButtons::OK);
@@ -188,7 +189,8 @@ TEST_F(PopupLayout, ExtraItemAndOkAreCentredAsAPair) {
         EXPECT_FLOAT_EQ(extra->getPositionX(), c.extraX);
         EXPECT_FLOAT_EQ(menu->getChildren()[0]->getPositionX(), c.okX);
         // The gap between them is 34.
-        EXPECT_FLOAT_EQ((menu->getChildren()[0]->getPositionX() - 91) - (extra->getPositionX() + c.extraWidth / 2), 34.f);
+        EXPECT_FLOAT_EQ(
+            (menu->getChildren()[0]->getPositionX() - 91) - (extra->getPositionX() + c.extraWidth / 2), 34.f);
     }
 }
 

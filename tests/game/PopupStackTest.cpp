@@ -15,8 +15,8 @@
 #include "engine/EventListener.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
-#include "engine/RendererGL.h"
 #include "engine/RenderTexture.h"
+#include "engine/RendererGL.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Transition.h"
@@ -45,7 +45,9 @@ public:
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyPressed = [this](Key k, Event*) { events.push_back("press " + std::to_string(int(k))); };
-        keys->onKeyReleased = [this](Key k, Event*) { events.push_back("release " + std::to_string(int(k))); };
+        keys->onKeyReleased = [this](Key k, Event*) {
+            events.push_back("release " + std::to_string(int(k)));
+        };
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
         return true;
     }
@@ -158,7 +160,8 @@ TEST_F(PopupStack, PopupOverPopupBackClosesTheTopFirst) {
 
     EXPECT_EQ(tapKey(Key::KEY_BACK), none);
     EXPECT_FALSE(onScene(a));
-    EXPECT_EQ(log, (std::vector<std::string>{"a shown", "b shown", "b hidden ok", "c shown", "c hidden cancel", "a hidden cancel"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a shown", "b shown", "b hidden ok", "c shown",
+                                             "c hidden cancel", "a hidden cancel"}));
     EXPECT_TRUE(Popup::getPopups().empty());
     EXPECT_EQ(tapScreen(), screenTouch);
     EXPECT_EQ(tapKey(Key::KEY_BACK), (Events{"press 6", "release 6"}));
@@ -326,11 +329,8 @@ TEST_F(PopupStack, OverlayKeys) {
         bool closes;
     };
     const Case cases[] = {
-        {false, Key::KEY_BACK, false},
-        {false, Key::KEY_KP_ENTER, false},
-        {true, Key::KEY_KP_ENTER, false},
-        {true, Key::KEY_BACK, true},
-        {true, Key::KEY_ENTER, false},
+        {false, Key::KEY_BACK, false}, {false, Key::KEY_KP_ENTER, false}, {true, Key::KEY_KP_ENTER, false},
+        {true, Key::KEY_BACK, true},   {true, Key::KEY_ENTER, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cancellable) + " key " + std::to_string(int(c.key)));
@@ -399,8 +399,10 @@ TEST_F(PopupStack, OverlayFigureHopsThroughTheKeyframes) {
         bool all = true;
         for (int i = 0; i < 60 && all; ++i) {
             const LoadingOverlay::Keyframe& k = LoadingOverlay::kKeyframes[(i + offset) % 30];
-            all = std::abs(poses[i].y - (start.y - k.drop)) < 1e-3 && std::abs(poses[i].sy - k.heightScale) < 1e-4 &&
-                  std::abs(poses[i].x - (shadowStart.x - k.shift)) < 1e-3 && std::abs(poses[i].sx - k.widthScale) < 1e-4;
+            all = std::abs(poses[i].y - (start.y - k.drop)) < 1e-3 &&
+                  std::abs(poses[i].sy - k.heightScale) < 1e-4 &&
+                  std::abs(poses[i].x - (shadowStart.x - k.shift)) < 1e-3 &&
+                  std::abs(poses[i].sx - k.widthScale) < 1e-4;
         }
         if (all) matched = offset;
     }

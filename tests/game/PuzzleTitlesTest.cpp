@@ -1,16 +1,15 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-
-#include <dirent.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/base/FileUtils.h"
 #include "engine/Font.h"
 #include "engine/TextLayout.h"
+#include "engine/base/FileUtils.h"
 
 namespace {
 
@@ -49,7 +48,8 @@ TEST(ShippedPuzzleTitles, EveryTitleFitsUnderItsPanel) {
         doc.Parse(readFile(dir + "/index.json").c_str());
         ASSERT_TRUE(doc.IsObject()) << dir;
         for (const char* locale : {"en", "ko", "ja"}) {
-            const char* fontFile = std::string(locale) == "ja" ? "fonts/migu-1p-regular.ttf" : "fonts/GodoM.ttf";
+            const char* fontFile =
+                std::string(locale) == "ja" ? "fonts/migu-1p-regular.ttf" : "fonts/GodoM.ttf";
             auto font = engine::Font::get(fontFile, kTitleSize);
             ASSERT_FALSE(font->isFallback()) << fontFile;
             ASSERT_TRUE(doc.HasMember(locale) && doc[locale].IsObject()) << dir << " " << locale;
@@ -60,7 +60,8 @@ TEST(ShippedPuzzleTitles, EveryTitleFitsUnderItsPanel) {
                 const auto cut = title.find(" @");
                 if (cut != std::string::npos) title.resize(cut);
                 const float width = engine::TextLayout::layout(*font, title, {}).getContentSize().width;
-                EXPECT_LE(width, kPanelWidth) << dir << " " << locale << " " << key << ": \"" << title << "\"";
+                EXPECT_LE(width, kPanelWidth)
+                    << dir << " " << locale << " " << key << ": \"" << title << "\"";
             }
         }
     }

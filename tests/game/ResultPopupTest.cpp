@@ -10,13 +10,13 @@
 #include "Classes/ResultPopup.h"
 #include "desktop/DesktopPlatform.h"
 #include "engine/EventDispatcher.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Image.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
 #include "platform/JniHelper.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
@@ -77,18 +77,38 @@ TEST_F(ResultPopupTest, RatingMessageForEveryRowOfTheTable) {
         int message;
     };
     const Case cases[] = {
-        {10, 60000, 1},   {10, 60001, 2},   {10, 120000, 2},   {10, 180000, 3},   {10, 240000, 4},
-        {10, 240001, 5},  {15, 120000, 1},  {15, 120001, 2},   {15, 480000, 4},   {15, 480001, 5},
-        {20, 180000, 1},  {20, 540000, 3},  {20, 720001, 5},   {25, 240000, 1},   {25, 960000, 4},
-        {25, 960001, 5},  {30, 300000, 1},  {30, 600000, 2},   {30, 1200000, 4},  {30, 1200001, 5},
+        {10, 60000, 1},
+        {10, 60001, 2},
+        {10, 120000, 2},
+        {10, 180000, 3},
+        {10, 240000, 4},
+        {10, 240001, 5},
+        {15, 120000, 1},
+        {15, 120001, 2},
+        {15, 480000, 4},
+        {15, 480001, 5},
+        {20, 180000, 1},
+        {20, 540000, 3},
+        {20, 720001, 5},
+        {25, 240000, 1},
+        {25, 960000, 4},
+        {25, 960001, 5},
+        {30, 300000, 1},
+        {30, 600000, 2},
+        {30, 1200000, 4},
+        {30, 1200001, 5},
         // Sides outside the table take its nearest row, never a read outside it.
-        {5, 60000, 1},    {5, 240001, 5},   {35, 1200000, 4},  {64, 1200001, 5},
+        {5, 60000, 1},
+        {5, 240001, 5},
+        {35, 1200000, 4},
+        {64, 1200001, 5},
     };
     for (const Case& c : cases) {
         ResultPopup* p = ResultPopup::create("k", "t", pictureOfSide(c.side), c.ms);
         ASSERT_NE(p, nullptr) << c.side;
         EXPECT_EQ(p->getBoardSize(), c.side);
-        EXPECT_EQ(p->getRatingMessage(), text("clear_msg" + std::to_string(c.message))) << c.side << " " << c.ms;
+        EXPECT_EQ(p->getRatingMessage(), text("clear_msg" + std::to_string(c.message)))
+            << c.side << " " << c.ms;
     }
 }
 
@@ -100,14 +120,10 @@ TEST_F(ResultPopupTest, ClearTimeTextComposesHoursMinutesAndSeconds) {
         std::string want;
     };
     const Case cases[] = {
-        {0, head + " 1" + s},
-        {800, head + " 1" + s},
-        {1000, head + " 1" + s},
-        {59999, head + " 59" + s},
-        {60000, head + " 1" + m},
-        {61500, head + " 1" + m + " 1" + s},
-        {3600000, head + " 1" + h},
-        {3723000, head + " 1" + h + " 2" + m + " 3" + s},
+        {0, head + " 1" + s},         {800, head + " 1" + s},
+        {1000, head + " 1" + s},      {59999, head + " 59" + s},
+        {60000, head + " 1" + m},     {61500, head + " 1" + m + " 1" + s},
+        {3600000, head + " 1" + h},   {3723000, head + " 1" + h + " 2" + m + " 3" + s},
         {90000000, head + " 25" + h},
     };
     for (const Case& c : cases) {

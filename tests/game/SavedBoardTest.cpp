@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -8,9 +7,9 @@
 #include <vector>
 
 #include "Classes/UserData.h"
+#include "engine/TextureCache.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Image.h"
-#include "engine/TextureCache.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempDir.h"
 
@@ -141,7 +140,8 @@ TEST_F(SavedBoards, AValueOutsideTheFourIsReportedAndStoredAsEmpty) {
     testing_support::CapturedLog log;
     user->saveBoard("animals", "bad", cells, 2);
     bool asserted = false;
-    for (const std::string& line : log.lines()) asserted |= line.find("board[i][j] != 0, 1, 2, 3") != std::string::npos;
+    for (const std::string& line : log.lines())
+        asserted |= line.find("board[i][j] != 0, 1, 2, 3") != std::string::npos;
     EXPECT_TRUE(asserted);
     ASSERT_TRUE(user->loadSavedBoard("animals", "bad", board));
     EXPECT_EQ(board[0][0], 0);
@@ -192,14 +192,10 @@ TEST_F(SavedBoards, NamesThatCouldLeaveTheFolderSaveLoadAndRemoveNothing) {
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {up + "victim", "x", "invalid package name: "},
-        {"animals", "../../victim", "invalid puzzle key: "},
-        {"animals", "..", "invalid puzzle key: "},
-        {"animals", ".", "invalid puzzle key: "},
-        {"animals", "", "invalid puzzle key: "},
-        {"", "x", "invalid package name: "},
-        {"a.b", "x", "invalid package name: "},
-        {"animals", "a/b", "invalid puzzle key: "},
+        {up + "victim", "x", "invalid package name: "}, {"animals", "../../victim", "invalid puzzle key: "},
+        {"animals", "..", "invalid puzzle key: "},      {"animals", ".", "invalid puzzle key: "},
+        {"animals", "", "invalid puzzle key: "},        {"", "x", "invalid package name: "},
+        {"a.b", "x", "invalid package name: "},         {"animals", "a/b", "invalid puzzle key: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pkg + " / " + c.key);
@@ -240,7 +236,8 @@ private:
 };
 
 ValueMap entry(bool cleared, int best, int playing) {
-    return ValueMap{{"cleared", Value(cleared)}, {"cleared_play_time", Value(best)}, {"play_time", Value(playing)}};
+    return ValueMap{
+        {"cleared", Value(cleared)}, {"cleared_play_time", Value(best)}, {"play_time", Value(playing)}};
 }
 
 }  // namespace
@@ -302,7 +299,8 @@ TEST_F(SavedBoards, AWriteThatFailsHalfwayKeepsTheLastGoodBoardAndProgress) {
     user->saveBoard("animals", "10_cat", cells, 10);
     ValueMap good{{"10_cat", Value(entry(false, 0, 10))}};
     user->saveDataForPkg("animals", good);
-    std::string boardBefore = FileUtils::getInstance()->getStringFromFile(user->getSavedBoardPath("animals", "10_cat"));
+    std::string boardBefore =
+        FileUtils::getInstance()->getStringFromFile(user->getSavedBoardPath("animals", "10_cat"));
     std::string dataBefore = FileUtils::getInstance()->getStringFromFile(dir.file("animals.plist"));
 
     {
@@ -315,7 +313,8 @@ TEST_F(SavedBoards, AWriteThatFailsHalfwayKeepsTheLastGoodBoardAndProgress) {
         for (int i = 0; i < 20; ++i) bigger["p" + std::to_string(i)] = Value(entry(true, i + 1, 0));
         user->saveDataForPkg("animals", bigger);
     }
-    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(user->getSavedBoardPath("animals", "10_cat")), boardBefore);
+    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(user->getSavedBoardPath("animals", "10_cat")),
+              boardBefore);
     EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(dir.file("animals.plist")), dataBefore);
     ASSERT_TRUE(user->loadSavedBoard("animals", "10_cat", board));
     EXPECT_EQ(board[2][2], 1);

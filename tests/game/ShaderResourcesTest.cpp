@@ -7,13 +7,13 @@
 
 #include "Classes/MyResources.h"
 #include "Classes/SpriteBlur.h"
-#include "engine/base/FileUtils.h"
 #include "engine/GLProgram.h"
 #include "engine/GLProgramCache.h"
 #include "engine/GLProgramState.h"
-#include "engine/base/Image.h"
 #include "engine/Scene.h"
 #include "engine/Texture2D.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
 #include "tests/support/Screenshot.h"
@@ -31,7 +31,8 @@ std::string readAsset(const std::string& name) {
 }
 
 GLProgram* builtinProgram() {
-    return engine::GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMvp);
+    return engine::GLProgramCache::getInstance()->getGLProgram(
+        GLProgram::kShaderNamePositionTextureColorNoMvp);
 }
 
 class ShaderTest : public ::testing::Test {

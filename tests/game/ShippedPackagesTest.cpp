@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Classes/Package.h"
+#include "Classes/UserData.h"
 #include "Classes/logic/PackageName.h"
 #include "Classes/logic/PuzzleSolution.h"
-#include "Classes/UserData.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Image.h"
 #include "tests/support/TempDir.h"
@@ -20,7 +20,8 @@ namespace {
 std::vector<std::string> shippedNames() {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(PULO_ASSET_DIR) + "/packages", ec)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(PULO_ASSET_DIR) + "/packages", ec)) {
         if (entry.path().extension() == ".pkg") names.push_back(entry.path().stem().string());
     }
     std::sort(names.begin(), names.end());

@@ -13,8 +13,8 @@
 #include "Classes/Package.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
-#include "engine/base/FileUtils.h"
 #include "engine/Scene.h"
+#include "engine/base/FileUtils.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
@@ -22,7 +22,9 @@
 
 namespace {
 
-std::string quote(const std::string& s) { return "'" + s + "'"; }
+std::string quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 TEST(TitleSceneDownloadThreads, FirstRunFetchesTheCatalogueThenThePackagesUnderOneBusyOverlay) {
     testing_support::CapturedLog log;
@@ -63,8 +65,9 @@ TEST(TitleSceneDownloadThreads, FirstRunFetchesTheCatalogueThenThePackagesUnderO
         const bool overlay = harness.findByType<LoadingOverlay>() != nullptr;
         if (overlay) sawOverlay = true;
         const auto& strip = title->getPackages();
-        done = !title->isDownloadingPkgs() &&
-               std::any_of(strip.begin(), strip.end(), [](const auto& p) { return p->_name == "pkg_sample"; });
+        done = !title->isDownloadingPkgs() && std::any_of(strip.begin(), strip.end(), [](const auto& p) {
+            return p->_name == "pkg_sample";
+        });
         if (sawOverlay && !overlay && !done) overlayGap = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

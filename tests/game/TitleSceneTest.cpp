@@ -14,12 +14,12 @@
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "engine/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
-#include "engine/base/UserDefault.h"
 #include "engine/ScrollView.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/UserDefault.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeJava.h"
 #include "tests/support/Harness.h"
@@ -42,13 +42,14 @@ protected:
         EXPECT_TRUE(harness.runScene(TitleScene::createScene()));
         return harness.findByType<TitleScene>();
     }
-    Vec2 worldOf(engine::Node* n) const {
-        return n->getParent()->convertToWorldSpace(n->getPosition());
-    }
+    Vec2 worldOf(engine::Node* n) const { return n->getParent()->convertToWorldSpace(n->getPosition()); }
     engine::MenuItem* item(const std::string& name) const {
         return dynamic_cast<engine::MenuItem*>(harness.findByName(name));
     }
-    void settle() { harness.stepUntilTransitionDone(); harness.step(2); }
+    void settle() {
+        harness.stepUntilTransitionDone();
+        harness.step(2);
+    }
 
     testing_support::CapturedLog log;
     testing_support::TempDir dir;

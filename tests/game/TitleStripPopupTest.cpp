@@ -27,7 +27,9 @@ using Key = engine::EventKeyboard::KeyCode;
 
 namespace {
 
-std::string quote(const std::string& s) { return "'" + s + "'"; }
+std::string quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 class TitleStripPopups : public ::testing::Test {
 protected:

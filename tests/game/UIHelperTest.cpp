@@ -16,7 +16,7 @@ TEST(UIHelper, ScreenStyleByFrame) {
         {1125, 2436, ScreenStyle::NOTCHED}, {828, 1792, ScreenStyle::NOTCHED},
         {1242, 2688, ScreenStyle::NOTCHED}, {2000, 1792, ScreenStyle::NOTCHED},  // whatever the width
         {1080, 1920, ScreenStyle::NORMAL},  {1080, 2160, ScreenStyle::TALL},
-        {1080, 1944, ScreenStyle::TALL},    // exactly 1.8
+        {1080, 1944, ScreenStyle::TALL},  // exactly 1.8
         {1080, 1943, ScreenStyle::NORMAL},  {720, 1280, ScreenStyle::NORMAL},
         {1440, 3200, ScreenStyle::TALL},    {1920, 1080, ScreenStyle::NORMAL},
     };

@@ -9,9 +9,9 @@
 #include "Classes/Popup.h"
 #include "Classes/UserData.h"
 #include "engine/AudioEngine.h"
-#include "engine/base/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/UserDefault.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Harness.h"
@@ -23,7 +23,9 @@ using engine::UserDefault;
 
 namespace {
 
-UserDefault* store() { return UserDefault::getInstance(); }
+UserDefault* store() {
+    return UserDefault::getInstance();
+}
 
 // A fresh installation: an empty writable directory, the store and UserData read from it.
 class UserDataSettings : public ::testing::Test {
@@ -169,7 +171,7 @@ TEST_F(UserDataSettings, PadDelayMapsEveryValueAndIsWrittenEveryTime) {
         PD readBack;
     };
     const Case cases[] = {
-        {0, 0.3f, PD::NORMAL}, {1, 0.4f, PD::SLOW}, {2, 0.2f, PD::FAST},
+        {0, 0.3f, PD::NORMAL}, {1, 0.4f, PD::SLOW},  {2, 0.2f, PD::FAST},
         {7, 0.2f, PD::FAST},   {-1, 0.2f, PD::FAST}, {0, 0.3f, PD::NORMAL},  // unchanged: written again
     };
     UserData* u = UserData::getInstance();

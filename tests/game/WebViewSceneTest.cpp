@@ -14,17 +14,17 @@
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/Popup.h"
-#include "Classes/logic/PuzzleCode.h"
-#include "Classes/logic/PuzzleFacts.h"
 #include "Classes/ShopScene.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "Classes/UserPuzzlesScene.h"
 #include "Classes/WebViewScene.h"
-#include "engine/base/FileUtils.h"
+#include "Classes/logic/PuzzleCode.h"
+#include "Classes/logic/PuzzleFacts.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Value.h"
 #include "platform/WebView.h"
 #include "tests/support/CapturedLog.h"
@@ -305,7 +305,8 @@ TEST_F(WebViewSceneTest, MakeMessagesOpenTheMakerAtOnlyTheFiveSizes) {
         EXPECT_EQ(c.size == 0, popupSays("error_desc")) << c.message;
         if (c.size != 0) {
             // The maker replaces the page, sliding in from the right.
-            EXPECT_NE(nullptr, dynamic_cast<engine::TransitionSlideInR*>(harness.director()->getRunningScene()))
+            EXPECT_NE(nullptr,
+                      dynamic_cast<engine::TransitionSlideInR*>(harness.director()->getRunningScene()))
                 << c.message;
             harness.stepUntilTransitionDone();
             DrawScene* maker = harness.findByType<DrawScene>();

@@ -4,13 +4,20 @@
 
 namespace {
 
-std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 TEST(Base64, EncodesTheStandardVectors) {
     // RFC 4648 section 10.
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(engine::base64Encode(std::string_view(c.first)), c.second) << c.first;
@@ -50,17 +57,17 @@ TEST(Base64, LenientDecodeTable) {
         {"", true, ""},
         {"====", true, ""},
         {"Zm9v", true, "foo"},
-        {"Zm9vYg", true, "foob"},            // 2 leftover -> 1 byte, no padding needed
-        {"Zm9vYmE", true, "fooba"},          // 3 leftover -> 2 bytes
-        {"Zm9vY", false, ""},                // 1 leftover: rejected
+        {"Zm9vYg", true, "foob"},    // 2 leftover -> 1 byte, no padding needed
+        {"Zm9vYmE", true, "fooba"},  // 3 leftover -> 2 bytes
+        {"Zm9vY", false, ""},        // 1 leftover: rejected
         {"Z", false, ""},
-        {"Zm 9v\nYm\tFy", true, "foobar"},   // whitespace skipped
-        {"Zm9v!!Ym*Fy", true, "foobar"},     // other outsiders skipped
-        {"Zm9v=YmFy", true, "foo"},          // stops at the first "="
+        {"Zm 9v\nYm\tFy", true, "foobar"},  // whitespace skipped
+        {"Zm9v!!Ym*Fy", true, "foobar"},    // other outsiders skipped
+        {"Zm9v=YmFy", true, "foo"},         // stops at the first "="
         {"Zm8=Zm9v", true, "fo"},
         {"Zg=", true, "f"},
-        {"Z=g", false, ""},                  // only "Z" before "="
-        {"-_.", true, ""},                   // the modified alphabet is not this one
+        {"Z=g", false, ""},  // only "Z" before "="
+        {"-_.", true, ""},   // the modified alphabet is not this one
         {"\xff\xfeZm9v", true, "foo"},
     };
     for (const Case& c : cases) {

@@ -53,7 +53,8 @@ TEST(BoardGeometry, TableForEverySide) {
         EXPECT_EQ(g.cellNodeIndex(0, 0), c.side * (c.side - 1));
         EXPECT_EQ(g.cellNodeIndex(c.side - 1, c.side - 1), c.side - 1);
         EXPECT_EQ(g.cellCenter(0, c.side - 1), engine::Vec2(m.cell / 2, m.cell / 2));
-        EXPECT_EQ(g.cellCenter(1, 0), engine::Vec2(c.pitch + m.cell / 2, (c.side - 1) * c.pitch + m.cell / 2));
+        EXPECT_EQ(g.cellCenter(1, 0),
+                  engine::Vec2(c.pitch + m.cell / 2, (c.side - 1) * c.pitch + m.cell / 2));
 
         // Side 30's column bar always reaches over the navigation bar.
         float tall = c.metrics.topMargin + c.length + 103;
@@ -63,11 +64,12 @@ TEST(BoardGeometry, TableForEverySide) {
         EXPECT_EQ(g.rowBarSize(), engine::Size(m.leftMargin + c.length, m.cell));
         EXPECT_FLOAT_EQ(g.rowBarAnchor().x, m.leftMargin / (m.leftMargin + c.length));
 
-        EXPECT_EQ(g.cursorFrame(2, 3), engine::Rect(2 * c.pitch - c.cursorOffset,
-                                                    (c.side - 4) * c.pitch - c.cursorOffset, m.cursorFrame,
-                                                    m.cursorFrame));
+        EXPECT_EQ(g.cursorFrame(2, 3),
+                  engine::Rect(2 * c.pitch - c.cursorOffset, (c.side - 4) * c.pitch - c.cursorOffset,
+                               m.cursorFrame, m.cursorFrame));
         EXPECT_EQ(g.rowClueContainerPosition(0), engine::Vec2(0, c.length - m.cell / 2));
-        EXPECT_EQ(g.columnClueCenter(1, 40), engine::Vec2(m.leftMargin + m.cell / 2 + c.pitch, c.length + 20));
+        EXPECT_EQ(g.columnClueCenter(1, 40),
+                  engine::Vec2(m.leftMargin + m.cell / 2 + c.pitch, c.length + 20));
     }
     EXPECT_FALSE(BoardGeometry(12, 1).isValid());
     EXPECT_EQ(BoardGeometry::metricsFor(12).cell, -1);
@@ -141,10 +143,22 @@ TEST(BoardGeometry, DeviceNudges) {
         BoardGeometry::Device d;
         d.frameWidth = c.width;
         d.frameHeight = c.height;
-        d.manufacturer = [&] { ++asked; return manufacturer; };
-        d.model = [&] { ++asked; return model; };
-        d.realWidth = [&] { ++asked; return c.realWidth; };
-        d.realHeight = [&] { ++asked; return c.realHeight; };
+        d.manufacturer = [&] {
+            ++asked;
+            return manufacturer;
+        };
+        d.model = [&] {
+            ++asked;
+            return model;
+        };
+        d.realWidth = [&] {
+            ++asked;
+            return c.realWidth;
+        };
+        d.realHeight = [&] {
+            ++asked;
+            return c.realHeight;
+        };
         EXPECT_EQ(BoardGeometry::deviceNudge(c.side, d), c.nudge)
             << c.width << "x" << c.height << " side " << c.side << " " << c.model;
         if (!c.queries) {

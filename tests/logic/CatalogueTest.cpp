@@ -68,9 +68,8 @@ TEST(Catalogue, HiddenItemsMoveBehindTheShownOnesInFileOrder) {
     EXPECT_EQ(p.infos[1]->id, "h1");  // display records keep the file order
     EXPECT_EQ(p.items[3].info, p.infos[1]);
     // Every icon is fetched, hidden ones included, in file order.
-    EXPECT_EQ(p.downloads, (std::vector<std::string>{"http://h/a.png", "http://h/h1.png",
-                                                     "http://h/b.png", "http://h/h2.png",
-                                                     "http://h/c.png"}));
+    EXPECT_EQ(p.downloads, (std::vector<std::string>{"http://h/a.png", "http://h/h1.png", "http://h/b.png",
+                                                     "http://h/h2.png", "http://h/c.png"}));
 }
 
 TEST(Catalogue, PlatformThenLanguageOverridesWin) {
@@ -82,8 +81,8 @@ TEST(Catalogue, PlatformThenLanguageOverridesWin) {
         int minRes;
         bool sale;
     };
-    for (const Case& c : {Case{"ko", "K", 200, false}, Case{"en", "A", 100, true},
-                          Case{"ja", "A", 100, true}}) {
+    for (const Case& c :
+         {Case{"ko", "K", 200, false}, Case{"en", "A", 100, true}, Case{"ja", "A", 100, true}}) {
         SCOPED_TRACE(c.locale);
         auto p = parse(json, c.locale);
         ASSERT_EQ(p.items.size(), 1u);
@@ -217,23 +216,32 @@ TEST(Catalogue, BannersFollowTheIconsInLanguageOrder) {
         "banner": {"ja": "http://h/banner_ja.png", "en": "http://h/banner_en.png",
                    "ko": "http://h/banner_ko.png"}})");
     EXPECT_EQ(p.downloads, (std::vector<std::string>{"http://h/a.png", "http://h/banner_en.png",
-                                                     "http://h/banner_ko.png",
-                                                     "http://h/banner_ja.png"}));
+                                                     "http://h/banner_ko.png", "http://h/banner_ja.png"}));
 }
 
 TEST(Catalogue, PicturesMayNotTakeTheNameOfAFileTheGameKeeps) {
     const char* refused[] = {
-        "http://h/pkg_a.pkg",       "http://h/animals.plist",      "http://h/.userdefault.plist",
-        "http://h/items.json",      "http://h/ads.json",           "http://h/pulo_share.png",
-        "http://h/animals.cat1.png", "http://h/animals.icon.png",  "http://h/animals.icon_pressed.png",
-        "http://h/..",              "http://h/a%2F..%2Fb.png",     "http://h/pulo.png",
-        "http://h/img_missing.png", "http://h/x.png?v=2",
+        "http://h/pkg_a.pkg",
+        "http://h/animals.plist",
+        "http://h/.userdefault.plist",
+        "http://h/items.json",
+        "http://h/ads.json",
+        "http://h/pulo_share.png",
+        "http://h/animals.cat1.png",
+        "http://h/animals.icon.png",
+        "http://h/animals.icon_pressed.png",
+        "http://h/..",
+        "http://h/a%2F..%2Fb.png",
+        "http://h/pulo.png",
+        "http://h/img_missing.png",
+        "http://h/x.png?v=2",
     };
     for (const char* url : refused) {
         SCOPED_TRACE(url);
         CapturedLog log;
         auto p = parse(std::string(R"({"items": [{"id": "a", "icon": ")") + url + R"("}],
-            "banner": {"en": ")" + url + R"("}})",
+            "banner": {"en": ")" +
+                           url + R"("}})",
                        "en", {}, {"pulo.png", "img_missing.png"});
         ASSERT_EQ(p.items.size(), 1u);
         EXPECT_EQ(p.items[0].icon, "img_missing.png");
@@ -247,9 +255,8 @@ TEST(Catalogue, AllowedPictureNames) {
     for (const char* name : {"spring.png", "banner_en.png", "icon-2.jpg", "a.b.jpg", "x"})
         EXPECT_TRUE(Catalogue::isPictureNameAllowed(name, noAssets)) << name;
     EXPECT_TRUE(Catalogue::isPictureNameAllowed("pulo.png", nullptr));
-    EXPECT_FALSE(Catalogue::isPictureNameAllowed("pulo.png", [](const std::string& n) {
-        return n == "pulo.png";
-    }));
+    EXPECT_FALSE(
+        Catalogue::isPictureNameAllowed("pulo.png", [](const std::string& n) { return n == "pulo.png"; }));
 }
 
 TEST(Catalogue, EachLocalFileIsFetchedOnceAndEmptyUrlsAreSkipped) {
@@ -258,8 +265,8 @@ TEST(Catalogue, EachLocalFileIsFetchedOnceAndEmptyUrlsAreSkipped) {
         {"id": "c", "icon": "http://other/dir/shared.png"}, {"id": "d", "icon": ""},
         {"id": "e", "icon": "http://h/e.png"}],
         "banner": {"en": "", "ko": "http://h/banner_ko.png"}})");
-    EXPECT_EQ(p.downloads, (std::vector<std::string>{"http://h/shared.png", "http://h/e.png",
-                                                     "http://h/banner_ko.png"}));
+    EXPECT_EQ(p.downloads,
+              (std::vector<std::string>{"http://h/shared.png", "http://h/e.png", "http://h/banner_ko.png"}));
     EXPECT_EQ(p.items[2].icon, "shared.png");
     EXPECT_EQ(p.items[3].icon, "");
 }

@@ -17,18 +17,34 @@ struct RuleTable {
 
 // Rows: cell value 0..3; columns: tool NONE, FILL, MARK, X.
 const RuleTable kTables[] = {
-    {false, true,
+    {false,
+     true,
      {{0, 1, 2, 3}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
-     {{false, true, true, true}, {false, false, false, false}, {false, false, false, false}, {false, false, false, false}}},
-    {false, false,
+     {{false, true, true, true},
+      {false, false, false, false},
+      {false, false, false, false},
+      {false, false, false, false}}},
+    {false,
+     false,
      {{0, 1, 2, 3}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}},
-     {{false, true, true, true}, {false, false, false, false}, {false, false, false, false}, {false, false, false, false}}},
-    {true, true,
+     {{false, true, true, true},
+      {false, false, false, false},
+      {false, false, false, false},
+      {false, false, false, false}}},
+    {true,
+     true,
      {{0, 1, 2, 3}, {0, 0, 2, 3}, {0, 1, 0, 3}, {0, 1, 2, 0}},
-     {{false, true, true, true}, {false, false, true, true}, {false, true, false, true}, {false, true, true, false}}},
-    {true, false,
+     {{false, true, true, true},
+      {false, false, true, true},
+      {false, true, false, true},
+      {false, true, true, false}}},
+    {true,
+     false,
      {{0, 1, 2, 3}, {1, 1, 2, 3}, {2, 1, 2, 3}, {3, 1, 2, 3}},
-     {{false, true, true, true}, {false, false, true, true}, {false, true, false, true}, {false, true, true, false}}},
+     {{false, true, true, true},
+      {false, false, true, true},
+      {false, true, false, true},
+      {false, true, true, false}}},
 };
 
 TEST(CellRule, EveryTransition) {
@@ -122,7 +138,8 @@ TEST(CellRule, PadStrokes) {
     for (const Case& c : cases) {
         Board b = Board::fromRows({c.before, "", "", "", "", "", "", "", "", ""});
         Board expected = Board::fromRows({c.after, "", "", "", "", "", "", "", "", ""});
-        EXPECT_EQ(padStroke(b, c.tool, c.overwrite), expected) << c.before << " -> " << padStroke(b, c.tool, c.overwrite).toString();
+        EXPECT_EQ(padStroke(b, c.tool, c.overwrite), expected)
+            << c.before << " -> " << padStroke(b, c.tool, c.overwrite).toString();
     }
     // A painting press resets the erase value even after an erasing stroke.
     EXPECT_EQ(CellRule::eraseValueAfterPress(1, true), 0);

@@ -19,9 +19,9 @@ Bytes text(const std::string& s) {
 }
 
 TEST(CloudSaveDocument, WritesInstalledThenHeldEntriesWithKeysEscaped) {
-    const Bytes doc =
-        CloudSaveDocument::write({{"foods", progressArray({1})}, {"animals", progressArray({5000, 0})}},
-                                 {{"zz_gone", progressArray({2})}, {"a\"b/../c", Bytes{1}}, {"foods", Bytes{9}}});
+    const Bytes doc = CloudSaveDocument::write(
+        {{"foods", progressArray({1})}, {"animals", progressArray({5000, 0})}},
+        {{"zz_gone", progressArray({2})}, {"a\"b/../c", Bytes{1}}, {"foods", Bytes{9}}});
     const std::string a = engine::base64Encode(progressArray({5000, 0}));
     const std::string f = engine::base64Encode(progressArray({1}));
     const std::string z = engine::base64Encode(progressArray({2}));

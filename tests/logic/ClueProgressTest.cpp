@@ -10,9 +10,9 @@ namespace {
 class ClueProgressTest : public testing::Test {
 protected:
     // Two cells on a diagonal: the swapped diagonal satisfies every clue too.
-    std::shared_ptr<const PuzzleSolution> sol = PuzzleSolution::fromBoard(Board::fromRows(
-        {"1.........", ".1........", "..........", "..........", "..........", "..........", "..........",
-         "..........", "..........", ".........."}));
+    std::shared_ptr<const PuzzleSolution> sol = PuzzleSolution::fromBoard(
+        Board::fromRows({"1.........", ".1........", "..........", "..........", "..........", "..........",
+                         "..........", "..........", "..........", ".........."}));
 };
 
 TEST_F(ClueProgressTest, EmptyLinesStartDone) {
@@ -64,9 +64,9 @@ TEST_F(ClueProgressTest, UpdatesOnlyTheGivenLines) {
 }
 
 TEST_F(ClueProgressTest, EndsWithXChangesPartialNumbers) {
-    auto wide = PuzzleSolution::fromBoard(Board::fromRows(
-        {"11.111....", "..........", "..........", "..........", "..........", "..........", "..........",
-         "..........", "..........", ".........."}));
+    auto wide = PuzzleSolution::fromBoard(
+        Board::fromRows({"11.111....", "..........", "..........", "..........", "..........", "..........",
+                         "..........", "..........", "..........", ".........."}));
     ClueProgress p(wide);
     Board b(10);
     b.setCell(0, 0, 1);

@@ -49,22 +49,17 @@ INSTANTIATE_TEST_SUITE_P(
         // The front scan does not start at an empty cell.
         LineCase{".11x......", {2, 3}, false, false, "oo"},
         // An empty cell closes a run only with "ends_with_x" off.
-        LineCase{"11........", {2, 3}, false, false, "Do"},
-        LineCase{"11........", {2, 3}, true, false, "oo"},
+        LineCase{"11........", {2, 3}, false, false, "Do"}, LineCase{"11........", {2, 3}, true, false, "oo"},
         LineCase{"11x.......", {2, 3}, true, false, "Do"},
         // Both edges match but the runs overlap: more runs than the clue.
         LineCase{"11......11", {2}, false, false, "o"},
         // An empty line satisfies [0]; one filled cell opens it.
-        LineCase{"..........", {0}, false, true, "D"},
-        LineCase{"xxxxxxxxxx", {0}, false, true, "D"},
-        LineCase{"....1.....", {0}, false, false, "o"},
-        LineCase{"1.........", {0}, false, false, "o"},
+        LineCase{"..........", {0}, false, true, "D"}, LineCase{"xxxxxxxxxx", {0}, false, true, "D"},
+        LineCase{"....1.....", {0}, false, false, "o"}, LineCase{"1.........", {0}, false, false, "o"},
         // A full line.
-        LineCase{"1111111111", {10}, false, true, "D"},
-        LineCase{"??????????", {10}, true, true, "D"},
+        LineCase{"1111111111", {10}, false, true, "D"}, LineCase{"??????????", {10}, true, true, "D"},
         // A run reaching the far end is never confirmed by the scan from the other edge.
-        LineCase{"1111111111", {9}, false, false, "o"},
-        LineCase{"1111x11111", {4, 4}, false, false, "Do"},
+        LineCase{"1111111111", {9}, false, false, "o"}, LineCase{"1111x11111", {4, 4}, false, false, "Do"},
         LineCase{"11111x1111", {4, 4}, false, false, "oD"},
         // Runs touching both edges.
         LineCase{"11.1...111", {2, 1, 3}, true, true, "DDD"},
@@ -77,10 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A wrong run stops the scan.
         LineCase{"111x1x....", {2, 1}, false, false, "oo"},
         // Marks count as filled, crosses as empty.
-        LineCase{"??x1......", {2, 1, 1}, false, false, "DDo"},
-        LineCase{"x11x......", {2}, true, true, "D"},
-        LineCase{"1", {1}, false, true, "D"},
-        LineCase{"x", {1}, false, false, "o"},
+        LineCase{"??x1......", {2, 1, 1}, false, false, "DDo"}, LineCase{"x11x......", {2}, true, true, "D"},
+        LineCase{"1", {1}, false, true, "D"}, LineCase{"x", {1}, false, false, "o"},
         LineCase{".", {0}, true, true, "D"}));
 
 // Slow reference: the runs confirmed from the front are the closed runs before the first empty
@@ -110,7 +103,8 @@ int referenceFront(const std::vector<int>& cells, const std::vector<int>& clue, 
     return static_cast<int>(f);
 }
 
-std::vector<bool> referenceNumbers(const std::vector<int>& cells, const std::vector<int>& clue, bool endsWithX) {
+std::vector<bool> referenceNumbers(const std::vector<int>& cells, const std::vector<int>& clue,
+                                   bool endsWithX) {
     const int m = static_cast<int>(clue.size());
     std::vector<int> runs;
     int k = 0;

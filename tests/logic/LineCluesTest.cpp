@@ -38,9 +38,9 @@ TEST(LineClues, Colours) {
         bool done;
         Color3B colour;
     } cases[] = {
-        {0, 0, true, {71, 71, 71}},       {9, 1, false, {1, 175, 152}},    {9, 0, false, {1, 175, 152}},
-        {10, 0, false, {254, 118, 75}},   {10, 0, true, {101, 71, 71}},    {12, 1, false, {252, 173, 85}},
-        {12, 1, true, {100, 100, 71}},    {30, 2, false, {254, 118, 75}},  {11, 29, true, {100, 100, 71}},
+        {0, 0, true, {71, 71, 71}},     {9, 1, false, {1, 175, 152}},   {9, 0, false, {1, 175, 152}},
+        {10, 0, false, {254, 118, 75}}, {10, 0, true, {101, 71, 71}},   {12, 1, false, {252, 173, 85}},
+        {12, 1, true, {100, 100, 71}},  {30, 2, false, {254, 118, 75}}, {11, 29, true, {100, 100, 71}},
     };
     for (const Case& c : cases) EXPECT_EQ(LineClues::color(c.number, c.line, c.done), c.colour) << c.number;
 }

@@ -39,9 +39,9 @@ TEST(PackageList, WithoutCatalogue79EntriesOutsideKorean) {
         std::map<std::string, std::string> urls;
         auto pkgs = PackageList::build(std::nullopt, locale, kNoneVisited, urls);
         ASSERT_EQ(pkgs.size(), 79u);
-        EXPECT_EQ(tail(pkgs), (std::vector<std::string>{"quillfen_1", "quillfen_2", "quillfen_3",
-                                                        "quillfen_4", "quillfen_5", "quillfen_6",
-                                                        "kelpstrider", "more"}));
+        EXPECT_EQ(tail(pkgs),
+                  (std::vector<std::string>{"quillfen_1", "quillfen_2", "quillfen_3", "quillfen_4",
+                                            "quillfen_5", "quillfen_6", "kelpstrider", "more"}));
         EXPECT_TRUE(urls.empty());
     }
 }
@@ -75,10 +75,9 @@ TEST(PackageList, RepeatedCatalogueIdsAreListedOnceWithTheLastUrl) {
 
 TEST(PackageList, NonCatalogueIdsAddNothing) {
     std::map<std::string, std::string> urls;
-    auto pkgs = PackageList::build(
-        std::string(R"({"items": [{"id": "animals", "url": "http://h/animals.pkg"},
+    auto pkgs = PackageList::build(std::string(R"({"items": [{"id": "animals", "url": "http://h/animals.pkg"},
             {"id": "quillfen_1", "url": "http://h/quillfen_1.pkg"}]})"),
-        "en", kNoneVisited, urls);
+                                   "en", kNoneVisited, urls);
     EXPECT_EQ(pkgs.size(), 79u);
     EXPECT_EQ(std::count(pkgs.begin(), pkgs.end(), "animals"), 1);
     EXPECT_TRUE(urls.empty());
@@ -112,10 +111,9 @@ TEST(PackageList, HostileEntriesAreRefused) {
         {"id": "pkg_z", "url": "http://h/other.pkg"},
         {"id": "pkg_n", "url": 12}]})"),
                                    "en", kNoneVisited, urls);
-    EXPECT_EQ(tail(pkgs), (std::vector<std::string>{"quillfen_1", "quillfen_2", "quillfen_3",
-                                                    "quillfen_4", "quillfen_5", "quillfen_6",
-                                                    "kelpstrider", "pkg_ok", "pkg_q", "pkg_z",
-                                                    "pkg_n", "more"}));
+    EXPECT_EQ(tail(pkgs), (std::vector<std::string>{"quillfen_1", "quillfen_2", "quillfen_3", "quillfen_4",
+                                                    "quillfen_5", "quillfen_6", "kelpstrider", "pkg_ok",
+                                                    "pkg_q", "pkg_z", "pkg_n", "more"}));
     // Only a URL that names the id's own archive is kept; a refused one leaves an earlier one.
     EXPECT_EQ(urls, (std::map<std::string, std::string>{{"pkg_ok", "http://h/pkg_ok.pkg"}}));
     EXPECT_TRUE(log.contains("catalogue package refused: pkg_../../x"));

@@ -16,14 +16,14 @@ TEST(PadInput, KeyboardMap) {
         ArrowDir dir;
         CursorType tool;
     } cases[] = {
-        {23, ArrowDir::LEFT, CursorType::NONE},   {36, ArrowDir::LEFT, CursorType::NONE},
-        {24, ArrowDir::RIGHT, CursorType::NONE},  {38, ArrowDir::RIGHT, CursorType::NONE},
-        {25, ArrowDir::UP, CursorType::NONE},     {34, ArrowDir::UP, CursorType::NONE},
-        {26, ArrowDir::DOWN, CursorType::NONE},   {40, ArrowDir::DOWN, CursorType::NONE},
-        {32, ArrowDir::NONE, CursorType::FILL},   {161, ArrowDir::NONE, CursorType::FILL},
-        {117, ArrowDir::NONE, CursorType::MARK},  {7, ArrowDir::NONE, CursorType::X},
-        {6, ArrowDir::NONE, CursorType::NONE},    {0, ArrowDir::NONE, CursorType::NONE},
-        {35, ArrowDir::NONE, CursorType::NONE},   {37, ArrowDir::NONE, CursorType::NONE},
+        {23, ArrowDir::LEFT, CursorType::NONE},  {36, ArrowDir::LEFT, CursorType::NONE},
+        {24, ArrowDir::RIGHT, CursorType::NONE}, {38, ArrowDir::RIGHT, CursorType::NONE},
+        {25, ArrowDir::UP, CursorType::NONE},    {34, ArrowDir::UP, CursorType::NONE},
+        {26, ArrowDir::DOWN, CursorType::NONE},  {40, ArrowDir::DOWN, CursorType::NONE},
+        {32, ArrowDir::NONE, CursorType::FILL},  {161, ArrowDir::NONE, CursorType::FILL},
+        {117, ArrowDir::NONE, CursorType::MARK}, {7, ArrowDir::NONE, CursorType::X},
+        {6, ArrowDir::NONE, CursorType::NONE},   {0, ArrowDir::NONE, CursorType::NONE},
+        {35, ArrowDir::NONE, CursorType::NONE},  {37, ArrowDir::NONE, CursorType::NONE},
     };
     for (const Case& c : cases) {
         PadInput::KeyAction a = PadInput::mapKey(c.code);
@@ -56,9 +56,9 @@ TEST(PadInput, DirectionUnderAPoint) {
         float x, y;
         ArrowDir dir;
     } cases[] = {
-        {163.5f, 300, ArrowDir::UP},    {300, 163.5f, ArrowDir::RIGHT}, {163.5f, 10, ArrowDir::DOWN},
+        {163.5f, 300, ArrowDir::UP},    {300, 163.5f, ArrowDir::RIGHT},   {163.5f, 10, ArrowDir::DOWN},
         {10, 163.5f, ArrowDir::LEFT},   {163.5f, 163.5f, ArrowDir::NONE}, {263.5f, 263.5f, ArrowDir::NONE},
-        {63.5f, 63.5f, ArrowDir::NONE}, {200, 250, ArrowDir::UP},       {335, 0, ArrowDir::RIGHT},
+        {63.5f, 63.5f, ArrowDir::NONE}, {200, 250, ArrowDir::UP},         {335, 0, ArrowDir::RIGHT},
     };
     for (const Case& c : cases) EXPECT_EQ(PadInput::directionAt({c.x, c.y}), c.dir) << c.x << "," << c.y;
 }

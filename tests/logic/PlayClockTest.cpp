@@ -4,7 +4,6 @@
 
 namespace {
 
-
 class PlayClockTest : public testing::Test {
 protected:
     int64_t nowUs = 1000000;

@@ -43,11 +43,12 @@ TEST(PuzzleSolution, RefusesPicturesThatAreNoBoard) {
         int width, height;
         long lengthDelta;
     } cases[] = {
-        {12, 12, 0},  {10, 15, 0}, {15, 10, 0}, {5, 5, 0},   {35, 35, 0}, {0, 0, 0},
-        {10, 10, -1}, {10, 10, -400}, {10, 10, 4}, {30, 30, -4},
+        {12, 12, 0}, {10, 15, 0},  {15, 10, 0},    {5, 5, 0},   {35, 35, 0},
+        {0, 0, 0},   {10, 10, -1}, {10, 10, -400}, {10, 10, 4}, {30, 30, -4},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> px(static_cast<size_t>(std::max(0L, c.width * c.height * 4L + c.lengthDelta)), 255);
+        std::vector<uint8_t> px(static_cast<size_t>(std::max(0L, c.width * c.height * 4L + c.lengthDelta)),
+                                255);
         EXPECT_FALSE(PuzzleSolution::fromImage(px.data(), px.size(), c.width, c.height))
             << c.width << "x" << c.height << " " << c.lengthDelta;
     }
@@ -76,12 +77,12 @@ TEST(PuzzleSolution, PictureOfACode) {
 }
 
 TEST(PuzzleSolution, SavedBoardShowingTheSolution) {
-    auto sol = PuzzleSolution::fromBoard(Board::fromRows(
-        {"11........", "..........", "..........", "..........", "..........", "..........", "..........",
-         "..........", "..........", "........1."}));
+    auto sol = PuzzleSolution::fromBoard(
+        Board::fromRows({"11........", "..........", "..........", "..........", "..........", "..........",
+                         "..........", "..........", "..........", "........1."}));
     ASSERT_TRUE(sol);
-    Board b = Board::fromRows({"1?xxx.....", "..........", "..........", "..........", "..........", "..........",
-                               "..........", "..........", "..........", "........?x"});
+    Board b = Board::fromRows({"1?xxx.....", "..........", "..........", "..........", "..........",
+                               "..........", "..........", "..........", "..........", "........?x"});
     EXPECT_TRUE(sol->isShownBy(b));
     b.setCell(9, 9, 1);
     EXPECT_FALSE(sol->isShownBy(b));

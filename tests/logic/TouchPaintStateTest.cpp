@@ -31,7 +31,8 @@ protected:
     std::vector<Paint> stroke(const std::vector<Cell>& cells, int id = 0) {
         EXPECT_TRUE(touch.began(id, at(cells.front().column, cells.front().row)));
         for (size_t i = 1; i < cells.size(); ++i) touch.moved(id, at(cells[i].column, cells[i].row));
-        std::vector<Paint> paints = touch.ended(id, at(cells.back().column, cells.back().row), board, tool, overwrite);
+        std::vector<Paint> paints =
+            touch.ended(id, at(cells.back().column, cells.back().row), board, tool, overwrite);
         apply(paints);
         return paints;
     }

@@ -12,8 +12,8 @@ TEST(VibrationRule, Decisions) {
     struct Case {
         bool vibration, pad, inTouch, expected;
     } cases[] = {
-        {false, true, true, false}, {false, false, true, false}, {true, true, false, true},
-        {true, false, false, false}, {true, false, true, true},  {true, true, true, true},
+        {false, true, true, false},  {false, false, true, false}, {true, true, false, true},
+        {true, false, false, false}, {true, false, true, true},   {true, true, true, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VibrationRule::shouldVibrate(c.vibration, c.pad, c.inTouch), c.expected)

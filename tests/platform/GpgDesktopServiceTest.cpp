@@ -647,7 +647,7 @@ TEST(GpgDesktopThreads, TheServiceMayGoWithItsLastCallback) {
     });
     running.get_future().wait();
     std::weak_ptr<DesktopService> service = d->service;
-    d.reset();                // the client and the test's reference: the callback holds the last
+    d.reset();  // the client and the test's reference: the callback holds the last
     released.set_value();
     while (!service.expired()) std::this_thread::yield();
     // Room for the worker to run on into freed memory if it would.

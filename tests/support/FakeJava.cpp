@@ -4,10 +4,12 @@
 
 namespace testing_support {
 
-FakeJava::~FakeJava() { platform::JniHelper::clearRegistry(); }
+FakeJava::~FakeJava() {
+    platform::JniHelper::clearRegistry();
+}
 
-void FakeJava::add(const std::string& className, const std::string& method,
-                   const std::string& signature, platform::JavaValue result) {
+void FakeJava::add(const std::string& className, const std::string& method, const std::string& signature,
+                   platform::JavaValue result) {
     platform::JniHelper::registerStaticMethod(
         className, method, signature,
         [this, className, method, signature, result = std::move(result)](const platform::JavaArgs& args) {

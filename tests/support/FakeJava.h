@@ -28,7 +28,8 @@ public:
              platform::JavaValue result = {});
     // Shorthands for the app's classes.
     void addUtils(const std::string& method, const std::string& signature, platform::JavaValue result = {});
-    void addActivity(const std::string& method, const std::string& signature, platform::JavaValue result = {});
+    void addActivity(const std::string& method, const std::string& signature,
+                     platform::JavaValue result = {});
 
     const std::vector<Call>& calls() const { return _calls; }
     std::vector<Call> callsOf(const std::string& method) const;

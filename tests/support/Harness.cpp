@@ -87,8 +87,10 @@ void Harness::touch(void (GLView::*entry)(int, const int[], const float[], const
     Vec2 p = _view->designToFrame(at);
     GLView* v = _view;
     auto fire = [v, entry, id, p] { (v->*entry)(1, &id, &p.x, &p.y); };
-    if (now) fire();
-    else _view->queueEvent(fire);
+    if (now)
+        fire();
+    else
+        _view->queueEvent(fire);
 }
 
 void Harness::touchDown(int id, const Vec2& at, bool now) {
@@ -99,7 +101,9 @@ void Harness::touchMove(int id, const Vec2& at, bool now) {
     touch(&GLView::handleTouchesMove, id, at, now);
 }
 
-void Harness::touchUp(int id, const Vec2& at, bool now) { touch(&GLView::handleTouchesEnd, id, at, now); }
+void Harness::touchUp(int id, const Vec2& at, bool now) {
+    touch(&GLView::handleTouchesEnd, id, at, now);
+}
 
 void Harness::touchCancel(int id) {
     float zero = 0.f;
@@ -116,15 +120,19 @@ void Harness::tap(const Vec2& at, int id) {
 void Harness::keyPress(EventKeyboard::KeyCode code, bool now) {
     GLView* v = _view;
     auto fire = [v, code] { v->handleKeyPress(code); };
-    if (now) fire();
-    else _view->queueEvent(fire);
+    if (now)
+        fire();
+    else
+        _view->queueEvent(fire);
 }
 
 void Harness::keyRelease(EventKeyboard::KeyCode code, bool now) {
     GLView* v = _view;
     auto fire = [v, code] { v->handleKeyRelease(code); };
-    if (now) fire();
-    else _view->queueEvent(fire);
+    if (now)
+        fire();
+    else
+        _view->queueEvent(fire);
 }
 
 void Harness::keyTap(EventKeyboard::KeyCode code) {

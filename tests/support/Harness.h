@@ -87,8 +87,8 @@ public:
     }
 
 private:
-    void touch(void (GLView::*entry)(int, const int[], const float[], const float[]), int id,
-               const Vec2& at, bool now);
+    void touch(void (GLView::*entry)(int, const int[], const float[], const float[]), int id, const Vec2& at,
+               bool now);
     // Visits nodes until fn returns true.
     void walk(Node* root, const std::function<bool(Node*)>& fn) const;
 

@@ -14,8 +14,8 @@ std::string PixelDiff::describe() const {
         s << "sizes differ";
         return s.str();
     }
-    s << badPixels << " of " << width * height << " pixels differ (largest channel difference " << maxChannelDiff
-      << ")";
+    s << badPixels << " of " << width * height << " pixels differ (largest channel difference "
+      << maxChannelDiff << ")";
     if (firstBadX >= 0) s << ", first at (" << firstBadX << ", " << firstBadY << ") from the top-left";
     return s.str();
 }
@@ -30,7 +30,8 @@ PixelDiff comparePixels(const std::vector<unsigned char>& actual, const std::vec
     if (!d.sizeMatches) return d;
     for (std::size_t p = 0; p < n; p += 4) {
         int worst = 0;
-        for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(actual[p + c]) - int(expected[p + c])));
+        for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int(actual[p + c]) - int(expected[p + c])));
         d.maxChannelDiff = std::max(d.maxChannelDiff, worst);
         if (worst > tolerance) {
             if (d.badPixels == 0) {
@@ -44,7 +45,8 @@ PixelDiff comparePixels(const std::vector<unsigned char>& actual, const std::vec
 }
 
 bool matchesReference(const std::vector<unsigned char>& rgba, int width, int height,
-                      const std::string& referencePath, int tolerance, int maxBadPixels, std::string& message) {
+                      const std::string& referencePath, int tolerance, int maxBadPixels,
+                      std::string& message) {
     engine::Image frame;
     if (!frame.initWithRawData(rgba.data(), rgba.size(), width, height, 8)) {
         message = "the frame is not a valid RGBA picture";
@@ -61,11 +63,13 @@ bool matchesReference(const std::vector<unsigned char>& rgba, int width, int hei
         expected.assign(ref.getData(), ref.getData() + ref.getDataLen());
     } else {
         for (std::size_t i = 0; i + 2 < ref.getDataLen(); i += 3) {
-            expected.insert(expected.end(), {ref.getData()[i], ref.getData()[i + 1], ref.getData()[i + 2], 255});
+            expected.insert(expected.end(),
+                            {ref.getData()[i], ref.getData()[i + 1], ref.getData()[i + 2], 255});
         }
     }
     PixelDiff d = comparePixels(rgba, expected, width, height, tolerance);
-    bool ok = d.sizeMatches && ref.getWidth() == width && ref.getHeight() == height && d.badPixels <= maxBadPixels;
+    bool ok =
+        d.sizeMatches && ref.getWidth() == width && ref.getHeight() == height && d.badPixels <= maxBadPixels;
     message = d.describe();
     if (!ok) {
         std::string name = referencePath.substr(referencePath.rfind('/') + 1);

@@ -9,7 +9,7 @@ struct PixelDiff {
     bool sizeMatches = false;
     int width = 0;
     int height = 0;
-    int badPixels = 0;   // pixels with a channel off by more than the tolerance
+    int badPixels = 0;  // pixels with a channel off by more than the tolerance
     int maxChannelDiff = 0;
     int firstBadX = -1;
     int firstBadY = -1;
@@ -27,6 +27,7 @@ PixelDiff comparePixels(const std::vector<unsigned char>& actual, const std::vec
 // `message` tells what differed. The frame is also saved next to the build's test output as
 // <name>.actual.png when it does not match, for a look.
 bool matchesReference(const std::vector<unsigned char>& rgba, int width, int height,
-                      const std::string& referencePath, int tolerance, int maxBadPixels, std::string& message);
+                      const std::string& referencePath, int tolerance, int maxBadPixels,
+                      std::string& message);
 
 }  // namespace testing_support

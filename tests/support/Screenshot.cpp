@@ -1,9 +1,9 @@
 #include "tests/support/Screenshot.h"
 
 #include "engine/Director.h"
-#include "engine/base/Image.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/base/Image.h"
 
 namespace testing_support {
 

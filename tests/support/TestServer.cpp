@@ -32,9 +32,9 @@ int readPort(int fd, int timeoutMs) {
     std::string line;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (line.find('\n') == std::string::npos) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0) return 0;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left)) <= 0) return 0;
@@ -50,7 +50,9 @@ int readPort(int fd, int timeoutMs) {
 
 }  // namespace
 
-std::string TestServer::defaultRoot() { return std::string(PULO_SOURCE_DIR) + "/tests/server/files"; }
+std::string TestServer::defaultRoot() {
+    return std::string(PULO_SOURCE_DIR) + "/tests/server/files";
+}
 
 TestServer::TestServer(const std::string& root) {
     int fds[2];
@@ -91,7 +93,9 @@ TestServer::~TestServer() {
     ::waitpid(_pid, &status, 0);
 }
 
-std::string TestServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+std::string TestServer::baseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(_port);
+}
 
 std::string TestServer::get(const std::string& path) const {
     std::string body;
@@ -123,6 +127,8 @@ bool TestServer::setFault(const std::string& path, const std::string& kind) {
     return get(query) == "ok";
 }
 
-std::string TestServer::requestsJson() const { return get("/_control/requests"); }
+std::string TestServer::requestsJson() const {
+    return get("/_control/requests");
+}
 
 }  // namespace testing_support

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -65,8 +64,7 @@ TEST_F(PkgToolTest, InfoZipAndPythonReadWhatItWrites) {
         EXPECT_NE(report.find(line), std::string::npos) << report;
     }
     // Without the password nothing comes out.
-    EXPECT_NE(sh("unzip -q -P wrong " + quote(pkg) + " -d " + quote(dir.file("bad/")) +
-                 " >/dev/null 2>&1"),
+    EXPECT_NE(sh("unzip -q -P wrong " + quote(pkg) + " -d " + quote(dir.file("bad/")) + " >/dev/null 2>&1"),
               0);
 }
 
@@ -115,8 +113,7 @@ TEST_F(PkgToolTest, EntryDatesDefaultToTheFilesTimes) {
     when.tm_sec = 20;
     when.tm_isdst = -1;
     time_t stamp = std::mktime(&when);
-    ASSERT_EQ(sh("touch -d @" + std::to_string((long long)stamp) + " " + quote(src + "icon.png")),
-              0);
+    ASSERT_EQ(sh("touch -d @" + std::to_string((long long)stamp) + " " + quote(src + "icon.png")), 0);
     std::string pkg = build("animals.pkg");
     engine::ZipFile zip(pkg);
     struct tm t {};
@@ -149,8 +146,7 @@ TEST_F(PkgToolTest, SaltAndAppIdCanBeOverridden) {
     engine::ZipFile zip(pkg);
     long size = 0;
     unsigned char* data = zip.getFileData(
-        "index.json", PackagePassword::derive("ABCDEFGHIJKLM", "com.example.other", "animals"),
-        &size);
+        "index.json", PackagePassword::derive("ABCDEFGHIJKLM", "com.example.other", "animals"), &size);
     EXPECT_NE(data, nullptr);
     std::free(data);
     EXPECT_EQ(zip.getFileData("index.json", PackagePassword::derive("animals"), &size), nullptr);
@@ -164,8 +160,7 @@ TEST_F(PkgToolTest, RefusesBadInputAndLeavesNoArchive) {
     std::string out = quote(dir.file("x.pkg"));
     EXPECT_EQ(pkgtoolRun("build " + quote(src) + " " + out + " ../evil"), 2);
     EXPECT_EQ(pkgtoolRun("build " + quote(src) + " " + out + " animals --salt short"), 2);
-    EXPECT_EQ(pkgtoolRun("build " + quote(src) + " " + out + " animals --date 1970-01-01T00:00:00"),
-              2);
+    EXPECT_EQ(pkgtoolRun("build " + quote(src) + " " + out + " animals --date 1970-01-01T00:00:00"), 2);
     EXPECT_EQ(pkgtoolRun("frobnicate"), 2);
     EXPECT_EQ(pkgtoolRun("build " + quote(dir.file("nothere")) + " " + out + " animals"), 1);
     writeAll(src + "index.json", "[1, 2]");

@@ -17,14 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/logic/UrlOrigin.h"
 #include "Classes/WebViewScene.h"
+#include "Classes/logic/UrlOrigin.h"
 #include "desktop/webkit/WebKitWebView.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/Scene.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Image.h"
-#include "engine/Scene.h"
 #include "platform/WebView.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
@@ -124,7 +124,8 @@ protected:
 
     // Frames of the game and of GTK until `done` or 30 s.
     bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-        return gameWindow.waitFor(done, [this] { h.step(); }, ms);
+        return gameWindow.waitFor(
+            done, [this] { h.step(); }, ms);
     }
 
     bool loaded(const std::string& url) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "Classes/logic/Board.h"
 #include "Classes/Downloader.h"
 #include "Classes/GameScene.h"
 #include "Classes/LoadingOverlay.h"
@@ -19,12 +18,13 @@
 #include "Classes/MyResources.h"
 #include "Classes/Package.h"
 #include "Classes/Popup.h"
-#include "Classes/logic/PuzzleCode.h"
 #include "Classes/ShopScene.h"
 #include "Classes/TitleScene.h"
 #include "Classes/UserData.h"
 #include "Classes/UserPuzzlesScene.h"
 #include "Classes/WebViewScene.h"
+#include "Classes/logic/Board.h"
+#include "Classes/logic/PuzzleCode.h"
 #include "desktop/webkit/WebKitWebView.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"

@@ -83,9 +83,7 @@ bool checkIndex(const std::string& srcDir, const std::vector<std::string>& names
         std::fprintf(stderr, "pkgtool: index.json is not a JSON object\n");
         return false;
     }
-    auto has = [&](const std::string& n) {
-        return std::find(names.begin(), names.end(), n) != names.end();
-    };
+    auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
     for (const char* icon : {"icon.png", "icon_pressed.png"}) {
         if (!has(icon)) std::fprintf(stderr, "pkgtool: warning: no %s\n", icon);
     }
@@ -145,8 +143,8 @@ bool addEntry(zipFile zip, const std::string& name, const Bytes& data, const str
     const uLong versionMadeBy = (3 << 8) | 20;  // Unix, zip 2.0
     const uLong flagEncrypted = 1;
     if (zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                method == 0 ? 0 : 9, 1, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY,
-                                nullptr, 0, versionMadeBy, flagEncrypted, 0) != ZIP_OK) {
+                                method == 0 ? 0 : 9, 1, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                versionMadeBy, flagEncrypted, 0) != ZIP_OK) {
         return false;
     }
     bool ok = zipWriteInFileInZip(zip, stored.data(), unsigned(stored.size())) == ZIP_OK;
@@ -164,13 +162,12 @@ bool parseDate(const std::string& text, struct tm& out) {
     int y, mo, d, h, mi, s;
     char sep;
     char rest;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%c", &y, &mo, &d, &sep, &h, &mi, &s,
-                    &rest) != 7 ||
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%c", &y, &mo, &d, &sep, &h, &mi, &s, &rest) != 7 ||
         (sep != 'T' && sep != ' ')) {
         return false;
     }
-    if (y < 1980 || y > 2107 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 ||
-        s > 59 || h < 0 || mi < 0 || s < 0) {
+    if (y < 1980 || y > 2107 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 ||
+        h < 0 || mi < 0 || s < 0) {
         return false;
     }
     out = {};
@@ -183,8 +180,7 @@ bool parseDate(const std::string& text, struct tm& out) {
     return true;
 }
 
-bool buildPackage(const std::string& srcDirIn, const std::string& outPath,
-                  const BuildOptions& options) {
+bool buildPackage(const std::string& srcDirIn, const std::string& outPath, const BuildOptions& options) {
     std::string srcDir = withSlash(srcDirIn);
     DIR* dir = ::opendir(srcDir.c_str());
     if (!dir) {
@@ -257,14 +253,13 @@ bool listPackage(const std::string& pkgPath, const std::string& password) {
             continue;
         }
         std::free(data);
-        std::printf("%10ld  %04d-%02d-%02d %02d:%02d:%02d  %s\n", size, t.tm_year + 1900,
-                    t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, name.c_str());
+        std::printf("%10ld  %04d-%02d-%02d %02d:%02d:%02d  %s\n", size, t.tm_year + 1900, t.tm_mon + 1,
+                    t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, name.c_str());
     }
     return ok;
 }
 
-bool extractPackage(const std::string& pkgPath, const std::string& password,
-                    const std::string& outDirIn) {
+bool extractPackage(const std::string& pkgPath, const std::string& password, const std::string& outDirIn) {
     std::string outDir = withSlash(outDirIn);
     engine::ZipFile zip(pkgPath);
     if (!zip.isOpen()) {

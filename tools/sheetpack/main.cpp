@@ -94,7 +94,9 @@ std::string rectText(int x, int y, int w, int h) {
            std::to_string(h) + "}}";
 }
 
-std::string sizeText(int w, int h) { return "{" + std::to_string(w) + "," + std::to_string(h) + "}"; }
+std::string sizeText(int w, int h) {
+    return "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+}
 
 // The sheet's plist goes through the engine's own writer, the same format the game reads.
 bool writePlist(const std::string& path, const std::vector<Frame>& frames, int w, int h,
@@ -180,8 +182,7 @@ int main(int argc, char** argv) {
         if (!readPng(f)) return 1;
         frames.push_back(std::move(f));
     }
-    std::sort(frames.begin(), frames.end(),
-              [](const Frame& a, const Frame& b) { return a.name < b.name; });
+    std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.name < b.name; });
     for (size_t i = 1; i < frames.size(); ++i) {
         if (frames[i].name == frames[i - 1].name) {
             std::fprintf(stderr, "sheetpack: frame %s given twice\n", frames[i].name.c_str());
@@ -192,9 +193,8 @@ int main(int argc, char** argv) {
     std::vector<Frame*> order;
     order.reserve(frames.size());
     for (Frame& f : frames) order.push_back(&f);
-    std::stable_sort(order.begin(), order.end(), [](const Frame* a, const Frame* b) {
-        return a->h != b->h ? a->h > b->h : a->w > b->w;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Frame* a, const Frame* b) { return a->h != b->h ? a->h > b->h : a->w > b->w; });
 
     // The smallest square-ish sheet: the width whose packing gives the smallest longer side.
     int bestW = -1, bestH = 0;
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     }
     if (!writeFastForm(pngPath)) return 1;
     if (!writePlist(plistPath, frames, bestW, bestH, baseName(pngPath))) return 1;
-    std::printf("sheetpack: %zu frames into %s (%dx%d)\n", frames.size(), baseName(pngPath).c_str(),
-                bestW, bestH);
+    std::printf("sheetpack: %zu frames into %s (%dx%d)\n", frames.size(), baseName(pngPath).c_str(), bestW,
+                bestH);
     return 0;
 }

@@ -35,8 +35,8 @@ extern "C" {
 JNIEXPORT jobjectArray JNICALL JNI_NAME(NativeCheck, recordedLifecycle)(JNIEnv* env, jclass) {
     std::vector<std::string> out;
     for (const auto& c : gpg::LocalService::get().lifecycleCalls()) {
-        out.push_back(c.name + (c.env == env ? " env " : " other-env ") + c.activity + " " + c.bundle +
-                      " " + std::to_string(c.requestCode) + " " + std::to_string(c.resultCode));
+        out.push_back(c.name + (c.env == env ? " env " : " other-env ") + c.activity + " " + c.bundle + " " +
+                      std::to_string(c.requestCode) + " " + std::to_string(c.resultCode));
     }
     return toArray(env, out);
 }
@@ -48,7 +48,8 @@ JNIEXPORT jobjectArray JNICALL JNI_NAME(NativeCheck, callJavaSide)(JNIEnv* env, 
     out.push_back("model " + JavaSide::getModel());
     out.push_back("screen " + std::to_string(JavaSide::getScreenRealWidth()) + "x" +
                   std::to_string(JavaSide::getScreenRealHeight()));
-    out.push_back(std::string("installed ") + (JavaSide::isAppInstalled("com.corvu.fendal") ? "true" : "false") +
+    out.push_back(std::string("installed ") +
+                  (JavaSide::isAppInstalled("com.corvu.fendal") ? "true" : "false") +
                   (JavaSide::isAppInstalled("x.y") ? " true" : " false"));
     JavaSide::installApp("com.corvu.fendal");  // missing: skipped
     out.push_back(std::string("facebook ") + (JavaSide::openFacebookPage() ? "true" : "false"));
