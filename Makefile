@@ -1,8 +1,8 @@
 # The two commands: `make run` builds and starts the desktop app (with the loopback stand-in of
-# the maker's site unless PULO_SERVER_URL is set); `make test` builds with warnings as errors and
-# runs every suite, checks the sources with clang-tidy, then runs the suites again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the suites that cross threads under
-# ThreadSanitizer. Both install what is missing first. `make run ARGS="..."` hands ARGS to the app;
+# the maker's site unless PULO_SERVER_URL is set); `make test` checks the sources' format, builds
+# with warnings as errors and runs every suite, checks the sources with clang-tidy, then runs the
+# suites again under AddressSanitizer + UndefinedBehaviorSanitizer, then the suites that cross
+# threads under ThreadSanitizer. Both install what is missing first. `make run ARGS="..."` hands ARGS to the app;
 # `make NPROC=3 ...` builds and tests with fewer jobs.
 NPROC := $(shell nproc)
 ARGS :=
@@ -12,7 +12,7 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp
 
-.PHONY: run test deps build test-debug tidy test-asan test-tsan bench
+.PHONY: run test deps build format test-debug tidy test-asan test-tsan bench
 
 deps:
 	@./scripts/install-deps
@@ -29,6 +29,10 @@ test-debug: STRICT := -DPULO_WERROR=ON
 test-debug: build
 	ctest --test-dir build/debug --output-on-failure -j $(NPROC)
 
+# Every tracked C and C++ source as .clang-format writes it (Debian's clang-format 14).
+format: deps
+	./scripts/check-format
+
 # Files unchanged since their last clean check are skipped (see the script).
 tidy: build
 	./scripts/check-tidy build/debug -j $(NPROC)
@@ -43,7 +47,7 @@ test-tsan: deps
 	cmake --build build/tsan -j $(NPROC)
 	$(TSAN_ENV) ctest --test-dir build/tsan --output-on-failure -j $(NPROC) -R Threads -LE nosan
 
-test: test-debug tidy test-asan test-tsan
+test: format test-debug tidy test-asan test-tsan
 
 bench: build
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
