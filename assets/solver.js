@@ -666,12 +666,16 @@
         this.exMark = new Uint8Array(maxLen);
         this.exLits = new Int32Array(maxLen + 1);
         this.exLen = 0;
+        this.lineReason = new Array(n);
+        this.lineReasonLen = new Int32Array(n);
         this.learnt = new Int32Array(n + 1);
         this.levelStamp = new Int32Array(n + 1);
         this.marked = [];
         this.best = new Uint8Array(n).fill(UNKNOWN);
         this.bestLen = 0;
         this.drop = new Uint8Array(n + 1);
+        // Cells found not to follow while the current clause is learned (by its stamp).
+        this.failed = new Int32Array(n);
         this.stamp = 0;
         this.conflicts = 0;
         this.restarts = 0;
@@ -749,6 +753,7 @@
         this.cells[q] = litValue(lit);
         this.level[q] = this.lim.length;
         this.reason[q] = reason;
+        this.lineReasonLen[q] = 0;
         this.trailPos[q] = this.trailLen;
         this.trail[this.trailLen++] = lit;
         var w = this.check.w;
@@ -766,6 +771,7 @@
             this.phase[q] = cells[q];
             cells[q] = UNKNOWN;
             this.reason[q] = NO_REASON;
+            this.lineReasonLen[q] = 0;
             this.heapInsert(q);
         }
         this.trailLen = stop;
@@ -900,21 +906,14 @@
             var blocks = check.blocks[li];
             var t;
             if (n <= 30) {
-                var bits = check.bitSolver;
                 var canE = 0;
                 var canF = 0;
                 for (i = 0; i < n; ++i) {
                     if (buf[i] & EMPTY) canE |= 1 << i;
                     if (buf[i] & FILLED) canF |= 1 << i;
                 }
-                for (t = 0; t < m; ++t) {
-                    var bit = 1 << cand[t];
-                    if (!bits.fits(blocks, canE | bit, canF | bit, n)) {
-                        canE |= bit;
-                        canF |= bit;
-                        mark[cand[t]] = 0;
-                    }
-                }
+                var free = m > 0 ? this.freeCells(blocks, 0, canE, canF, n, 0, m) : 0;
+                for (t = 0; t < m; ++t) if ((free >>> cand[t]) & 1) mark[cand[t]] = 0;
             } else {
                 for (t = 0; t < m; ++t) {
                     i = cand[t];
@@ -940,12 +939,40 @@
         return lits;
     };
 
+    // Frees as many of the candidates cand[lo, hi) as the line (cells may be empty where `canE`,
+    // filled where `canF`, and anything where `free`) stays infeasible with, the latest first, as
+    // freeing them one at a time would; runs of them that can all go are tried at once. Returns
+    // `free` with the freed cells added.
+    Learner.prototype.freeCells = function (blocks, free, canE, canF, n, lo, hi) {
+        var cand = this.exCand;
+        var run = 0;
+        for (var t = lo; t < hi; ++t) run |= 1 << cand[t];
+        if (!this.check.bitSolver.fits(blocks, canE | free | run, canF | free | run, n)) return free | run;
+        if (hi - lo === 1) return free;
+        var mid = (lo + hi) >> 1;
+        free = this.freeCells(blocks, free, canE, canF, n, lo, mid);
+        return this.freeCells(blocks, free, canE, canF, n, mid, hi);
+    };
+
     // The clause that forced cell q (its literal first); its length is left in `exLen`.
+    // A line's reason is worked out once per assignment of the cell: the cells it names were set
+    // before it and stay set while it does.
     Learner.prototype.reasonOf = function (q) {
         var r = this.reason[q];
-        if (r < 0) return this.explainLine(-2 - r, q);
-        this.exLen = this.clauses[r].length;
-        return this.clauses[r];
+        if (r >= 0) {
+            this.exLen = this.clauses[r].length;
+            return this.clauses[r];
+        }
+        var kept = this.lineReason[q];
+        if (this.lineReasonLen[q] > 0) {
+            this.exLen = this.lineReasonLen[q];
+            return kept;
+        }
+        var lits = this.explainLine(-2 - r, q);
+        if (kept === undefined) kept = this.lineReason[q] = new Int32Array(this.exLits.length);
+        kept.set(lits);
+        this.lineReasonLen[q] = this.exLen;
+        return kept;
     };
 
     // Learns from a conflict at a level above 0 and jumps back; the learned clause is asserted.
@@ -1039,13 +1066,15 @@
         var stack = [q];
         var start = this.marked.length;
         while (stack.length > 0) {
-            var reason = this.reasonOf(stack.pop());
-            var lits = Array.prototype.slice.call(reason, 1, this.exLen);
-            for (var t = 0; t < lits.length; ++t) {
+            // The reason's literals are read before the next one is asked for.
+            var lits = this.reasonOf(stack.pop());
+            var len = this.exLen;
+            for (var t = 1; t < len; ++t) {
                 var u = lits[t] >> 1;
                 if (seen[u] !== 0 || level[u] === 0) continue;
-                if (this.reason[u] === NO_REASON || this.levelStamp[level[u]] !== levels) {
+                if (this.reason[u] === NO_REASON || this.levelStamp[level[u]] !== levels || this.failed[u] === levels) {
                     while (this.marked.length > start) seen[this.marked.pop()] = 0;
+                    this.failed[q] = levels;
                     return false;
                 }
                 seen[u] = 2;
