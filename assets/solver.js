@@ -23,6 +23,8 @@
     var MAX_SIDE = 30;
     // Slots (as a power of two) of the store of line reasons.
     var CACHE_BITS = 17;
+    // Slots (as a power of two) of the store of line results.
+    var MEMO_BITS = 16;
 
     function now() {
         return typeof performance !== "undefined" && performance.now ? performance.now() : Date.now();
@@ -204,6 +206,8 @@
         this.xs = new Int32Array(maxBlocks + 1);
         this.ys = new Int32Array(maxBlocks + 1);
         this.runs = new Int32Array(maxBlocks);
+        this.outE = 0;
+        this.outF = 0;
     }
 
     // Bit s set where `len` cells from s on are all in `mask`.
@@ -260,19 +264,29 @@
     };
 
     BitLineSolver.prototype.solve = function (blocks, line, n, checkOnly) {
-        var k = blocks.length;
-        var xs = this.xs;
-        var ys = this.ys;
-        var runs = this.runs;
         var canE = 0;
         var canF = 0;
-        var i, j;
+        var i;
         for (i = 0; i < n; ++i) {
             if (line[i] & EMPTY) canE |= 1 << i;
             if (line[i] & FILLED) canF |= 1 << i;
         }
+        if (checkOnly) return this.fits(blocks, canE, canF, n);
+        if (!this.solveMasks(blocks, canE, canF, n)) return false;
+        var empty = this.outE;
+        var filled = this.outF;
+        for (i = 0; i < n; ++i) line[i] = ((empty >>> i) & 1 ? EMPTY : 0) | ((filled >>> i) & 1 ? FILLED : 0);
+        return true;
+    };
+
+    // The same on masks: what each cell may still be goes to `outE` and `outF`.
+    BitLineSolver.prototype.solveMasks = function (blocks, canE, canF, n) {
+        var k = blocks.length;
+        var xs = this.xs;
+        var ys = this.ys;
+        var runs = this.runs;
+        var j;
         if (!this.fits(blocks, canE, canF, n)) return false;
-        if (checkOnly) return true;
         var g0 = canE;
         var g1 = g0 & (g0 >>> 1);
         var g2 = g1 & (g1 >>> 2);
@@ -301,8 +315,8 @@
             back = starts;
         }
         for (j = 0; j <= k; ++j) empty |= xs[j] & (ys[j] >>> 1);
-        empty &= canE;
-        for (i = 0; i < n; ++i) line[i] = ((empty >>> i) & 1 ? EMPTY : 0) | ((filled >>> i) & 1 ? FILLED : 0);
+        this.outE = empty & canE;
+        this.outF = filled;
         return true;
     };
 
@@ -335,7 +349,40 @@
         this.values[slot] = value;
     };
 
+    // Results of line solving on masks, by line and what its cells may be, kept the same way: the
+    // learning search meets the same line states again after every jump back. A line that fits
+    // no more is stored with no cell possible.
+    function LineMemo(bits) {
+        var size = 1 << bits;
+        this.shift = 32 - bits;
+        this.tags = new Int32Array(size);
+        this.lines = new Int32Array(size);
+        this.inE = new Int32Array(size);
+        this.inF = new Int32Array(size);
+        this.outE = new Int32Array(size);
+        this.outF = new Int32Array(size);
+        this.slot = 0;
+    }
+
+    LineMemo.prototype.find = function (tag, li, canE, canF) {
+        var hash = Math.imul(canE ^ Math.imul(canF ^ Math.imul(li + 1, 0x85ebca6b), 0x9e3779b1), 0xc2b2ae35);
+        var slot = (hash ^ (hash >>> 15)) >>> this.shift;
+        this.slot = slot;
+        return this.tags[slot] === tag && this.inE[slot] === canE && this.inF[slot] === canF && this.lines[slot] === li;
+    };
+
+    LineMemo.prototype.store = function (tag, li, canE, canF, outE, outF) {
+        var slot = this.slot;
+        this.tags[slot] = tag;
+        this.lines[slot] = li;
+        this.inE[slot] = canE;
+        this.inF[slot] = canF;
+        this.outE[slot] = outE;
+        this.outF[slot] = outF;
+    };
+
     var reasonCache = null;
+    var lineMemo = null;
     var lastTag = 0;
 
     // One check of one set of clues.
@@ -374,6 +421,8 @@
         this.trailLen = 0;
         if (reasonCache === null) reasonCache = new LineCache(CACHE_BITS);
         this.reasonCache = reasonCache;
+        if (lineMemo === null) lineMemo = new LineMemo(MEMO_BITS);
+        this.lineMemo = lineMemo;
         this.tag = lastTag = (lastTag % 0x7fffffff) + 1;
         this.deadline = now() + (budgetMs === undefined ? DEFAULT_BUDGET_MS : budgetMs);
         this.outOfTime = false;
@@ -668,6 +717,8 @@
         this.exLen = 0;
         this.lineReason = new Array(n);
         this.lineReasonLen = new Int32Array(n);
+        this.outE = 0;
+        this.outF = 0;
         this.learnt = new Int32Array(n + 1);
         this.levelStamp = new Int32Array(n + 1);
         this.marked = [];
@@ -681,9 +732,25 @@
         this.restarts = 0;
         this.nextRestart = RESTART_UNIT;
         this.lastDecision = -1;
-        // Cells in short lines first, before any conflict says more.
+        // Up to 30 cells a line, each line's cells are also kept as masks of what they may be.
         var h = check.h;
         var w = check.w;
+        this.masks = h <= 30 && w <= 30;
+        this.lineE = new Int32Array(h + w);
+        this.lineF = new Int32Array(h + w);
+        for (var m = 0; this.masks && m < n; ++m) {
+            var mr = (m / w) | 0;
+            var mc = m - mr * w;
+            if (cells[m] & EMPTY) {
+                this.lineE[mr] |= 1 << mc;
+                this.lineE[h + mc] |= 1 << mr;
+            }
+            if (cells[m] & FILLED) {
+                this.lineF[mr] |= 1 << mc;
+                this.lineF[h + mc] |= 1 << mr;
+            }
+        }
+        // Cells in short lines first, before any conflict says more.
         for (var q = 0; q < n; ++q) {
             if (cells[q] !== UNKNOWN) continue;
             var r = (q / w) | 0;
@@ -757,17 +824,33 @@
         this.trailPos[q] = this.trailLen;
         this.trail[this.trailLen++] = lit;
         var w = this.check.w;
+        var h = this.check.h;
         var r = (q / w) | 0;
+        var c = q - r * w;
+        if (this.masks) {
+            var lines = lit & 1 ? this.lineE : this.lineF;
+            lines[r] &= ~(1 << c);
+            lines[h + c] &= ~(1 << r);
+        }
         this.check.push(r);
-        this.check.push(this.check.h + q - r * w);
+        this.check.push(h + c);
     };
 
     Learner.prototype.backtrack = function (lvl) {
         if (this.lim.length <= lvl) return;
         var cells = this.cells;
         var stop = this.lim[lvl];
+        var w = this.check.w;
+        var h = this.check.h;
         for (var t = this.trailLen - 1; t >= stop; --t) {
             var q = this.trail[t] >> 1;
+            if (this.masks) {
+                var r = (q / w) | 0;
+                var c = q - r * w;
+                var lines = this.trail[t] & 1 ? this.lineE : this.lineF;
+                lines[r] |= 1 << c;
+                lines[h + c] |= 1 << r;
+            }
             this.phase[q] = cells[q];
             cells[q] = UNKNOWN;
             this.reason[q] = NO_REASON;
@@ -846,6 +929,20 @@
             var n = check.lineLen;
             var base = check.lineBase;
             var step = check.lineStep;
+            if (this.masks) {
+                if (!this.solveMasks(li, n)) {
+                    check.clearQueue();
+                    return lineCode(li);
+                }
+                var outF = this.outF;
+                var gone = (this.lineE[li] & ~this.outE) | (this.lineF[li] & ~outF);
+                while (gone !== 0) {
+                    var at = 31 - Math.clz32(gone & -gone);
+                    gone &= gone - 1;
+                    this.assign(2 * (base + at * step) + ((outF >>> at) & 1), lineCode(li));
+                }
+                continue;
+            }
             if (!check.solveLine(li, cells, base, step, n)) {
                 check.clearQueue();
                 return lineCode(li);
@@ -854,6 +951,28 @@
                 if (buf[p] !== cells[q]) this.assign(2 * q + (buf[p] === FILLED ? 1 : 0), lineCode(li));
             }
         }
+    };
+
+    // Solves line `li` (n cells) on its masks into `outE` and `outF`, through the store of line
+    // results. False when it fits no more.
+    Learner.prototype.solveMasks = function (li, n) {
+        var check = this.check;
+        var memo = check.lineMemo;
+        var canE = this.lineE[li];
+        var canF = this.lineF[li];
+        if (memo.find(check.tag, li, canE, canF)) {
+            this.outE = memo.outE[memo.slot];
+            this.outF = memo.outF[memo.slot];
+        } else if (check.bitSolver.solveMasks(check.blocks[li], canE, canF, n)) {
+            this.outE = check.bitSolver.outE;
+            this.outF = check.bitSolver.outF;
+            memo.store(check.tag, li, canE, canF, this.outE, this.outF);
+        } else {
+            this.outE = 0;
+            this.outF = 0;
+            memo.store(check.tag, li, canE, canF, 0, 0);
+        }
+        return (this.outE | this.outF) !== 0;
     };
 
     // Why line `li` forces cell `target` (its literal first in the clause), or fits no more (target
