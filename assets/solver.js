@@ -1000,13 +1000,7 @@
             else if (this.trailPos[q] < limit) {
                 buf[i] = v;
                 mark[i] = 1;
-                // Kept in order of decision, latest first.
-                var at = m++;
-                while (at > 0 && this.trailPos[base + cand[at - 1] * step] < this.trailPos[q]) {
-                    cand[at] = cand[at - 1];
-                    --at;
-                }
-                cand[at] = i;
+                cand[m++] = i;
             } else buf[i] = UNKNOWN;
         }
         // The same line state asks for the same reason again and again: the cells kept are kept
@@ -1024,6 +1018,17 @@
         } else {
             var blocks = check.blocks[li];
             var t;
+            // Candidates in order of decision, latest first.
+            for (t = 1; t < m; ++t) {
+                var ct = cand[t];
+                var pos = this.trailPos[base + ct * step];
+                var at = t;
+                while (at > 0 && this.trailPos[base + cand[at - 1] * step] < pos) {
+                    cand[at] = cand[at - 1];
+                    --at;
+                }
+                cand[at] = ct;
+            }
             if (n <= 30) {
                 var canE = 0;
                 var canF = 0;
