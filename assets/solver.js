@@ -421,8 +421,7 @@
         this.trailLen = 0;
         if (reasonCache === null) reasonCache = new LineCache(CACHE_BITS);
         this.reasonCache = reasonCache;
-        if (lineMemo === null) lineMemo = new LineMemo(MEMO_BITS);
-        this.lineMemo = lineMemo;
+        this.lineMemo = null;
         this.tag = lastTag = (lastTag % 0x7fffffff) + 1;
         this.deadline = now() + (budgetMs === undefined ? DEFAULT_BUDGET_MS : budgetMs);
         this.outOfTime = false;
@@ -656,7 +655,10 @@
     var SAT = 1;
     var UNSAT = 0;
     var STOPPED = -1;
-    var RESTART_UNIT = 64;
+    // Conflicts per unit of the restart sequence: a picture, once near, wants time to settle.
+    var RESTART_UNIT = 512;
+    // How fast the activity of cells in older conflicts fades (per conflict).
+    var ACTIVITY_DECAY = 0.88;
     var FIRST_REDUCE = 2000;
 
     function litValue(lit) {
@@ -736,6 +738,9 @@
         var h = check.h;
         var w = check.w;
         this.masks = h <= 30 && w <= 30;
+        // Made on the first search that needs it: most checks never get this far.
+        if (this.masks && lineMemo === null) lineMemo = new LineMemo(MEMO_BITS);
+        check.lineMemo = lineMemo;
         this.lineE = new Int32Array(h + w);
         this.lineF = new Int32Array(h + w);
         for (var m = 0; this.masks && m < n; ++m) {
@@ -1158,7 +1163,7 @@
                 at = t;
             }
         }
-        this.inc *= 1 / 0.95;
+        this.inc *= 1 / ACTIVITY_DECAY;
         this.backtrack(back);
         if (count === 1) {
             this.assign(learnt[0], NO_REASON);
