@@ -23,6 +23,8 @@
     var MAX_SIDE = 30;
     // Slots (as a power of two) of the store of line reasons.
     var CACHE_BITS = 17;
+    // Slots (as a power of two) of the store of line results.
+    var MEMO_BITS = 16;
 
     function now() {
         return typeof performance !== "undefined" && performance.now ? performance.now() : Date.now();
@@ -204,6 +206,8 @@
         this.xs = new Int32Array(maxBlocks + 1);
         this.ys = new Int32Array(maxBlocks + 1);
         this.runs = new Int32Array(maxBlocks);
+        this.outE = 0;
+        this.outF = 0;
     }
 
     // Bit s set where `len` cells from s on are all in `mask`.
@@ -260,19 +264,29 @@
     };
 
     BitLineSolver.prototype.solve = function (blocks, line, n, checkOnly) {
-        var k = blocks.length;
-        var xs = this.xs;
-        var ys = this.ys;
-        var runs = this.runs;
         var canE = 0;
         var canF = 0;
-        var i, j;
+        var i;
         for (i = 0; i < n; ++i) {
             if (line[i] & EMPTY) canE |= 1 << i;
             if (line[i] & FILLED) canF |= 1 << i;
         }
+        if (checkOnly) return this.fits(blocks, canE, canF, n);
+        if (!this.solveMasks(blocks, canE, canF, n)) return false;
+        var empty = this.outE;
+        var filled = this.outF;
+        for (i = 0; i < n; ++i) line[i] = ((empty >>> i) & 1 ? EMPTY : 0) | ((filled >>> i) & 1 ? FILLED : 0);
+        return true;
+    };
+
+    // The same on masks: what each cell may still be goes to `outE` and `outF`.
+    BitLineSolver.prototype.solveMasks = function (blocks, canE, canF, n) {
+        var k = blocks.length;
+        var xs = this.xs;
+        var ys = this.ys;
+        var runs = this.runs;
+        var j;
         if (!this.fits(blocks, canE, canF, n)) return false;
-        if (checkOnly) return true;
         var g0 = canE;
         var g1 = g0 & (g0 >>> 1);
         var g2 = g1 & (g1 >>> 2);
@@ -301,8 +315,8 @@
             back = starts;
         }
         for (j = 0; j <= k; ++j) empty |= xs[j] & (ys[j] >>> 1);
-        empty &= canE;
-        for (i = 0; i < n; ++i) line[i] = ((empty >>> i) & 1 ? EMPTY : 0) | ((filled >>> i) & 1 ? FILLED : 0);
+        this.outE = empty & canE;
+        this.outF = filled;
         return true;
     };
 
@@ -335,7 +349,40 @@
         this.values[slot] = value;
     };
 
+    // Results of line solving on masks, by line and what its cells may be, kept the same way: the
+    // learning search meets the same line states again after every jump back. A line that fits
+    // no more is stored with no cell possible.
+    function LineMemo(bits) {
+        var size = 1 << bits;
+        this.shift = 32 - bits;
+        this.tags = new Int32Array(size);
+        this.lines = new Int32Array(size);
+        this.inE = new Int32Array(size);
+        this.inF = new Int32Array(size);
+        this.outE = new Int32Array(size);
+        this.outF = new Int32Array(size);
+        this.slot = 0;
+    }
+
+    LineMemo.prototype.find = function (tag, li, canE, canF) {
+        var hash = Math.imul(canE ^ Math.imul(canF ^ Math.imul(li + 1, 0x85ebca6b), 0x9e3779b1), 0xc2b2ae35);
+        var slot = (hash ^ (hash >>> 15)) >>> this.shift;
+        this.slot = slot;
+        return this.tags[slot] === tag && this.inE[slot] === canE && this.inF[slot] === canF && this.lines[slot] === li;
+    };
+
+    LineMemo.prototype.store = function (tag, li, canE, canF, outE, outF) {
+        var slot = this.slot;
+        this.tags[slot] = tag;
+        this.lines[slot] = li;
+        this.inE[slot] = canE;
+        this.inF[slot] = canF;
+        this.outE[slot] = outE;
+        this.outF[slot] = outF;
+    };
+
     var reasonCache = null;
+    var lineMemo = null;
     var lastTag = 0;
 
     // One check of one set of clues.
@@ -374,6 +421,7 @@
         this.trailLen = 0;
         if (reasonCache === null) reasonCache = new LineCache(CACHE_BITS);
         this.reasonCache = reasonCache;
+        this.lineMemo = null;
         this.tag = lastTag = (lastTag % 0x7fffffff) + 1;
         this.deadline = now() + (budgetMs === undefined ? DEFAULT_BUDGET_MS : budgetMs);
         this.outOfTime = false;
@@ -607,7 +655,10 @@
     var SAT = 1;
     var UNSAT = 0;
     var STOPPED = -1;
-    var RESTART_UNIT = 64;
+    // Conflicts per unit of the restart sequence: a picture, once near, wants time to settle.
+    var RESTART_UNIT = 512;
+    // How fast the activity of cells in older conflicts fades (per conflict).
+    var ACTIVITY_DECAY = 0.88;
     var FIRST_REDUCE = 2000;
 
     function litValue(lit) {
@@ -666,20 +717,45 @@
         this.exMark = new Uint8Array(maxLen);
         this.exLits = new Int32Array(maxLen + 1);
         this.exLen = 0;
+        this.lineReason = new Array(n);
+        this.lineReasonLen = new Int32Array(n);
+        this.outE = 0;
+        this.outF = 0;
         this.learnt = new Int32Array(n + 1);
         this.levelStamp = new Int32Array(n + 1);
         this.marked = [];
         this.best = new Uint8Array(n).fill(UNKNOWN);
         this.bestLen = 0;
         this.drop = new Uint8Array(n + 1);
+        // Cells found not to follow while the current clause is learned (by its stamp).
+        this.failed = new Int32Array(n);
         this.stamp = 0;
         this.conflicts = 0;
         this.restarts = 0;
         this.nextRestart = RESTART_UNIT;
         this.lastDecision = -1;
-        // Cells in short lines first, before any conflict says more.
+        // Up to 30 cells a line, each line's cells are also kept as masks of what they may be.
         var h = check.h;
         var w = check.w;
+        this.masks = h <= 30 && w <= 30;
+        // Made on the first search that needs it: most checks never get this far.
+        if (this.masks && lineMemo === null) lineMemo = new LineMemo(MEMO_BITS);
+        check.lineMemo = lineMemo;
+        this.lineE = new Int32Array(h + w);
+        this.lineF = new Int32Array(h + w);
+        for (var m = 0; this.masks && m < n; ++m) {
+            var mr = (m / w) | 0;
+            var mc = m - mr * w;
+            if (cells[m] & EMPTY) {
+                this.lineE[mr] |= 1 << mc;
+                this.lineE[h + mc] |= 1 << mr;
+            }
+            if (cells[m] & FILLED) {
+                this.lineF[mr] |= 1 << mc;
+                this.lineF[h + mc] |= 1 << mr;
+            }
+        }
+        // Cells in short lines first, before any conflict says more.
         for (var q = 0; q < n; ++q) {
             if (cells[q] !== UNKNOWN) continue;
             var r = (q / w) | 0;
@@ -749,23 +825,41 @@
         this.cells[q] = litValue(lit);
         this.level[q] = this.lim.length;
         this.reason[q] = reason;
+        this.lineReasonLen[q] = 0;
         this.trailPos[q] = this.trailLen;
         this.trail[this.trailLen++] = lit;
         var w = this.check.w;
+        var h = this.check.h;
         var r = (q / w) | 0;
+        var c = q - r * w;
+        if (this.masks) {
+            var lines = lit & 1 ? this.lineE : this.lineF;
+            lines[r] &= ~(1 << c);
+            lines[h + c] &= ~(1 << r);
+        }
         this.check.push(r);
-        this.check.push(this.check.h + q - r * w);
+        this.check.push(h + c);
     };
 
     Learner.prototype.backtrack = function (lvl) {
         if (this.lim.length <= lvl) return;
         var cells = this.cells;
         var stop = this.lim[lvl];
+        var w = this.check.w;
+        var h = this.check.h;
         for (var t = this.trailLen - 1; t >= stop; --t) {
             var q = this.trail[t] >> 1;
+            if (this.masks) {
+                var r = (q / w) | 0;
+                var c = q - r * w;
+                var lines = this.trail[t] & 1 ? this.lineE : this.lineF;
+                lines[r] |= 1 << c;
+                lines[h + c] |= 1 << r;
+            }
             this.phase[q] = cells[q];
             cells[q] = UNKNOWN;
             this.reason[q] = NO_REASON;
+            this.lineReasonLen[q] = 0;
             this.heapInsert(q);
         }
         this.trailLen = stop;
@@ -840,6 +934,20 @@
             var n = check.lineLen;
             var base = check.lineBase;
             var step = check.lineStep;
+            if (this.masks) {
+                if (!this.solveMasks(li, n)) {
+                    check.clearQueue();
+                    return lineCode(li);
+                }
+                var outF = this.outF;
+                var gone = (this.lineE[li] & ~this.outE) | (this.lineF[li] & ~outF);
+                while (gone !== 0) {
+                    var at = 31 - Math.clz32(gone & -gone);
+                    gone &= gone - 1;
+                    this.assign(2 * (base + at * step) + ((outF >>> at) & 1), lineCode(li));
+                }
+                continue;
+            }
             if (!check.solveLine(li, cells, base, step, n)) {
                 check.clearQueue();
                 return lineCode(li);
@@ -848,6 +956,28 @@
                 if (buf[p] !== cells[q]) this.assign(2 * q + (buf[p] === FILLED ? 1 : 0), lineCode(li));
             }
         }
+    };
+
+    // Solves line `li` (n cells) on its masks into `outE` and `outF`, through the store of line
+    // results. False when it fits no more.
+    Learner.prototype.solveMasks = function (li, n) {
+        var check = this.check;
+        var memo = check.lineMemo;
+        var canE = this.lineE[li];
+        var canF = this.lineF[li];
+        if (memo.find(check.tag, li, canE, canF)) {
+            this.outE = memo.outE[memo.slot];
+            this.outF = memo.outF[memo.slot];
+        } else if (check.bitSolver.solveMasks(check.blocks[li], canE, canF, n)) {
+            this.outE = check.bitSolver.outE;
+            this.outF = check.bitSolver.outF;
+            memo.store(check.tag, li, canE, canF, this.outE, this.outF);
+        } else {
+            this.outE = 0;
+            this.outF = 0;
+            memo.store(check.tag, li, canE, canF, 0, 0);
+        }
+        return (this.outE | this.outF) !== 0;
     };
 
     // Why line `li` forces cell `target` (its literal first in the clause), or fits no more (target
@@ -875,13 +1005,7 @@
             else if (this.trailPos[q] < limit) {
                 buf[i] = v;
                 mark[i] = 1;
-                // Kept in order of decision, latest first.
-                var at = m++;
-                while (at > 0 && this.trailPos[base + cand[at - 1] * step] < this.trailPos[q]) {
-                    cand[at] = cand[at - 1];
-                    --at;
-                }
-                cand[at] = i;
+                cand[m++] = i;
             } else buf[i] = UNKNOWN;
         }
         // The same line state asks for the same reason again and again: the cells kept are kept
@@ -899,22 +1023,26 @@
         } else {
             var blocks = check.blocks[li];
             var t;
+            // Candidates in order of decision, latest first.
+            for (t = 1; t < m; ++t) {
+                var ct = cand[t];
+                var pos = this.trailPos[base + ct * step];
+                var at = t;
+                while (at > 0 && this.trailPos[base + cand[at - 1] * step] < pos) {
+                    cand[at] = cand[at - 1];
+                    --at;
+                }
+                cand[at] = ct;
+            }
             if (n <= 30) {
-                var bits = check.bitSolver;
                 var canE = 0;
                 var canF = 0;
                 for (i = 0; i < n; ++i) {
                     if (buf[i] & EMPTY) canE |= 1 << i;
                     if (buf[i] & FILLED) canF |= 1 << i;
                 }
-                for (t = 0; t < m; ++t) {
-                    var bit = 1 << cand[t];
-                    if (!bits.fits(blocks, canE | bit, canF | bit, n)) {
-                        canE |= bit;
-                        canF |= bit;
-                        mark[cand[t]] = 0;
-                    }
-                }
+                var free = m > 0 ? this.freeCells(blocks, 0, canE, canF, n, 0, m) : 0;
+                for (t = 0; t < m; ++t) if ((free >>> cand[t]) & 1) mark[cand[t]] = 0;
             } else {
                 for (t = 0; t < m; ++t) {
                     i = cand[t];
@@ -940,12 +1068,40 @@
         return lits;
     };
 
+    // Frees as many of the candidates cand[lo, hi) as the line (cells may be empty where `canE`,
+    // filled where `canF`, and anything where `free`) stays infeasible with, the latest first, as
+    // freeing them one at a time would; runs of them that can all go are tried at once. Returns
+    // `free` with the freed cells added.
+    Learner.prototype.freeCells = function (blocks, free, canE, canF, n, lo, hi) {
+        var cand = this.exCand;
+        var run = 0;
+        for (var t = lo; t < hi; ++t) run |= 1 << cand[t];
+        if (!this.check.bitSolver.fits(blocks, canE | free | run, canF | free | run, n)) return free | run;
+        if (hi - lo === 1) return free;
+        var mid = (lo + hi) >> 1;
+        free = this.freeCells(blocks, free, canE, canF, n, lo, mid);
+        return this.freeCells(blocks, free, canE, canF, n, mid, hi);
+    };
+
     // The clause that forced cell q (its literal first); its length is left in `exLen`.
+    // A line's reason is worked out once per assignment of the cell: the cells it names were set
+    // before it and stay set while it does.
     Learner.prototype.reasonOf = function (q) {
         var r = this.reason[q];
-        if (r < 0) return this.explainLine(-2 - r, q);
-        this.exLen = this.clauses[r].length;
-        return this.clauses[r];
+        if (r >= 0) {
+            this.exLen = this.clauses[r].length;
+            return this.clauses[r];
+        }
+        var kept = this.lineReason[q];
+        if (this.lineReasonLen[q] > 0) {
+            this.exLen = this.lineReasonLen[q];
+            return kept;
+        }
+        var lits = this.explainLine(-2 - r, q);
+        if (kept === undefined) kept = this.lineReason[q] = new Int32Array(this.exLits.length);
+        kept.set(lits);
+        this.lineReasonLen[q] = this.exLen;
+        return kept;
     };
 
     // Learns from a conflict at a level above 0 and jumps back; the learned clause is asserted.
@@ -1007,7 +1163,7 @@
                 at = t;
             }
         }
-        this.inc *= 1 / 0.95;
+        this.inc *= 1 / ACTIVITY_DECAY;
         this.backtrack(back);
         if (count === 1) {
             this.assign(learnt[0], NO_REASON);
@@ -1039,13 +1195,15 @@
         var stack = [q];
         var start = this.marked.length;
         while (stack.length > 0) {
-            var reason = this.reasonOf(stack.pop());
-            var lits = Array.prototype.slice.call(reason, 1, this.exLen);
-            for (var t = 0; t < lits.length; ++t) {
+            // The reason's literals are read before the next one is asked for.
+            var lits = this.reasonOf(stack.pop());
+            var len = this.exLen;
+            for (var t = 1; t < len; ++t) {
                 var u = lits[t] >> 1;
                 if (seen[u] !== 0 || level[u] === 0) continue;
-                if (this.reason[u] === NO_REASON || this.levelStamp[level[u]] !== levels) {
+                if (this.reason[u] === NO_REASON || this.levelStamp[level[u]] !== levels || this.failed[u] === levels) {
                     while (this.marked.length > start) seen[this.marked.pop()] = 0;
+                    this.failed[q] = levels;
                     return false;
                 }
                 seen[u] = 2;

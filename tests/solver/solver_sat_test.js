@@ -104,8 +104,7 @@ function grids(count, density, seed) {
 // The sample: sparse and dense random pictures, two made to be unique, and clue sets mixed from
 // two pictures.
 const sample = [];
-// (#1 of the sparse ones takes the solver over a minute.)
-grids(6, SPARSE.density, SPARSE.seed).forEach((g, i) => i !== 1 && sample.push({ name: "40 % #" + i, ...clues(g) }));
+grids(6, SPARSE.density, SPARSE.seed).forEach((g, i) => sample.push({ name: "40 % #" + i, ...clues(g) }));
 grids(8, DEFAULTS.density, DEFAULTS.seed).forEach((g, i) => sample.push({ name: "50 % #" + i, ...clues(g) }));
 grids(4, 0.6, 60).forEach((g, i) => sample.push({ name: "60 % #" + i, ...clues(g) }));
 const frame = Array.from({ length: 30 }, (_, r) => Array.from({ length: 30 }, (_, c) => (r % 29 === 0 || c % 29 === 0 || r === c ? 1 : 0)));
