@@ -134,6 +134,10 @@ void LocalService::install() {
 }
 
 LocalService::~LocalService() {
+    releaseAndShutdown();
+}
+
+void LocalService::releaseAndShutdown() {
     // A latch nobody released must not keep the process from ending.
     std::vector<std::shared_ptr<Latch>> latches;
     {

@@ -127,6 +127,9 @@ public:
     void waitIdle();
     // Joins the service threads once every latch is released. Posting afterwards restarts them.
     void shutdown();
+    // Releases every latch still held, then shuts down: what a test left running ends here, not
+    // while the process's statics are going.
+    void releaseAndShutdown();
 
     // --- Records
     std::vector<LifecycleCall> lifecycleCalls() const;

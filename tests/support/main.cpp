@@ -15,5 +15,11 @@ int main(int argc, char** argv) {
     gpg::LocalService::install();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifndef PULO_ENGINE_FREE
+    // The service was made first, so it would go last: its threads, which may still run a
+    // callback into the engine, end while the engine's statics stand.
+    gpg::LocalService::get().releaseAndShutdown();
+#endif
+    return result;
 }
