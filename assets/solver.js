@@ -206,6 +206,7 @@
         this.xs = new Int32Array(maxBlocks + 1);
         this.ys = new Int32Array(maxBlocks + 1);
         this.runs = new Int32Array(maxBlocks);
+        this.gaps = new Int32Array(5);  // the last `fits` call's empty-run masks, for `solveMasks`
         this.outE = 0;
         this.outF = 0;
     }
@@ -245,6 +246,12 @@
         var g2 = g1 & (g1 >>> 2);
         var g3 = g2 & (g2 >>> 4);
         var g4 = g3 & (g3 >>> 8);
+        var gaps = this.gaps;
+        gaps[0] = g0;
+        gaps[1] = g1;
+        gaps[2] = g2;
+        gaps[3] = g3;
+        gaps[4] = g4;
         var end = 1 << n;
         var reach = 1;
         for (var j = 0; ; ++j) {
@@ -287,11 +294,12 @@
         var runs = this.runs;
         var j;
         if (!this.fits(blocks, canE, canF, n)) return false;
-        var g0 = canE;
-        var g1 = g0 & (g0 >>> 1);
-        var g2 = g1 & (g1 >>> 2);
-        var g3 = g2 & (g2 >>> 4);
-        var g4 = g3 & (g3 >>> 8);
+        var gaps = this.gaps;
+        var g0 = gaps[0];
+        var g1 = gaps[1];
+        var g2 = gaps[2];
+        var g3 = gaps[3];
+        var g4 = gaps[4];
         var end = 1 << n;
         var back = end;
         var filled = 0;

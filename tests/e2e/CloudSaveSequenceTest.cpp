@@ -198,12 +198,7 @@ protected:
     }
     // The load as a sign-in starts it.
     void load() {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        game()->_gpg->Snapshots().Open("pulo", gpg::SnapshotConflictPolicy::MANUAL,
-                                       [done](const gpg::SnapshotManager::OpenResponse& r) {
-                                           GooglePlayGame::getInstance()->onOpen(r);
-                                           *done = true;
-                                       });
+        auto done = testing_support::openSnapshotAsSignInDoes();
         ASSERT_TRUE(pump([&] { return done->load(); }));
     }
     void signInAgain() {

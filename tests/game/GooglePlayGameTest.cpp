@@ -24,6 +24,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/UserDefault.h"
 #include "platform/gpg/Backend.h"
+#include "tests/support/AppRun.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakePlugins.h"
 #include "tests/support/Harness.h"
@@ -145,12 +146,7 @@ protected:
     }
     // The load as a sign-in starts it, run again by hand.
     void loadAgain() {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        game()->_gpg->Snapshots().Open("pulo", gpg::SnapshotConflictPolicy::MANUAL,
-                                       [done](const gpg::SnapshotManager::OpenResponse& r) {
-                                           GooglePlayGame::getInstance()->onOpen(r);
-                                           *done = true;
-                                       });
+        auto done = testing_support::openSnapshotAsSignInDoes();
         ASSERT_TRUE(pump([&] { return done->load(); }));
     }
     bool playerLogged() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Classes/AppInit.h"
@@ -42,6 +44,18 @@ inline bool launchToTitle(engine::test::Harness& h) {
     appInit(nullptr, nullptr);
     h.step();
     return h.runScene(TitleScene::createScene());
+}
+
+// The snapshot load that a sign-in starts, started by hand: the flag turns true once its answer
+// has been merged on the service's thread.
+inline std::shared_ptr<std::atomic<bool>> openSnapshotAsSignInDoes() {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    GooglePlayGame::getInstance()->_gpg->Snapshots().Open(
+        "pulo", gpg::SnapshotConflictPolicy::MANUAL, [done](const gpg::SnapshotManager::OpenResponse& r) {
+            GooglePlayGame::getInstance()->onOpen(r);
+            *done = true;
+        });
+    return done;
 }
 
 }  // namespace testing_support
