@@ -14,6 +14,13 @@ std::map<const Font*, std::shared_ptr<FontAtlas>>& cache() {
     return c;
 }
 
+std::shared_ptr<FontAtlas::PageSet>& sharedPages() {
+    static std::shared_ptr<FontAtlas::PageSet> pages;
+    return pages;
+}
+
+constexpr int kSharedPageSize = 512;
+
 }  // namespace
 
 std::shared_ptr<FontAtlas> FontAtlas::get(const std::shared_ptr<Font>& font) {
@@ -21,17 +28,42 @@ std::shared_ptr<FontAtlas> FontAtlas::get(const std::shared_ptr<Font>& font) {
     auto& c = cache();
     auto it = c.find(font.get());
     if (it != c.end()) return it->second;
-    auto atlas = std::make_shared<FontAtlas>(font);
+    std::shared_ptr<PageSet>& pages = sharedPages();
+    if (!pages) pages = std::make_shared<PageSet>(kSharedPageSize);
+    auto atlas = std::make_shared<FontAtlas>(font, pages);
     c.emplace(font.get(), atlas);
     return atlas;
 }
 
 void FontAtlas::clearCache() {
     cache().clear();
+    sharedPages().reset();
 }
 
 FontAtlas::FontAtlas(std::shared_ptr<Font> font, int pageSize)
-    : _font(std::move(font)), _pageSize(pageSize) {}
+    : FontAtlas(std::move(font), std::make_shared<PageSet>(pageSize)) {}
+
+FontAtlas::FontAtlas(std::shared_ptr<Font> font, std::shared_ptr<PageSet> pages)
+    : _font(std::move(font)), _pages(std::move(pages)) {}
+
+int FontAtlas::getPageSize() const {
+    return _pages->pageSize();
+}
+int FontAtlas::getPageCount() const {
+    return _pages->count();
+}
+const std::vector<uint8_t>& FontAtlas::getPagePixels(int page) const {
+    return _pages->pixels(page);
+}
+unsigned int FontAtlas::getPageVersion(int page) const {
+    return _pages->version(page);
+}
+int FontAtlas::getPageGlyphCount(int page) const {
+    return _pages->glyphCount(page);
+}
+const Rect& FontAtlas::getPageGlyphRect(int page, int index) const {
+    return _pages->glyphRect(page, index);
+}
 
 const FontAtlas::Slot* FontAtlas::getGlyph(char32_t code) {
     auto it = _slots.find(code);
@@ -39,11 +71,16 @@ const FontAtlas::Slot* FontAtlas::getGlyph(char32_t code) {
     if (_blank.count(code)) return nullptr;
 
     GlyphBitmap bm;
-    if (!_font || !_font->renderGlyph(code, bm) || bm.width + 2 * kPadding > _pageSize ||
-        bm.height + 2 * kPadding > _pageSize) {
+    Slot slot;
+    if (!_font || !_font->renderGlyph(code, bm) || !_pages->add(bm, slot)) {
         _blank[code] = true;
         return nullptr;
     }
+    return &_slots.emplace(code, slot).first->second;
+}
+
+bool FontAtlas::PageSet::add(const GlyphBitmap& bm, Slot& slot) {
+    if (bm.width + 2 * kPadding > _pageSize || bm.height + 2 * kPadding > _pageSize) return false;
     const int gw = bm.width + kPadding;
     const int gh = bm.height + kPadding;
     if (_pages.empty() || _shelfX + gw + kPadding > _pageSize) {
@@ -70,13 +107,12 @@ const FontAtlas::Slot* FontAtlas::getGlyph(char32_t code) {
     _shelfX += gw;
     if (gh > _shelfHeight) _shelfHeight = gh;
 
-    Slot slot;
     slot.page = static_cast<int>(_pages.size()) - 1;
     slot.rect = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(bm.width),
                      static_cast<float>(bm.height));
     page.rects.push_back(slot.rect);
     ++page.version;
-    return &_slots.emplace(code, slot).first->second;
+    return true;
 }
 
 }  // namespace engine

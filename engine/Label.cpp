@@ -14,29 +14,29 @@ namespace engine {
 
 namespace {
 
-// One texture per atlas page, shared by every letter on it. The atlas's coverage is the only
-// copy of the pixels: a new context uploads the whole page from it, a live texture takes just
-// the glyph rectangles added since.
+// One texture per page of a page set, shared by every letter on it (of every font and size that
+// packs into the set). The page set's coverage is the only copy of the pixels: a new context
+// uploads the whole page from it, a live texture takes just the glyph rectangles added since.
 struct PageTexture {
-    std::weak_ptr<FontAtlas> atlas;
+    std::weak_ptr<FontAtlas::PageSet> pages;
     Texture2D* texture = nullptr;
     int glyphs = 0;  // glyphs of the page the texture shows
 };
-std::map<std::pair<const FontAtlas*, int>, PageTexture>& pageTextures() {
+std::map<std::pair<const FontAtlas::PageSet*, int>, PageTexture>& pageTextures() {
     // Lives until the process ends, like the font caches.
-    static auto* textures = new std::map<std::pair<const FontAtlas*, int>, PageTexture>();
+    static auto* textures = new std::map<std::pair<const FontAtlas::PageSet*, int>, PageTexture>();
     return *textures;
 }
 
-void uploadNewGlyphs(PageTexture& entry, const FontAtlas& atlas, int page) {
-    const int count = atlas.getPageGlyphCount(page);
+void uploadNewGlyphs(PageTexture& entry, const FontAtlas::PageSet& pages, int page) {
+    const int count = pages.glyphCount(page);
     if (entry.glyphs >= count) return;
     if (entry.texture->isUploaded()) {
-        const std::vector<uint8_t>& coverage = atlas.getPagePixels(page);
-        const int stride = atlas.getPageSize();
+        const std::vector<uint8_t>& coverage = pages.pixels(page);
+        const int stride = pages.pageSize();
         std::vector<uint8_t> rect;
         for (int i = entry.glyphs; i < count; ++i) {
-            const Rect& r = atlas.getPageGlyphRect(page, i);
+            const Rect& r = pages.glyphRect(page, i);
             const int x = static_cast<int>(r.origin.x), y = static_cast<int>(r.origin.y);
             const int w = static_cast<int>(r.size.width), h = static_cast<int>(r.size.height);
             rect.resize(static_cast<std::size_t>(w) * h);
@@ -52,32 +52,32 @@ void uploadNewGlyphs(PageTexture& entry, const FontAtlas& atlas, int page) {
     entry.glyphs = count;
 }
 
-Texture2D* pageTexture(const std::shared_ptr<FontAtlas>& atlas, int page) {
-    PageTexture& entry = pageTextures()[{atlas.get(), page}];
-    // A cleared atlas cache may hand out the same address for a new atlas.
-    if (entry.texture && entry.atlas.lock() != atlas) {
+Texture2D* pageTexture(const std::shared_ptr<FontAtlas::PageSet>& pages, int page) {
+    PageTexture& entry = pageTextures()[{pages.get(), page}];
+    // A cleared atlas cache may hand out the same address for a new page set.
+    if (entry.texture && entry.pages.lock() != pages) {
         entry.texture->release();
         entry.texture = nullptr;
     }
     if (!entry.texture) {
         auto* texture = new (std::nothrow) Texture2D();
-        std::weak_ptr<FontAtlas> weak = atlas;
+        std::weak_ptr<FontAtlas::PageSet> weak = pages;
         auto source = [weak, page](std::vector<unsigned char>& pixels) {
-            std::shared_ptr<FontAtlas> a = weak.lock();
-            if (!a || page >= a->getPageCount()) return false;
-            pixels = a->getPagePixels(page);
+            std::shared_ptr<FontAtlas::PageSet> p = weak.lock();
+            if (!p || page >= p->count()) return false;
+            pixels = p->pixels(page);
             return true;
         };
-        if (!texture || !texture->initWithSource(atlas->getPageSize(), atlas->getPageSize(),
+        if (!texture || !texture->initWithSource(pages->pageSize(), pages->pageSize(),
                                                  Texture2D::PixelFormat::A8, source)) {
             delete texture;
             return nullptr;
         }
-        entry.atlas = atlas;
+        entry.pages = pages;
         entry.texture = texture;
-        entry.glyphs = atlas->getPageGlyphCount(page);
+        entry.glyphs = pages->glyphCount(page);
     }
-    uploadNewGlyphs(entry, *atlas, page);
+    uploadNewGlyphs(entry, *pages, page);
     return entry.texture;
 }
 
@@ -201,7 +201,7 @@ void Label::relayout() {
         const FontAtlas::Slot* slot = _atlas->getGlyph(info.code);
         Sprite* sprite = nullptr;
         if (slot) {
-            Texture2D* texture = pageTexture(_atlas, slot->page);
+            Texture2D* texture = pageTexture(_atlas->getPageSet(), slot->page);
             if (texture) sprite = Sprite::createWithTexture(texture, slot->rect);
             if (sprite) sprite->setGLProgram(letterProgram());
         }

@@ -78,3 +78,22 @@ TEST(FontAtlas, OneSharedAtlasPerFontAndVersionsMove) {
     EXPECT_EQ(last.origin.y, slot->rect.origin.y);
     EXPECT_EQ(last.size.width, slot->rect.size.width);
 }
+
+TEST(FontAtlas, SharedAtlasesPackIntoOnePageSet) {
+    FontAtlas::clearCache();
+    const auto a = FontAtlas::get(Font::get(kNanum, 30.f));
+    const auto b = FontAtlas::get(Font::get(kNanum, 44.f));
+    EXPECT_EQ(a->getPageSet(), b->getPageSet());
+    const FontAtlas::Slot* sa = a->getGlyph(U'A');
+    const FontAtlas::Slot* sb = b->getGlyph(U'A');
+    ASSERT_TRUE(sa && sb);
+    EXPECT_EQ(sa->page, sb->page);
+    EXPECT_FALSE(overlaps(sa->rect, sb->rect));
+    EXPECT_EQ(a->getPageGlyphCount(0), 2);  // the set's glyphs, of both sizes
+    // An atlas made outright keeps pages of its own.
+    FontAtlas own(Font::get(kNanum, 30.f), 64);
+    EXPECT_NE(own.getPageSet(), a->getPageSet());
+    // A cleared cache starts a new set.
+    FontAtlas::clearCache();
+    EXPECT_NE(FontAtlas::get(Font::get(kNanum, 30.f))->getPageSet(), a->getPageSet());
+}

@@ -225,5 +225,23 @@ TEST_F(LabelTest, LettersShareOnePageTextureAsTheAtlasGrows) {
     EXPECT_TRUE(page->getPixels().empty());  // the atlas's coverage is the only copy
 }
 
+// A screen's labels come in a handful of sizes and two fonts, each with few letters: they pack
+// into one page (one texture, one page of coverage) instead of a page per font and size.
+TEST_F(LabelTest, FontsAndSizesShareTheirPages) {
+    FontAtlas::clearCache();
+    Label* small = Label::createWithTTF(TTFConfig("fonts/GodoM.ttf", 24.f), "Play");
+    Label* large = Label::createWithTTF(TTFConfig("fonts/GodoM.ttf", 40.f), "Play");
+    Label* bold = Label::createWithTTF(TTFConfig("fonts/GodoB.ttf", 30.f), "12:34");
+    ASSERT_TRUE(small && large && bold);
+    Texture2D* page = small->getLetter(0)->getTexture();
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(page, large->getLetter(0)->getTexture());
+    EXPECT_EQ(page, bold->getLetter(0)->getTexture());
+    // Same letter, different sizes: different glyphs on the one page.
+    EXPECT_NE(small->getLetter(0)->getTextureRect().size.height,
+              large->getLetter(0)->getTextureRect().size.height);
+    EXPECT_EQ(FontAtlas::get(Font::get("fonts/GodoM.ttf", 24.f))->getPageCount(), 1);
+}
+
 }  // namespace
 }  // namespace engine
