@@ -301,6 +301,7 @@ void Director::doSwitch() {
                 if (sw.cleanupOutgoing) exiting->cleanup();
             }
             _runningScene = sw.incoming;  // takes the switch's reference
+            _dropUnusedTextures = exiting || sw.outgoing;
             safeRelease(exiting);
             safeRelease(sw.outgoing);
             _runningScene->onEnter();
@@ -335,6 +336,7 @@ void Director::doSwitch() {
             t->cleanup();
             _transition = nullptr;
             _transitionOutgoing = nullptr;
+            _dropUnusedTextures = out != nullptr;
             safeRelease(out);
             safeRelease(t);
             _eventDispatcher->setInputBlocked(false);
@@ -441,6 +443,7 @@ void Director::mainLoop(float dt) {
         // freezes.
         doSwitch();
         pool->clear();
+        dropUnusedTextures();
         return;
     }
     _renderer->clearScreen();
@@ -452,6 +455,13 @@ void Director::mainLoop(float dt) {
     ++_totalFrames;
     if (_view) _view->swapBuffers();
     pool->clear();
+    dropUnusedTextures();
+}
+
+void Director::dropUnusedTextures() {
+    if (!_dropUnusedTextures) return;
+    _dropUnusedTextures = false;
+    if (_textureCache) _textureCache->removeUnusedTextures();
 }
 
 }  // namespace engine

@@ -153,6 +153,7 @@ private:
     Request checkRequest(const char* what);
     void setSwitch(Scene* incoming, Scene* outgoing, bool cleanupOutgoing);
     void doSwitch();
+    void dropUnusedTextures();
     void purge();
 
     GLView* _view = nullptr;
@@ -176,6 +177,8 @@ private:
     bool _nextDeltaTimeZero = false;
     bool _paused = false;
     bool _purgeRequested = false;
+    // A scene left the stack: once the frame's pool has drained, the pictures only it showed go.
+    bool _dropUnusedTextures = false;
     bool _ended = false;
     unsigned int _totalFrames = 0;
     float _deltaTime = 0.f;

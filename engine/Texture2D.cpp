@@ -84,6 +84,7 @@ void Texture2D::adoptPixels(std::vector<unsigned char>& rgba, int width, int hei
     _height = height;
     _format = PixelFormat::RGBA8888;
     _source = nullptr;
+    _bandSource = nullptr;
     _renderTarget = false;
     _generation = 0;
     _id = ++s_nextTextureId;
@@ -118,6 +119,22 @@ bool Texture2D::initWithSource(int width, int height, PixelFormat format, PixelS
     _height = height;
     _format = format;
     _source = std::move(source);
+    _bandSource = nullptr;
+    _renderTarget = false;
+    _generation = 0;
+    _id = ++s_nextTextureId;
+    return true;
+}
+
+bool Texture2D::initWithBandSource(int width, int height, PixelFormat format, BandSource source) {
+    if (width <= 0 || height <= 0 || !source) return false;
+    deleteName();
+    std::vector<unsigned char>().swap(_pixels);
+    _width = width;
+    _height = height;
+    _format = format;
+    _source = nullptr;
+    _bandSource = std::move(source);
     _renderTarget = false;
     _generation = 0;
     _id = ++s_nextTextureId;
@@ -125,6 +142,7 @@ bool Texture2D::initWithSource(int width, int height, PixelFormat format, PixelS
 }
 
 void Texture2D::setPixelSource(PixelSource source) {
+    _bandSource = nullptr;
     _source = std::move(source);
     if (_source && isUploaded()) std::vector<unsigned char>().swap(_pixels);
 }
@@ -161,6 +179,7 @@ bool Texture2D::initAsRenderTarget(int width, int height) {
     deleteName();
     std::vector<unsigned char>().swap(_pixels);
     _source = nullptr;
+    _bandSource = nullptr;
     _format = PixelFormat::RGBA8888;
     _width = width;
     _height = height;
@@ -191,6 +210,18 @@ bool Texture2D::upload() {
     // GL's first row is the bottom one, but texture coordinates are flipped to match, so the
     // rows go up as stored (top first) and v = 0 is the top.
     const unsigned char* data = _pixels.empty() ? nullptr : _pixels.data();
+    if (!data && _bandSource && !_renderTarget) {
+        // The storage first, then the rows as the source hands them over.
+        glTexImage2D(GL_TEXTURE_2D, 0, glFormat(_format), _width, _height, 0, glFormat(_format),
+                     GL_UNSIGNED_BYTE, nullptr);
+        const bool whole = _bandSource([this](int row, int rows, const unsigned char* pixels) {
+            if (!pixels || row < 0 || rows <= 0 || rows > _height - row) return;
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, _width, rows, glFormat(_format), GL_UNSIGNED_BYTE,
+                            pixels);
+        });
+        if (!whole) log("Texture2D: the source of a %dx%d texture gave no pixels", _width, _height);
+        return true;
+    }
     std::vector<unsigned char> reloaded;
     const std::size_t size = static_cast<std::size_t>(_width) * _height * bytesPerPixel(_format);
     if (!data && _source && !_renderTarget) {

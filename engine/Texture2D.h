@@ -26,6 +26,10 @@ public:
     // Fills `pixels` with the whole texture in its format, rows from the top; false when the
     // source is gone.
     using PixelSource = std::function<bool(std::vector<unsigned char>& pixels)>;
+    // Hands the whole texture to `band` a band of rows at a time, top to bottom (rows tightly
+    // packed in the texture's format); false when the source is gone or broke off.
+    using Band = std::function<void(int firstRow, int rowCount, const unsigned char* pixels)>;
+    using BandSource = std::function<bool(const Band& band)>;
 
     Texture2D() = default;
     ~Texture2D() override;
@@ -38,6 +42,9 @@ public:
     bool initWithRGBAData(const unsigned char* rgba, int width, int height);
     // A texture that keeps no pixels of its own: every upload takes them from `source`.
     bool initWithSource(int width, int height, PixelFormat format, PixelSource source);
+    // The same, but every upload takes the pixels band by band, so no whole copy is ever held
+    // beside the GPU's (a large sprite sheet).
+    bool initWithBandSource(int width, int height, PixelFormat format, BandSource source);
     // Frees the kept pixels after each upload; `source` gives them back for a new context.
     void setPixelSource(PixelSource source);
     // Replaces a rectangle (rows from the top, tightly packed in the texture's format) of an
@@ -90,6 +97,7 @@ private:
 
     std::vector<unsigned char> _pixels;
     PixelSource _source;
+    BandSource _bandSource;
     PixelFormat _format = PixelFormat::RGBA8888;
     int _width = 0;
     int _height = 0;

@@ -13,12 +13,8 @@ namespace engine {
 
 namespace {
 
-// A sheet's premultiplied pixels: from the packer's fast-loading form when it was made from these
-// PNG bytes, else decoded from the PNG.
-bool sheetPixels(const std::string& pngPath, const Data& png, int width, int height,
-                 std::vector<unsigned char>& rgba) {
-    if (SheetPixels::read(SheetPixels::pathFor(pngPath), png.data(), png.size(), width, height, rgba))
-        return true;
+// A sheet's premultiplied pixels decoded from its PNG, when it has no fast form of its own.
+bool sheetPixels(const Data& png, int width, int height, std::vector<unsigned char>& rgba) {
     Image image;
     return image.initWithImageData(png.data(), png.size()) && image.getWidth() == width &&
            image.getHeight() == height && Texture2D::takePremultipliedPixels(&image, rgba);
@@ -81,14 +77,38 @@ Texture2D* TextureCache::addSheetImage(const std::string& path) {
         log("TextureCache: cannot load %s", path.c_str());
         return nullptr;
     }
-    // Decoded once in the background; a later upload (a new context) decodes the file again. The
-    // worker is detached: a sheet that is never drawn (a headless run) must not leave a thread
-    // waiting to be joined at exit.
+    // The packer's form, when it was made from this PNG, goes into the texture a band at a time
+    // at each upload: inflating it costs less than a millisecond, and the decoded sheet is never
+    // held whole beside the driver's copy.
+    auto form = std::make_shared<SheetPixels::Reader>();
+    if (form->open(SheetPixels::pathFor(key), bytes.data(), bytes.size(), width, height)) {
+        auto* tex = new (std::nothrow) Texture2D();
+        if (!tex || !tex->initWithBandSource(
+                        width, height, Texture2D::PixelFormat::RGBA8888,
+                        [form, key, width, height](const Texture2D::Band& band) {
+                            if (form->forEachBand(band)) return true;
+                            // A damaged form: the PNG redraws every band.
+                            log("TextureCache: %s: damaged fast form, decoding the PNG", key.c_str());
+                            std::vector<unsigned char> rgba;
+                            const Data png = FileUtils::getInstance()->getDataFromFile(key);
+                            if (!sheetPixels(png, width, height, rgba)) return false;
+                            band(0, height, rgba.data());
+                            return true;
+                        })) {
+            delete tex;
+            return nullptr;
+        }
+        _textures.emplace(key, tex);
+        return tex;
+    }
+    // Else the PNG is decoded once in the background; a later upload (a new context) decodes the
+    // file again. The worker is detached: a sheet that is never drawn (a headless run) must not
+    // leave a thread waiting to be joined at exit.
     auto promise = std::make_shared<std::promise<std::vector<unsigned char>>>();
     auto decoded = std::make_shared<std::future<std::vector<unsigned char>>>(promise->get_future());
     std::thread([promise, key, width, height, bytes = std::move(bytes)]() {
         std::vector<unsigned char> rgba;
-        if (!sheetPixels(key, bytes, width, height, rgba)) rgba.clear();
+        if (!sheetPixels(bytes, width, height, rgba)) rgba.clear();
         promise->set_value(std::move(rgba));
     }).detach();
     auto* tex = new (std::nothrow) Texture2D();
@@ -97,7 +117,7 @@ Texture2D* TextureCache::addSheetImage(const std::string& path) {
                                          if (decoded->valid()) rgba = decoded->get();
                                          if (!rgba.empty()) return true;
                                          const Data again = FileUtils::getInstance()->getDataFromFile(key);
-                                         return sheetPixels(key, again, width, height, rgba);
+                                         return sheetPixels(again, width, height, rgba);
                                      })) {
         delete tex;
         return nullptr;
@@ -139,6 +159,17 @@ void TextureCache::removeTexture(Texture2D* texture) {
             texture->release();
             _textures.erase(it);
             return;
+        }
+    }
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = _textures.erase(it);
+        } else {
+            ++it;
         }
     }
 }

@@ -28,6 +28,9 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeTexture(Texture2D* texture);
     void removeAllTextures();
+    // Drops the textures that only the cache holds (no sprite, frame or other holder is left):
+    // the driver's copy goes, and a later addImage decodes the file again.
+    void removeUnusedTextures();
     std::size_t getTextureCount() const { return _textures.size(); }
 
     // The key a name is cached under (its full path).

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace engine {
 namespace SheetPixels {
@@ -77,17 +78,29 @@ void premultiply(unsigned char* px, std::size_t n) {
 bool write(const std::string& path, const unsigned char* premultiplied, int width, int height,
            const unsigned char* png, std::size_t pngLen) {
     if (!premultiplied || width <= 0 || height <= 0 || !png || pngLen > UINT32_MAX) return false;
-    const std::size_t raw = static_cast<std::size_t>(width) * height * 4;
-    std::vector<unsigned char> out(kHeaderSize + ZSTD_compressBound(raw));
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> out(kHeaderSize);
     std::memcpy(out.data(), kMagic, 4);
     put32(&out[4], static_cast<uint32_t>(width));
     put32(&out[8], static_cast<uint32_t>(height));
     put32(&out[12], static_cast<uint32_t>(pngLen));
     put32(&out[16], crcOf(png, pngLen));
-    const std::size_t packed =
-        ZSTD_compress(out.data() + kHeaderSize, out.size() - kHeaderSize, premultiplied, raw, 19);
-    if (ZSTD_isError(packed)) return false;
-    out.resize(kHeaderSize + packed);
+    // Each frame carries the checksum of its pixels, so a damaged file is refused, not drawn.
+    std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context(ZSTD_createCCtx(), ZSTD_freeCCtx);
+    if (!context || ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, 19)) ||
+        ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1))) {
+        return false;
+    }
+    for (int row = 0; row < height; row += kBandRows) {
+        const int rows = height - row < kBandRows ? height - row : kBandRows;
+        const std::size_t raw = rowBytes * rows;
+        const std::size_t at = out.size();
+        out.resize(at + ZSTD_compressBound(raw));
+        const std::size_t packed = ZSTD_compress2(context.get(), out.data() + at, out.size() - at,
+                                                  premultiplied + rowBytes * row, raw);
+        if (ZSTD_isError(packed)) return false;
+        out.resize(at + packed);
+    }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
@@ -97,6 +110,20 @@ bool write(const std::string& path, const unsigned char* premultiplied, int widt
 bool read(const std::string& path, const unsigned char* png, std::size_t pngLen, int width, int height,
           std::vector<unsigned char>& rgba) {
     rgba.clear();
+    Reader reader;
+    if (!reader.open(path, png, pngLen, width, height)) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    rgba.resize(rowBytes * height);
+    const bool ok = reader.forEachBand([&](int row, int rows, const unsigned char* pixels) {
+        std::memcpy(rgba.data() + rowBytes * row, pixels, rowBytes * rows);
+    });
+    if (!ok) rgba.clear();
+    return ok;
+}
+
+bool Reader::open(const std::string& path, const unsigned char* png, std::size_t pngLen, int width,
+                  int height) {
+    _form.clear();
     if (!png || width <= 0 || height <= 0) return false;
     std::vector<unsigned char> form;
     if (!readFile(path, form)) return false;
@@ -106,16 +133,54 @@ bool read(const std::string& path, const unsigned char* png, std::size_t pngLen,
         get32(d + 12) != pngLen || get32(d + 16) != crcOf(png, pngLen)) {
         return false;
     }
-    const std::size_t raw = static_cast<std::size_t>(width) * height * 4;
-    const unsigned long long content = ZSTD_getFrameContentSize(d + kHeaderSize, form.size() - kHeaderSize);
-    if (content != raw) return false;
-    rgba.resize(raw);
-    const std::size_t got = ZSTD_decompress(rgba.data(), raw, d + kHeaderSize, form.size() - kHeaderSize);
-    if (ZSTD_isError(got) || got != raw) {
-        rgba.clear();
-        return false;
+    // Every frame states its size: together they must make the sheet.
+    unsigned long long content = 0;
+    const unsigned char* in = d + kHeaderSize;
+    std::size_t left = form.size() - kHeaderSize;
+    while (left > 0) {
+        const std::size_t frame = ZSTD_findFrameCompressedSize(in, left);
+        if (ZSTD_isError(frame)) return false;
+        const unsigned long long raw = ZSTD_getFrameContentSize(in, frame);
+        if (raw == ZSTD_CONTENTSIZE_UNKNOWN || raw == ZSTD_CONTENTSIZE_ERROR) return false;
+        content += raw;
+        in += frame;
+        left -= frame;
     }
+    if (content != static_cast<unsigned long long>(width) * height * 4) return false;
+    _form = std::move(form);
+    _width = width;
+    _height = height;
     return true;
+}
+
+bool Reader::forEachBand(const Band& band) const {
+    if (_form.empty()) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(_width) * 4;
+    const unsigned char* in = _form.data() + kHeaderSize;
+    std::size_t left = _form.size() - kHeaderSize;
+    std::vector<unsigned char> pixels;
+    // One context for every frame: each makes its own of some hundred kilobytes otherwise.
+    std::unique_ptr<ZSTD_DCtx, std::size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(), ZSTD_freeDCtx);
+    if (!context) return false;
+    int row = 0;
+    while (left > 0 && row < _height) {
+        const std::size_t frame = ZSTD_findFrameCompressedSize(in, left);
+        if (ZSTD_isError(frame)) return false;
+        const unsigned long long raw = ZSTD_getFrameContentSize(in, frame);
+        if (raw == ZSTD_CONTENTSIZE_UNKNOWN || raw == ZSTD_CONTENTSIZE_ERROR || raw == 0 ||
+            raw % rowBytes != 0 || raw / rowBytes > static_cast<unsigned long long>(_height - row)) {
+            return false;
+        }
+        pixels.resize(static_cast<std::size_t>(raw));
+        const std::size_t got = ZSTD_decompressDCtx(context.get(), pixels.data(), pixels.size(), in, frame);
+        if (ZSTD_isError(got) || got != raw) return false;
+        const int rows = static_cast<int>(raw / rowBytes);
+        band(row, rows, pixels.data());
+        row += rows;
+        in += frame;
+        left -= frame;
+    }
+    return row == _height && left == 0;
 }
 
 }  // namespace SheetPixels

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,11 @@ namespace engine {
 // its premultiplied RGBA pixels compressed with zstd, which inflate at memory speed where the PNG
 // takes a filter and inflate pass. The PNG stays the sheet's truth: the form records the size and
 // CRC-32 of the PNG it was made from and is ignored unless they match the PNG being loaded.
+// The pixels are a run of zstd frames of whole rows (kBandRows each but the last), so the sheet
+// can go into its texture a band at a time without ever being held decoded as a whole.
 namespace SheetPixels {
+
+constexpr int kBandRows = 64;
 
 // "dir/pulo.png" -> "dir/pulo.rgba.zst".
 std::string pathFor(const std::string& pngPath);
@@ -26,6 +31,26 @@ bool write(const std::string& path, const unsigned char* premultiplied, int widt
 // width x height pixels; false (and `rgba` empty) otherwise.
 bool read(const std::string& path, const unsigned char* png, std::size_t pngLen, int width, int height,
           std::vector<unsigned char>& rgba);
+
+// A form read and checked once, then inflated band by band as often as asked (each upload of
+// the texture it fills).
+class Reader {
+public:
+    // Takes `firstRow`, `rowCount` and the band's pixels (rowCount x width RGBA8, rows from the top).
+    using Band = std::function<void(int firstRow, int rowCount, const unsigned char* pixels)>;
+
+    // False when the form at `path` was not made from exactly these PNG bytes or does not hold
+    // width x height pixels.
+    bool open(const std::string& path, const unsigned char* png, std::size_t pngLen, int width, int height);
+    // Hands every row to `band`, top to bottom, a frame's rows at a time; false when the pixels
+    // are damaged or cut short (after the bands that were whole).
+    bool forEachBand(const Band& band) const;
+
+private:
+    std::vector<unsigned char> _form;
+    int _width = 0;
+    int _height = 0;
+};
 
 }  // namespace SheetPixels
 

@@ -12,9 +12,14 @@
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 #include "engine/Transition.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Image.h"
 #include "engine/base/Log.h"
 #include "tests/support/Harness.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 using engine::test::Harness;
@@ -494,4 +499,60 @@ TEST_F(SceneFixture, NotificationNodeIsDrawnAboveEveryScene) {
     h.step();
     EXPECT_EQ(d->getNotificationNode(), nullptr);
     EXPECT_NE(std::find(log.begin(), log.end(), "next.cleanup"), log.end());
+}
+
+namespace {
+
+void writePng(const std::string& path) {
+    std::vector<unsigned char> px(4 * 4 * 4, 200);
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(px.data(), px.size(), 4, 4, 8));
+    ASSERT_TRUE(img.saveToFile(path));
+}
+
+}  // namespace
+
+// A picture that only the scene gone showed leaves the cache (and the driver) with it; one that
+// the next scene or a scene beneath still shows stays, as does one held outside any scene.
+TEST_F(SceneFixture, PicturesOnlyALeftSceneShowedAreDroppedOnceItIsGone) {
+    testing_support::TempDir dir;
+    for (const char* n : {"only_a.png", "both.png", "held.png", "only_c.png"}) writePng(dir.file(n));
+    TextureCache* cache = TextureCache::getInstance();
+    auto picture = [&](const char* n) { return Sprite::create(dir.file(n)); };
+    auto cached = [&](const char* n) { return cache->getTextureForKey(dir.file(n)) != nullptr; };
+
+    HookScene* a = make("a");
+    a->addChild(picture("only_a.png"));
+    a->addChild(picture("both.png"));
+    start(a);
+    Texture2D* held = cache->addImage(dir.file("held.png"));
+    ASSERT_NE(held, nullptr);
+    held->retain();
+    cache->addImage(dir.file("only_c.png"));  // cached, shown by nothing
+
+    HookScene* b = make("b");
+    b->addChild(picture("both.png"));
+    d->replaceScene(TransitionSlideInR::create(0.2f, b));
+    h.step();
+    EXPECT_TRUE(cached("only_a.png"));  // still sliding out
+    ASSERT_TRUE(h.stepUntilTransitionDone());
+    EXPECT_FALSE(cached("only_a.png"));
+    EXPECT_FALSE(cached("only_c.png"));
+    EXPECT_TRUE(cached("both.png"));
+    EXPECT_TRUE(cached("held.png"));
+
+    // A pushed scene keeps the one beneath, and its pictures.
+    HookScene* c = make("c");
+    c->addChild(picture("only_c.png"));
+    d->pushScene(c);
+    h.step();
+    HookScene* e = make("e");
+    d->replaceScene(e);  // c goes: a plain switch
+    h.step(2);
+    EXPECT_FALSE(cached("only_c.png"));
+    EXPECT_TRUE(cached("both.png"));  // b, beneath, still shows it
+    // Loaded again on its next use.
+    EXPECT_NE(picture("only_a.png"), nullptr);
+    EXPECT_TRUE(cached("only_a.png"));
+    held->release();
 }
