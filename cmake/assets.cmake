@@ -25,14 +25,27 @@ foreach(rel ${_asset_files})
   list(APPEND _asset_outputs ${out})
 endforeach()
 
-# Sprite sheets: one PNG per SVG (rsvg-convert), then one packed texture and plist per sheet.
+# Sprite sheets: one PNG per SVG (rsvg-convert), then packed textures and one plist per sheet.
 # A source is named after its frame without ".png" (the frame "fendal.jpg" is fendal.jpg.svg).
+# The frames a sheet's extra_page.txt names go into a second texture, <sheet>_extra.png.
 foreach(sheet pulo pulo2 fendal)
   file(GLOB _svgs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sprites/${sheet}/*.svg)
   set(_frame_dir ${CMAKE_BINARY_DIR}/sprites/${sheet})
   file(MAKE_DIRECTORY ${_frame_dir})
+  set(_page_list ${CMAKE_SOURCE_DIR}/assets/sprites/${sheet}/extra_page.txt)
+  set(_extra_frames)
+  set(_page_dep)
+  set(_outputs ${PULO_ASSET_DIR}/${sheet}.plist ${PULO_ASSET_DIR}/${sheet}.png
+      ${PULO_ASSET_DIR}/${sheet}.rgba.zst)
+  if(EXISTS ${_page_list})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_page_list})
+    file(STRINGS ${_page_list} _extra_frames REGEX "^[^#]")
+    set(_page_dep ${_page_list})
+    list(APPEND _outputs ${PULO_ASSET_DIR}/${sheet}_extra.png ${PULO_ASSET_DIR}/${sheet}_extra.rgba.zst)
+  endif()
   set(_pngs)
   set(_args)
+  set(_extra_args)
   foreach(svg ${_svgs})
     get_filename_component(base ${svg} NAME_WLE)
     if(base MATCHES "\\.[a-z]+$")
@@ -45,16 +58,26 @@ foreach(sheet pulo pulo2 fendal)
       COMMAND ${RSVG_CONVERT} ${svg} -o ${png}
       DEPENDS ${svg} VERBATIM)
     list(APPEND _pngs ${png})
-    list(APPEND _args "${frame}=${png}")
+    if(frame IN_LIST _extra_frames)
+      list(APPEND _extra_args "${frame}=${png}")
+      list(REMOVE_ITEM _extra_frames ${frame})
+    else()
+      list(APPEND _args "${frame}=${png}")
+    endif()
   endforeach()
+  if(_extra_frames)
+    message(FATAL_ERROR "${_page_list} names frames without a source: ${_extra_frames}")
+  endif()
+  if(_extra_args)
+    list(PREPEND _extra_args --page ${PULO_ASSET_DIR}/${sheet}_extra.png)
+  endif()
   add_custom_command(
-    OUTPUT ${PULO_ASSET_DIR}/${sheet}.plist ${PULO_ASSET_DIR}/${sheet}.png ${PULO_ASSET_DIR}/${sheet}.rgba.zst
+    OUTPUT ${_outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PULO_ASSET_DIR}
-    COMMAND sheetpack ${PULO_ASSET_DIR}/${sheet}.plist ${PULO_ASSET_DIR}/${sheet}.png ${_args}
-    DEPENDS sheetpack ${_pngs}
+    COMMAND sheetpack ${PULO_ASSET_DIR}/${sheet}.plist ${PULO_ASSET_DIR}/${sheet}.png ${_args} ${_extra_args}
+    DEPENDS sheetpack ${_pngs} ${_page_dep}
     COMMENT "Sprite sheet ${sheet}" VERBATIM)
-  list(APPEND _asset_outputs ${PULO_ASSET_DIR}/${sheet}.plist ${PULO_ASSET_DIR}/${sheet}.png
-       ${PULO_ASSET_DIR}/${sheet}.rgba.zst)
+  list(APPEND _asset_outputs ${_outputs})
 endforeach()
 
 # The fallback catalogue icon, a plain image in the asset root.

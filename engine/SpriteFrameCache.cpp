@@ -1,6 +1,7 @@
 #include "engine/SpriteFrameCache.h"
 
 #include <cstdio>
+#include <map>
 
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
@@ -65,20 +66,28 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         std::size_t slash = textureFile.rfind('/');
         if (slash != std::string::npos) textureFile = textureFile.substr(slash + 1);
     }
-    // The texture file is named relative to the plist.
-    std::size_t slash = key.rfind('/');
-    std::string texturePath =
-        slash == std::string::npos ? textureFile : key.substr(0, slash + 1) + textureFile;
-    Texture2D* texture = TextureCache::getInstance()->addSheetImage(texturePath);
-    if (!texture) {
-        log("SpriteFrameCache: cannot load the texture %s of %s", textureFile.c_str(), plist.c_str());
-        return;
-    }
+    // Texture files are named relative to the plist. A frame may name a texture of its own (a
+    // later page of the sheet); each is loaded once, and uploaded when first drawn.
+    const std::size_t slash = key.rfind('/');
+    std::map<std::string, Texture2D*> pages;
+    auto page = [&](const std::string& file) -> Texture2D* {
+        auto found = pages.find(file);
+        if (found != pages.end()) return found->second;
+        const std::string path = slash == std::string::npos ? file : key.substr(0, slash + 1) + file;
+        Texture2D* t = TextureCache::getInstance()->addSheetImage(path);
+        if (!t) log("SpriteFrameCache: cannot load the texture %s of %s", file.c_str(), plist.c_str());
+        pages.emplace(file, t);
+        return t;
+    };
+    if (!page(textureFile)) return;
     std::set<std::string>& added = _framesOfSheet[key];
     for (const auto& kv : frames->asValueMap()) {
         const std::string& name = kv.first;
         if (kv.second.getType() != Value::Type::MAP) continue;
         const ValueMap& f = kv.second.asValueMap();
+        const Value* ownTexture = find(f, "textureFileName");
+        Texture2D* texture = page(ownTexture ? ownTexture->asString() : textureFile);
+        if (!texture) continue;
         Rect rect;
         const Value* frame = find(f, "frame");
         if (!frame) frame = find(f, "textureRect");

@@ -150,10 +150,11 @@ private:
 };
 
 struct Sheet {
-    int width = 0;
+    int width = 0;  // of the first texture
     int height = 0;
-    std::string texture;
-    std::map<std::string, std::vector<int>> frames;  // name -> x, y, w, h
+    std::string texture;                                // the first texture
+    std::map<std::string, std::vector<int>> frames;     // name -> x, y, w, h
+    std::map<std::string, std::string> textureOfFrame;  // name -> the texture it lies in
 };
 
 std::vector<int> numbersIn(const std::string& s) {
@@ -200,6 +201,8 @@ bool loadSheet(const std::string& plist, Sheet& sheet) {
             numbersIn(source->text) != std::vector<int>{r[2], r[3]} || offset->text != "{0,0}")
             return false;
         sheet.frames[kv.first] = r;
+        const PlistValue* own = kv.second.find("textureFileName");
+        sheet.textureOfFrame[kv.first] = own ? own->text : sheet.texture;
     }
     return true;
 }
@@ -380,14 +383,25 @@ protected:
         for (const char* name : {"pulo.plist", "pulo2.plist", "fendal.plist"})
             ASSERT_TRUE(loadSheet(name, _sheets[name])) << name << " does not parse";
     }
-    // The main sheet's texture, for tests that look at the drawn pixels.
-    bool loadMainPixels() { return pngPixels(kRoot + _sheets["pulo.plist"].texture, _texW, _rgba); }
-    const unsigned char* mainPixel(int x, int y) const {
-        return &_rgba[(static_cast<size_t>(y) * _texW + x) * 4];
+    // A pixel of the main sheet's texture that holds `frame`, at texture coordinates, for tests
+    // that look at the drawn pixels; null when the texture cannot be read.
+    const unsigned char* mainPixel(const std::string& frame, int x, int y) {
+        const std::string& file = _sheets["pulo.plist"].textureOfFrame[frame];
+        auto it = _pixels.find(file);
+        if (it == _pixels.end()) {
+            Pixels p;
+            if (!pngPixels(kRoot + file, p.width, p.rgba)) return nullptr;
+            it = _pixels.emplace(file, std::move(p)).first;
+        }
+        const std::size_t at = (static_cast<size_t>(y) * it->second.width + x) * 4;
+        return at + 4 <= it->second.rgba.size() ? &it->second.rgba[at] : nullptr;
     }
+    struct Pixels {
+        int width = 0;
+        std::vector<unsigned char> rgba;
+    };
     std::map<std::string, Sheet> _sheets;
-    int _texW = 0;
-    std::vector<unsigned char> _rgba;
+    std::map<std::string, Pixels> _pixels;
 };
 
 TEST_F(AssetSheets, EveryNamedFrameIsInItsSheetAndNoNameIsInTwo) {
@@ -416,21 +430,44 @@ TEST_F(AssetSheets, TexturesMatchTheirPlistsAndHoldEveryFrame) {
         ASSERT_TRUE(pngSize(kRoot + s.texture, w, h)) << s.texture;
         EXPECT_EQ(w, s.width) << s.texture;
         EXPECT_EQ(h, s.height) << s.texture;
-        std::vector<std::vector<int>> rects;
+        // Every frame inside its own texture, apart from the other frames of that texture.
+        std::map<std::string, std::vector<std::vector<int>>> rects;
         for (const auto& f : s.frames) {
+            const std::string& file = s.textureOfFrame.at(f.first);
+            int tw = 0, th = 0;
+            ASSERT_TRUE(pngSize(kRoot + file, tw, th)) << file;
             const std::vector<int>& r = f.second;
             EXPECT_GT(r[2], 0) << f.first;
             EXPECT_GT(r[3], 0) << f.first;
-            EXPECT_LE(r[0] + r[2], s.width) << f.first;
-            EXPECT_LE(r[1] + r[3], s.height) << f.first;
-            for (const auto& o : rects) {
+            EXPECT_LE(r[0] + r[2], tw) << f.first;
+            EXPECT_LE(r[1] + r[3], th) << f.first;
+            for (const auto& o : rects[file]) {
                 bool apart =
                     r[0] + r[2] <= o[0] || o[0] + o[2] <= r[0] || r[1] + r[3] <= o[1] || o[1] + o[3] <= r[1];
-                EXPECT_TRUE(apart) << f.first << " overlaps another frame in " << kv.first;
+                EXPECT_TRUE(apart) << f.first << " overlaps another frame in " << file;
             }
-            rects.push_back(r);
+            rects[file].push_back(r);
         }
     }
+}
+
+// The title, the package browser and the board draw only frames of the main sheet's first
+// texture, so the second one waits until a later screen draws from it.
+TEST_F(AssetSheets, TheFirstScreensDrawFromTheFirstTextureOnly) {
+    const Sheet& s = _sheets["pulo.plist"];
+    std::vector<std::string> first = {
+        "logo_pulo.png",    "button_play.png",        "button_play_pressed.png", "button_play_game.png",
+        "button_green.png", "button_normal.png",      "panel_title.png",         "panel_content.png",
+        "check.png",        "navi_bar.png",           "button_back.png",         "banner_ribbon.png",
+        "game_panel.png",   "game_panel_cleared.png", "game_panel_selected.png", "star3.png",
+        "img30.png",        "button_undo.png",        "button_question.png",     "button_x.png",
+        "button_check.png", "black_a80.png"};
+    for (int side : kSides)
+        for (const char* suffix : kCellSuffixes)
+            first.push_back("rect" + std::to_string(side) + suffix + ".png");
+    for (const std::string& f : first) EXPECT_EQ(s.textureOfFrame.at(f), s.texture) << f;
+    EXPECT_EQ(s.textureOfFrame.at("arrow.png"), "pulo_extra.png");
+    EXPECT_EQ(s.textureOfFrame.at("frame_orange.png"), "pulo_extra.png");
 }
 
 TEST_F(AssetSheets, FramesHaveTheSizesTheLayoutsUse) {
@@ -516,7 +553,6 @@ TEST_F(AssetSheets, EveryNineSliceFrameHasIntegerInsetsInsideTheFrame) {
 
 // Rounded frames leave their corners clear, so nothing shows outside the rounding on screen.
 TEST_F(AssetSheets, RoundedCornersAreTransparent) {
-    ASSERT_TRUE(loadMainPixels());
     struct Case {
         const char* frame;
         bool top;   // which corners are rounded
@@ -533,7 +569,9 @@ TEST_F(AssetSheets, RoundedCornersAreTransparent) {
         for (int dy : {1, c.depth}) {
             int y = c.top ? r[1] + dy : r[1] + r[3] - 1 - dy;
             for (int x : {r[0] + 1, r[0] + r[2] - 2}) {
-                EXPECT_EQ(mainPixel(x, y)[3], 0) << c.frame << " at " << x - r[0] << "," << y - r[1];
+                const unsigned char* px = mainPixel(c.frame, x, y);
+                ASSERT_NE(px, nullptr) << c.frame;
+                EXPECT_EQ(px[3], 0) << c.frame << " at " << x - r[0] << "," << y - r[1];
             }
         }
     }
@@ -542,7 +580,6 @@ TEST_F(AssetSheets, RoundedCornersAreTransparent) {
 // Labels drawn on a frame in a fixed colour must stay readable: the frame's pixel under the label's
 // centre against the label colour.
 TEST_F(AssetSheets, LabelsStandOutOnTheFramesTheySitOn) {
-    ASSERT_TRUE(loadMainPixels());
     struct Case {
         const char* frame;
         int x, yFromBottom;
@@ -558,7 +595,8 @@ TEST_F(AssetSheets, LabelsStandOutOnTheFramesTheySitOn) {
     };
     for (const Case& c : cases) {
         const std::vector<int>& r = _sheets["pulo.plist"].frames.at(c.frame);
-        const unsigned char* bg = mainPixel(r[0] + c.x, r[1] + r[3] - c.yFromBottom);
+        const unsigned char* bg = mainPixel(c.frame, r[0] + c.x, r[1] + r[3] - c.yFromBottom);
+        ASSERT_NE(bg, nullptr) << c.frame;
         EXPECT_EQ(bg[3], 255) << c.frame;
         EXPECT_GE(contrast(bg, c.text), 4.5) << c.frame;
     }

@@ -96,6 +96,38 @@ TEST_F(SpriteFrameCacheTest, RemovingASecondSheetKeepsFramesTheFirstOneOwns) {
     EXPECT_EQ(cache->getSpriteFrameByName("own.png"), nullptr);
 }
 
+// A frame naming a texture of its own lies in that page of the sheet; frames on one page share
+// its texture, and a page that cannot be loaded drops only its own frames.
+TEST_F(SpriteFrameCacheTest, FramesOnALaterPageUseThatPagesTexture) {
+    std::vector<unsigned char> px(4 * 8 * 8, 200);
+    engine::Image page;
+    ASSERT_TRUE(page.initWithRawData(px.data(), px.size(), 8, 8, 8));
+    ASSERT_TRUE(page.saveToFile(dir.file("p_extra.png")));
+    auto onPage = [](const std::string& name, const char* rect, const char* texture) {
+        std::string entry = frameEntry(name, rect, "{0,0}", false, "{2,2}");
+        entry.insert(entry.size() - 7,
+                     std::string("<key>textureFileName</key><string>") + texture + "</string>");
+        return entry;
+    };
+    writeSheet(dir, "p.plist", "p.png",
+               frameEntry("first.png", "{{0,0},{2,2}}", "{0,0}", false, "{2,2}") +
+                   onPage("later.png", "{{6,6},{2,2}}", "p_extra.png") +
+                   onPage("later2.png", "{{0,0},{2,2}}", "p_extra.png") +
+                   onPage("lost.png", "{{0,0},{2,2}}", "missing.png"));
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithFile("p.plist");
+    engine::SpriteFrame* first = cache->getSpriteFrameByName("first.png");
+    engine::SpriteFrame* later = cache->getSpriteFrameByName("later.png");
+    ASSERT_TRUE(first && later);
+    EXPECT_EQ(first->getTexture()->getPixelsWide(), 4);
+    EXPECT_EQ(later->getTexture()->getPixelsWide(), 8);  // its rect lies outside the first texture
+    EXPECT_EQ(cache->getSpriteFrameByName("later2.png")->getTexture(), later->getTexture());
+    EXPECT_EQ(cache->getSpriteFrameByName("lost.png"), nullptr);
+    EXPECT_TRUE(logged("missing.png"));
+    cache->removeSpriteFramesFromFile("p.plist");
+    EXPECT_EQ(cache->getSpriteFrameByName("later.png"), nullptr);
+}
+
 TEST_F(SpriteFrameCacheTest, MissingOrBrokenSheetAddsNothing) {
     auto* cache = engine::SpriteFrameCache::getInstance();
     cache->addSpriteFramesWithFile("none.plist");

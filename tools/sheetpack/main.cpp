@@ -1,10 +1,15 @@
-// sheetpack: packs frame PNGs into one sprite-sheet texture and writes its plist (format 2).
+// sheetpack: packs frame PNGs into a sprite sheet's textures and writes its plist (format 2).
 //
-//   sheetpack OUT.plist OUT.png NAME=FRAME.png [NAME=FRAME.png ...]
+//   sheetpack OUT.plist OUT.png NAME=FRAME.png [NAME=FRAME.png ...] [--page OUT2.png NAME=FRAME.png ...]
 //
-// Frames are neither trimmed nor rotated. Shelf packing, tallest first, 2 px between frames; each
-// frame's border pixels are copied one pixel outwards so linear filtering at a frame's edge never
-// picks up a neighbour or transparent padding.
+// Frames after `--page` go into a texture of their own (a page); the plist's metadata names the
+// first texture, and each frame on a later page names its page's file in its own
+// "textureFileName". A page is loaded with the sheet but uploaded only when one of its frames is
+// first drawn, so frames that the first screens never show can wait in a page of their own.
+//
+// Frames are neither trimmed nor rotated. Skyline packing, tallest first, 2 px between frames;
+// each frame's border pixels are copied one pixel outwards so linear filtering at a frame's edge
+// never picks up a neighbour or transparent padding.
 #include <png.h>
 
 #include <algorithm>
@@ -22,6 +27,7 @@ namespace {
 
 struct Frame {
     std::string name;
+    std::string page;  // the texture file (base name) the frame is packed into
     std::string path;
     int w = 0;
     int h = 0;
@@ -30,8 +36,7 @@ struct Frame {
     std::vector<unsigned char> rgba;
 };
 
-constexpr int kPadding = 2;
-constexpr int kMargin = 1;
+constexpr int kMargin = 1;  // the copied border around each frame
 
 bool readPng(Frame& f) {
     png_image img;
@@ -53,22 +58,61 @@ bool readPng(Frame& f) {
     return true;
 }
 
-// Places frames on shelves of the given width; returns the used height, or -1 when a frame is wider.
-int shelfPack(std::vector<Frame*>& order, int width) {
-    int x = kMargin, y = kMargin, shelfH = 0;
+// Places frames bottom-left on a skyline of the given width: each goes where its top ends lowest
+// (then leftmost), on the cells of the skyline it covers. A frame takes a cell one pixel larger on
+// every side for its copied border, so frames are 2 px apart and 1 px off the sheet's edges.
+// Returns the used height, or -1 when a frame is wider than the sheet.
+int skylinePack(std::vector<Frame*>& order, int width) {
+    struct Segment {
+        int x, y, w;
+    };
+    std::vector<Segment> sky{{0, 0, width}};
+    int height = 0;
     for (Frame* f : order) {
-        if (f->w + 2 * kMargin > width) return -1;
-        if (x + f->w + kMargin > width) {
-            y += shelfH + kPadding;
-            x = kMargin;
-            shelfH = 0;
+        const int cw = f->w + 2 * kMargin, ch = f->h + 2 * kMargin;
+        if (cw > width) return -1;
+        int bestTop = -1, bestX = 0, bestY = 0;
+        std::size_t bestIndex = 0;
+        for (std::size_t i = 0; i < sky.size(); ++i) {
+            if (sky[i].x + cw > width) break;
+            // The cell rests on the highest segment it spans.
+            int y = 0, spanned = 0;
+            for (std::size_t j = i; j < sky.size() && spanned < cw; ++j) {
+                y = std::max(y, sky[j].y);
+                spanned += sky[j].w;
+            }
+            const int top = y + ch;
+            if (bestTop < 0 || top < bestTop || (top == bestTop && sky[i].x < bestX)) {
+                bestTop = top;
+                bestX = sky[i].x;
+                bestY = y;
+                bestIndex = i;
+            }
         }
-        f->x = x;
-        f->y = y;
-        x += f->w + kPadding;
-        shelfH = std::max(shelfH, f->h);
+        f->x = bestX + kMargin;
+        f->y = bestY + kMargin;
+        height = std::max(height, bestTop);
+        // The new segment replaces what it covers; a segment it covers only in part keeps the rest.
+        std::vector<Segment> next(sky.begin(), sky.begin() + static_cast<std::ptrdiff_t>(bestIndex));
+        next.push_back({bestX, bestTop, cw});
+        const int end = bestX + cw;
+        for (std::size_t j = bestIndex; j < sky.size(); ++j) {
+            const int segEnd = sky[j].x + sky[j].w;
+            if (segEnd <= end) continue;
+            const int from = std::max(sky[j].x, end);
+            next.push_back({from, sky[j].y, segEnd - from});
+        }
+        // Neighbours at one height become one segment.
+        sky.clear();
+        for (const Segment& g : next) {
+            if (!sky.empty() && sky.back().y == g.y) {
+                sky.back().w += g.w;
+            } else {
+                sky.push_back(g);
+            }
+        }
     }
-    return y + shelfH + kMargin;
+    return height;
 }
 
 void blit(std::vector<unsigned char>& sheet, int sheetW, int sheetH, const Frame& f) {
@@ -109,6 +153,7 @@ bool writePlist(const std::string& path, const std::vector<Frame>& frames, int w
         entry["rotated"] = false;
         entry["sourceColorRect"] = rectText(0, 0, f.w, f.h);
         entry["sourceSize"] = sizeText(f.w, f.h);
+        if (f.page != textureName) entry["textureFileName"] = f.page;
         frameMap[f.name] = entry;
     }
     engine::ValueMap metadata;
@@ -158,19 +203,71 @@ bool writeFastForm(const std::string& pngPath) {
     return true;
 }
 
+// Packs the frames into the smallest square-ish texture (the width whose packing gives the
+// smallest longer side) and writes it with its fast form; false on an error, already told.
+bool packPage(std::vector<Frame*> order, const std::string& pngPath, int& width, int& height) {
+    std::stable_sort(order.begin(), order.end(), [](const Frame* a, const Frame* b) {
+        return a->w + a->h != b->w + b->h ? a->w + a->h > b->w + b->h : a->h > b->h;
+    });
+    int bestW = -1, bestH = 0;
+    for (int w = 64; w <= 4096; w *= 2) {
+        int h = skylinePack(order, w);
+        if (h < 0) continue;
+        if (bestW < 0 || std::max(w, h) < std::max(bestW, bestH)) {
+            bestW = w;
+            bestH = h;
+        }
+    }
+    if (bestW < 0) {
+        std::fprintf(stderr, "sheetpack: frames do not fit a 4096-wide sheet\n");
+        return false;
+    }
+    skylinePack(order, bestW);
+
+    std::vector<unsigned char> sheet(static_cast<size_t>(bestW) * bestH * 4, 0);
+    for (const Frame* f : order) blit(sheet, bestW, bestH, *f);
+
+    png_image out;
+    std::memset(&out, 0, sizeof out);
+    out.version = PNG_IMAGE_VERSION;
+    out.width = static_cast<png_uint_32>(bestW);
+    out.height = static_cast<png_uint_32>(bestH);
+    out.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&out, pngPath.c_str(), 0, sheet.data(), 0, nullptr)) {
+        std::fprintf(stderr, "sheetpack: cannot write %s: %s\n", pngPath.c_str(), out.message);
+        return false;
+    }
+    if (!writeFastForm(pngPath)) return false;
+    width = bestW;
+    height = bestH;
+    std::printf("sheetpack: %zu frames into %s (%dx%d)\n", order.size(), baseName(pngPath).c_str(), bestW,
+                bestH);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: sheetpack OUT.plist OUT.png NAME=FRAME.png...\n");
+        std::fprintf(
+            stderr,
+            "usage: sheetpack OUT.plist OUT.png NAME=FRAME.png... [--page OUT2.png NAME=FRAME.png...]\n");
         return 2;
     }
     const std::string plistPath = argv[1];
-    const std::string pngPath = argv[2];
+    std::vector<std::string> pagePaths{argv[2]};
 
     std::vector<Frame> frames;
     for (int i = 3; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--page") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "sheetpack: --page needs a file\n");
+                return 2;
+            }
+            pagePaths.emplace_back(argv[++i]);
+            continue;
+        }
         size_t eq = arg.find('=');
         if (eq == std::string::npos || eq == 0) {
             std::fprintf(stderr, "sheetpack: bad frame argument %s\n", arg.c_str());
@@ -179,6 +276,7 @@ int main(int argc, char** argv) {
         Frame f;
         f.name = arg.substr(0, eq);
         f.path = arg.substr(eq + 1);
+        f.page = baseName(pagePaths.back());
         if (!readPng(f)) return 1;
         frames.push_back(std::move(f));
     }
@@ -190,44 +288,22 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<Frame*> order;
-    order.reserve(frames.size());
-    for (Frame& f : frames) order.push_back(&f);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Frame* a, const Frame* b) { return a->h != b->h ? a->h > b->h : a->w > b->w; });
-
-    // The smallest square-ish sheet: the width whose packing gives the smallest longer side.
-    int bestW = -1, bestH = 0;
-    for (int w = 64; w <= 4096; w *= 2) {
-        int h = shelfPack(order, w);
-        if (h < 0) continue;
-        if (bestW < 0 || std::max(w, h) < std::max(bestW, bestH)) {
-            bestW = w;
-            bestH = h;
+    int firstW = 0, firstH = 0;
+    for (std::size_t p = 0; p < pagePaths.size(); ++p) {
+        std::vector<Frame*> order;
+        for (Frame& f : frames)
+            if (f.page == baseName(pagePaths[p])) order.push_back(&f);
+        if (order.empty()) {
+            std::fprintf(stderr, "sheetpack: no frames for %s\n", pagePaths[p].c_str());
+            return 2;
+        }
+        int w = 0, h = 0;
+        if (!packPage(order, pagePaths[p], w, h)) return 1;
+        if (p == 0) {
+            firstW = w;
+            firstH = h;
         }
     }
-    if (bestW < 0) {
-        std::fprintf(stderr, "sheetpack: frames do not fit a 4096-wide sheet\n");
-        return 1;
-    }
-    shelfPack(order, bestW);
-
-    std::vector<unsigned char> sheet(static_cast<size_t>(bestW) * bestH * 4, 0);
-    for (const Frame& f : frames) blit(sheet, bestW, bestH, f);
-
-    png_image out;
-    std::memset(&out, 0, sizeof out);
-    out.version = PNG_IMAGE_VERSION;
-    out.width = static_cast<png_uint_32>(bestW);
-    out.height = static_cast<png_uint_32>(bestH);
-    out.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&out, pngPath.c_str(), 0, sheet.data(), 0, nullptr)) {
-        std::fprintf(stderr, "sheetpack: cannot write %s: %s\n", pngPath.c_str(), out.message);
-        return 1;
-    }
-    if (!writeFastForm(pngPath)) return 1;
-    if (!writePlist(plistPath, frames, bestW, bestH, baseName(pngPath))) return 1;
-    std::printf("sheetpack: %zu frames into %s (%dx%d)\n", frames.size(), baseName(pngPath).c_str(), bestW,
-                bestH);
+    if (!writePlist(plistPath, frames, firstW, firstH, baseName(pagePaths[0]))) return 1;
     return 0;
 }
