@@ -365,8 +365,33 @@ void GLRenderer::ensureBuffers(std::size_t quads) {
     }
 }
 
+namespace {
+
+// Whether any quad reaches into the target's clip space.
+bool anyQuadInView(const std::vector<V3F_C4B_T2F_Quad>& quads, const Mat4& projection) {
+    for (const V3F_C4B_T2F_Quad& q : quads) {
+        float minX = 2, maxX = -2, minY = 2, maxY = -2;
+        for (const V3F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            float p[3];
+            projection.transformPoint(v->x, v->y, v->z, p);
+            minX = std::min(minX, p[0]);
+            maxX = std::max(maxX, p[0]);
+            minY = std::min(minY, p[1]);
+            maxY = std::max(maxY, p[1]);
+        }
+        if (maxX > -1.f && minX < 1.f && maxY > -1.f && minY < 1.f) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void GLRenderer::drawQuads(QuadCommand& cmd) {
     if (!glReady() || cmd.quads.empty() || !cmd.state) return;
+    // A picture not on the GPU yet whose quads all lie outside the target would show nothing: it
+    // is not drawn, so its decode and upload wait until it first comes into view (a strip's
+    // icons beyond the screen's edge).
+    if (!cmd.texture->isUploaded() && !anyQuadInView(cmd.quads, _targets.back().projection)) return;
     if (!cmd.texture->bind()) return;
     if (!cmd.state->apply(_targets.back().projection.m)) return;
     if (cmd.blend != _currentBlend) {

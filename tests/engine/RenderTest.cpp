@@ -405,6 +405,29 @@ TEST_F(OffscreenScene, AFilePictureIsDecodedAtItsFirstUploadFromTheBytesItWasLoa
     EXPECT_TRUE(face->getTexture()->getPixels().empty());
 }
 
+// A picture that lies wholly outside the screen is neither decoded nor uploaded; once any part of
+// it comes into view it is drawn. One already on the GPU keeps drawing as before.
+TEST_F(OffscreenScene, APictureOutsideTheScreenWaitsUntilItComesIntoView) {
+    std::vector<unsigned char> px(4 * 4 * 4, 255);
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(px.data(), px.size(), 4, 4, 8));
+    ASSERT_TRUE(img.saveToFile(dir.file("far.png")));
+    Sprite* far = Sprite::create(dir.file("far.png"));
+    ASSERT_NE(far, nullptr);
+    far->setScale(4);                    // 16 x 16
+    far->setPosition(Vec2(64 + 9, 32));  // just beyond the right edge
+    scene->addChild(far);
+    frame();
+    EXPECT_FALSE(far->getTexture()->isUploaded());
+    far->setPosition(Vec2(64 + 7, 32));  // one column in
+    const std::vector<unsigned char> rgba = frame();
+    EXPECT_TRUE(far->getTexture()->isUploaded());
+    expectPx(at(rgba, 63, 32), {255, 255, 255, 255});
+    far->setPosition(Vec2(-20, 32));  // out again: it stays on the GPU
+    frame();
+    EXPECT_TRUE(far->getTexture()->isUploaded());
+}
+
 // A sheet's pixels are decoded on a worker while the screen is built: its first frame shows them
 // (premultiplied), and so does the frame after a context loss, which reads the file again.
 TEST_F(OffscreenScene, ASheetDecodedInTheBackgroundShowsBeforeAndAfterAContextLoss) {
