@@ -17,9 +17,11 @@ public:
     // The cached texture of the file, or a new one decoded from it; null when the file is missing
     // or not a PNG. The name goes through the file search paths.
     Texture2D* addImage(const std::string& path);
-    // The same for a sprite sheet: the file is read and its size taken from its header at once,
-    // but its pixels are decoded on a worker while the screen is built, and the first upload
-    // waits for them. Null when the file is missing or has no PNG header.
+    // The same for a sprite sheet: the file is read and its size taken from its header at once.
+    // With the packer's fast form beside it (made from this PNG), every upload inflates the form
+    // band by band into the texture; else the PNG is decoded on a worker while the screen is
+    // built, and the first upload waits for it. Null when the file is missing or has no PNG
+    // header.
     Texture2D* addSheetImage(const std::string& path);
     // Caches a texture of an image already in memory under `key`.
     Texture2D* addImage(Image* image, const std::string& key);
