@@ -7,7 +7,11 @@
 NPROC := $(shell nproc)
 ARGS :=
 CMAKE_GEN := -G Ninja
-SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+# intercept_tls_get_addr=0: the sanitizer runtime's own record of dynamic TLS blocks (GCC 12's)
+# can hold a garbage range for the main thread, and the leak check then dies reading it, or not,
+# depending on where the process's memory happens to lie. Those blocks are heap blocks that the
+# thread's vector of TLS pointers reaches anyway, so the leak check still sees through them.
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp
