@@ -7,6 +7,8 @@
 //   memory: app_launch board (title, package browser, a 30 x 30 board) against empty_scene
 //   floor:  empty_scene sprite (one textured sprite: the driver's first shader) against empty_scene,
 //           time and memory, for what any frame with a picture costs beyond the empty scene
+//   +curl:  empty_scene sprite-curl (the same with libcurl loaded and set up, as the app's
+//           downloads need it) against empty_scene, time and memory
 // Given a second app_launch (another build's), each round runs app, other, empty in turn and
 // also reports the other's figures and the median of app / other, for a before-and-after in one run.
 // Usage: bench_launch [PAIRS [OTHER_APP_LAUNCH]]   (default 11)
@@ -140,6 +142,8 @@ int main(int argc, char** argv) {
     const std::string floorDir = (dir / "floor").string();
     ok = pairs("floor", {emptyScene, "sprite"}, {}, floorDir, {emptyScene}, count, false) && ok;
     ok = pairs("floor", {emptyScene, "sprite"}, {}, floorDir, {emptyScene}, count, true) && ok;
+    ok = pairs("+curl", {emptyScene, "sprite-curl"}, {}, floorDir, {emptyScene}, count, false) && ok;
+    ok = pairs("+curl", {emptyScene, "sprite-curl"}, {}, floorDir, {emptyScene}, count, true) && ok;
     std::filesystem::remove_all(dir, error);
     return ok ? 0 : 1;
 }
