@@ -113,32 +113,29 @@ bool Texture2D::initByTakingImage(Image* image) {
 
 bool Texture2D::initWithSource(int width, int height, PixelFormat format, PixelSource source) {
     if (width <= 0 || height <= 0 || !source) return false;
-    deleteName();
-    std::vector<unsigned char>().swap(_pixels);
-    _width = width;
-    _height = height;
-    _format = format;
+    becomeSourced(width, height, format);
     _source = std::move(source);
-    _bandSource = nullptr;
-    _renderTarget = false;
-    _generation = 0;
-    _id = ++s_nextTextureId;
     return true;
 }
 
 bool Texture2D::initWithBandSource(int width, int height, PixelFormat format, BandSource source) {
     if (width <= 0 || height <= 0 || !source) return false;
+    becomeSourced(width, height, format);
+    _bandSource = std::move(source);
+    return true;
+}
+
+void Texture2D::becomeSourced(int width, int height, PixelFormat format) {
     deleteName();
     std::vector<unsigned char>().swap(_pixels);
     _width = width;
     _height = height;
     _format = format;
     _source = nullptr;
-    _bandSource = std::move(source);
+    _bandSource = nullptr;
     _renderTarget = false;
     _generation = 0;
     _id = ++s_nextTextureId;
-    return true;
 }
 
 void Texture2D::setPixelSource(PixelSource source) {

@@ -91,6 +91,8 @@ public:
 private:
     void deleteName();
     void adoptPixels(std::vector<unsigned char>& rgba, int width, int height);
+    // A texture of that size and format without pixels or a source yet.
+    void becomeSourced(int width, int height, PixelFormat format);
     bool upload();
     void applyFilter();
     void setFilter(bool antiAlias);
