@@ -1,6 +1,5 @@
 #include "Classes/Downloader.h"
 
-#include <curl/curl.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "Classes/logic/CurlLibrary.h"
 #include "Classes/logic/PackageName.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
@@ -27,6 +27,11 @@
 #include "engine/base/Log.h"
 
 namespace {
+
+// libcurl's functions; requests reach their workers only once it is open.
+const CurlLibrary::Api& curlApi() {
+    return *CurlLibrary::get();
+}
 
 // Read by the worker threads.
 std::atomic<long> s_timeoutMs{10000};
@@ -78,7 +83,7 @@ long long freeBytesIn(const std::string& dir) {
 // must fit on the disk beside the stored copy.
 bool roomForBody(const DownloadTarget& target) {
     curl_off_t length = -1;
-    curl_easy_getinfo(target.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curlApi().easy_getinfo(target.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     long long needed = length >= 0 ? length : target.maxBytes;
     long long available = freeBytesIn(dirName(target.response->path));
     return available < 0 || available >= needed;
@@ -213,20 +218,20 @@ namespace {
 
 // Settings every request shares.
 void setCommonOptions(CURL* curl, const std::string& url) {
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curlApi().easy_setopt(curl, CURLOPT_URL, url.c_str());
     // The time-out bounds connecting and a stall (under a byte a second for that long), not the
     // whole transfer: a large archive on a slow link may take as long as it keeps moving.
     long timeoutMs = s_timeoutMs.load();
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeoutMs + 999) / 1000));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curlApi().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curlApi().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeoutMs + 999) / 1000));
+    curlApi().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
+    curlApi().easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     // Addresses come from downloaded files too: only the web's schemes, never file:// and the like.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (::access(kCaBundle, R_OK) == 0) curl_easy_setopt(curl, CURLOPT_CAINFO, kCaBundle);
+    curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curlApi().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (::access(kCaBundle, R_OK) == 0) curlApi().easy_setopt(curl, CURLOPT_CAINFO, kCaBundle);
 }
 
 bool isRegularFile(const std::string& path, struct stat* st) {
@@ -253,13 +258,9 @@ Downloader* Downloader::getInstance() {
     return instance;
 }
 
-Downloader::Downloader() {
-    curl_global_init(CURL_GLOBAL_ALL);
-}
+Downloader::Downloader() = default;
 
-Downloader::~Downloader() {
-    curl_global_cleanup();
-}
+Downloader::~Downloader() = default;
 
 std::string Downloader::getServerUrl() {
     const char* env = std::getenv("PULO_SERVER_URL");
@@ -273,7 +274,24 @@ int Downloader::getThreadCount() {
     return _threadCount;
 }
 
+bool Downloader::deferUntilDrawn(std::function<void()> retry) {
+    if (!_mayDeferStart || CurlLibrary::isOpen()) return false;
+    engine::Director* director = engine::Director::getInstance();
+    if (director->getTotalFrames() > 0) {
+        _mayDeferStart = false;
+        return false;
+    }
+    incThreadCount();
+    director->getScheduler()->performFunctionInMainThread([this, retry = std::move(retry)] {
+        _mayDeferStart = false;
+        retry();  // counted again before the wait's count goes
+        decThreadCount();
+    });
+    return true;
+}
+
 void Downloader::download(const std::string& url, Callback callback) {
+    if (deferUntilDrawn([this, url, callback] { download(url, callback); })) return;
     std::string writable = engine::FileUtils::getInstance()->getWritablePath();
     std::string name = PackageName::lastPathSegment(url);
     std::string path = writable + name;
@@ -290,6 +308,11 @@ void Downloader::download(const std::string& url, Callback callback) {
     bool haveStoredCopy = isRegularFile(path, &st);
     if (haveStoredCopy) header = "If-Modified-Since: " + httpDate(st.st_mtime);
     engine::log("download: %s\n      --> %s (%s)", url.c_str(), path.c_str(), header.c_str());
+    if (!CurlLibrary::get()) {
+        engine::log("download failed: libcurl cannot be opened");
+        failAtOnce(path, std::move(callback));
+        return;
+    }
 
     incThreadCount();
     try {
@@ -316,7 +339,7 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
     response->path = path;
     bool ok = false;
     bool replaced = false;
-    CURL* curl = curl_easy_init();
+    CURL* curl = curlApi().easy_init();
     if (curl) {
         DownloadTarget target;
         target.response = response;
@@ -324,24 +347,24 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
         target.maxBytes = maxBytesFor(path);
         struct curl_slist* headers = nullptr;
         if (!header.empty()) {
-            headers = curl_slist_append(nullptr, header.c_str());
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+            headers = curlApi().slist_append(nullptr, header.c_str());
+            curlApi().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         }
         setCommonOptions(curl, url);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_file);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
-        curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, target.maxBytes);
+        curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_file);
+        curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, &target);
+        curlApi().easy_setopt(curl, CURLOPT_FILETIME, 1L);
+        curlApi().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, target.maxBytes);
 
         long fileTime = -1;
-        CURLcode res = curl_easy_perform(curl);
+        CURLcode res = curlApi().easy_perform(curl);
         if (res == CURLE_OK) {
             long code = 0;
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+            curlApi().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
             response->status = static_cast<int>(code);
-            curl_easy_getinfo(curl, CURLINFO_FILETIME, &fileTime);
+            curlApi().easy_getinfo(curl, CURLINFO_FILETIME, &fileTime);
         } else {
-            engine::log("cURL error(%d): %s", static_cast<int>(res), curl_easy_strerror(res));
+            engine::log("cURL error(%d): %s", static_cast<int>(res), curlApi().easy_strerror(res));
         }
 
         bool complete = res == CURLE_OK && response->status == 200;
@@ -375,8 +398,8 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
             ok = haveStoredCopy && isRegularFile(path, &st);
         }
 
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
+        curlApi().slist_free_all(headers);
+        curlApi().easy_cleanup(curl);
 
         if (ok && fileTime > 0) {
             struct utimbuf times;
@@ -403,7 +426,13 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
 
 void Downloader::post(const std::string& url, const std::map<std::string, std::string>& form,
                       Callback callback) {
+    if (deferUntilDrawn([this, url, form, callback] { post(url, form, callback); })) return;
     engine::log("post: %s", url.c_str());
+    if (!CurlLibrary::get()) {
+        engine::log("post failed: libcurl cannot be opened");
+        failAtOnce(std::string(), std::move(callback));
+        return;
+    }
     incThreadCount();
     try {
         std::thread(&Downloader::postWorkerLambda, url, form, callback).detach();
@@ -418,12 +447,14 @@ void Downloader::post(const std::string& url, const std::map<std::string, std::s
 void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::string> form,
                                   Callback callback) {
     auto response = std::make_shared<Response>();
-    CURL* curl = curl_easy_init();
+    CURL* curl = curlApi().easy_init();
     if (curl) {
         std::string fields;
         for (const auto& entry : form) {
-            char* key = curl_easy_escape(curl, entry.first.c_str(), static_cast<int>(entry.first.size()));
-            char* value = curl_easy_escape(curl, entry.second.c_str(), static_cast<int>(entry.second.size()));
+            char* key =
+                curlApi().easy_escape(curl, entry.first.c_str(), static_cast<int>(entry.first.size()));
+            char* value =
+                curlApi().easy_escape(curl, entry.second.c_str(), static_cast<int>(entry.second.size()));
             ENGINE_ASSERT(key && value, "curl_easy_escape");
             if (key && value) {
                 fields += key;
@@ -431,26 +462,26 @@ void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::st
                 fields += value;
                 fields += "&";
             }
-            curl_free(key);
-            curl_free(value);
+            curlApi().free(key);
+            curlApi().free(value);
         }
         setCommonOptions(curl, url);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(fields.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, fields.c_str());
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, recv_header);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, response.get());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_body);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, response.get());
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxPostBytes);
-        CURLcode res = curl_easy_perform(curl);
+        curlApi().easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(fields.size()));
+        curlApi().easy_setopt(curl, CURLOPT_POSTFIELDS, fields.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_HEADERFUNCTION, recv_header);
+        curlApi().easy_setopt(curl, CURLOPT_HEADERDATA, response.get());
+        curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_body);
+        curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, response.get());
+        curlApi().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxPostBytes);
+        CURLcode res = curlApi().easy_perform(curl);
         if (res == CURLE_OK) {
             long code = 0;
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+            curlApi().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
             response->status = static_cast<int>(code);
         } else {
-            engine::log("cURL error(%d): %s", static_cast<int>(res), curl_easy_strerror(res));
+            engine::log("cURL error(%d): %s", static_cast<int>(res), curlApi().easy_strerror(res));
         }
-        curl_easy_cleanup(curl);
+        curlApi().easy_cleanup(curl);
     }
 
     long status = response->status;

@@ -26,7 +26,8 @@ public:
     };
     using Callback = std::function<void(bool ok, std::shared_ptr<Response> response)>;
 
-    // Main thread, first use. Never destroyed (the destructor would clean libcurl up).
+    // Main thread, first use. Never destroyed: requests may still run on their workers when the
+    // process ends.
     static Downloader* getInstance();
 
     // The maker's server base address (no trailing "/"): $PULO_SERVER_URL when set, else the
@@ -66,6 +67,11 @@ private:
 
     // Delivers a failure without starting a worker (on the next frame, like any result).
     void failAtOnce(const std::string& path, Callback callback);
+    // A request asked for before the first frame has been drawn (the title's, at launch) is
+    // asked for again in the next frame, and counts as in flight meanwhile: libcurl is opened
+    // when the first request starts, and that then costs the first frame nothing. Only the
+    // requests of that first frame wait, and only once in a process. True when `retry` will run.
+    bool deferUntilDrawn(std::function<void()> retry);
     static void downloadWorkerLambda(std::string url, std::string header, std::string path,
                                      bool haveStoredCopy, Callback callback);
     static void postWorkerLambda(std::string url, std::map<std::string, std::string> form, Callback callback);
@@ -74,4 +80,5 @@ private:
     std::vector<std::function<void()>> _queue;
     int _threadCount = 0;
     bool _scheduled = false;
+    bool _mayDeferStart = true;
 };

@@ -1,12 +1,13 @@
 #include "Classes/logic/UrlOrigin.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include "Classes/logic/CurlLibrary.h"
 
 namespace {
 
@@ -24,17 +25,22 @@ bool hasRefusedCharacter(const std::string& url) {
     return false;
 }
 
+// libcurl's URL parser; the functions are there whenever a Url exists.
+const CurlLibrary::Api& curl() {
+    return *CurlLibrary::get();
+}
+
 struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+    void operator()(CURLU* u) const { curl().url_cleanup(u); }
 };
 using Url = std::unique_ptr<CURLU, UrlDeleter>;
 
 // One part of the URL; false when the URL has none.
 bool part(CURLU* url, CURLUPart which, std::string& out, unsigned int flags = 0) {
     char* text = nullptr;
-    if (curl_url_get(url, which, &text, flags) != CURLUE_OK || !text) return false;
+    if (curl().url_get(url, which, &text, flags) != CURLUE_OK || !text) return false;
     out = text;
-    curl_free(text);
+    curl().free(text);
     return true;
 }
 
@@ -109,9 +115,10 @@ bool nameHost(const std::string& host, std::string& out) {
 }  // namespace
 
 bool UrlOrigin::parse(const std::string& url, UrlOrigin& out) {
-    if (hasRefusedCharacter(url)) return false;
-    Url u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    // Without libcurl's parser no address can be trusted.
+    if (hasRefusedCharacter(url) || !CurlLibrary::get()) return false;
+    Url u(curl().url());
+    if (!u || curl().url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return false;
     std::string text;
     if (part(u.get(), CURLUPART_USER, text) || part(u.get(), CURLUPART_PASSWORD, text) ||

@@ -186,6 +186,29 @@ TEST_F(DownloaderThreads, FirstDownloadStoresTheBodyWithTheServerTime) {
     EXPECT_TRUE(strayFiles({"items.json"}).empty());
 }
 
+// What the title asks for in its first frame goes out after that frame: the request counts as in
+// flight at once, reaches the server only in the next frame, and ends as any other.
+TEST_F(DownloaderThreads, ARequestAskedBeforeTheFirstFrameGoesOutInTheNext) {
+    ASSERT_EQ(h.director()->getTotalFrames(), 0u);
+    writeFile(serverRoot.file("pulo/ads.json"), "{}", kServerTime);
+    Result r;
+    d->download(server.url("/pulo/ads.json"), recordInto(r));
+    EXPECT_EQ(d->getThreadCount(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(ifModifiedSinceSent("/pulo/ads.json").empty());
+    ASSERT_TRUE(stepUntil([&] { return r.done && d->getThreadCount() == 0; }));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(ifModifiedSinceSent("/pulo/ads.json").size(), 1u);
+    // Only the first frame's requests wait: the next one reaches the server with no frame drawn.
+    Result again;
+    d->download(server.url("/pulo/ads.json"), recordInto(again));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ifModifiedSinceSent("/pulo/ads.json").size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(ifModifiedSinceSent("/pulo/ads.json").size(), 2u);
+    settle();
+}
+
 TEST_F(DownloaderThreads, UnchangedFileIsRevalidatedWith304AndKept) {
     writeFile(serverRoot.file("data.bin"), "payload", kServerTime);
     ASSERT_TRUE(fetch(server.url("/data.bin")).ok);
