@@ -8,7 +8,7 @@
 //   floor:  empty_scene sprite (one textured sprite: the driver's first shader) against empty_scene,
 //           time and memory, for what any frame with a picture costs beyond the empty scene
 //   +curl:  empty_scene sprite-curl (the same with libcurl loaded and set up, as the app's
-//           downloads need it) against empty_scene, time and memory
+//           downloads need it from its second frame on) against empty_scene, time and memory
 // Given a second app_launch (another build's), each round runs app, other, empty in turn and
 // also reports the other's figures and the median of app / other, for a before-and-after in one run.
 // Usage: bench_launch [PAIRS [OTHER_APP_LAUNCH]]   (default 11)

@@ -1,9 +1,9 @@
 // The yardstick of bench_launch: the same engine and offscreen view as the app, an empty scene,
 // one frame drawn and finished on the GPU, then the process ends. With `sprite` the scene holds
 // one small textured sprite: the floor of any frame that draws a picture, since the driver then
-// compiles its first shader. `sprite-curl` also loads libcurl (with its libraries) at the start,
-// as the app's downloads need it, and sets it up: the floor of a frame with a picture in a
-// process that downloads.
+// compiles its first shader. `sprite-curl` also loads libcurl (with its libraries) at the start
+// and sets it up, as the app does for its downloads from its second frame on: the floor of a
+// process that shows a picture and downloads.
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
 
