@@ -28,11 +28,6 @@
 
 namespace {
 
-// libcurl's functions; requests reach their workers only once it is open.
-const CurlLibrary::Api& curlApi() {
-    return *CurlLibrary::get();
-}
-
 // Read by the worker threads.
 std::atomic<long> s_timeoutMs{10000};
 constexpr const char* kUserAgent = "android";
@@ -83,7 +78,7 @@ long long freeBytesIn(const std::string& dir) {
 // must fit on the disk beside the stored copy.
 bool roomForBody(const DownloadTarget& target) {
     curl_off_t length = -1;
-    curlApi().easy_getinfo(target.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    CurlLibrary::api().easy_getinfo(target.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     long long needed = length >= 0 ? length : target.maxBytes;
     long long available = freeBytesIn(dirName(target.response->path));
     return available < 0 || available >= needed;
@@ -218,20 +213,20 @@ namespace {
 
 // Settings every request shares.
 void setCommonOptions(CURL* curl, const std::string& url) {
-    curlApi().easy_setopt(curl, CURLOPT_URL, url.c_str());
+    CurlLibrary::api().easy_setopt(curl, CURLOPT_URL, url.c_str());
     // The time-out bounds connecting and a stall (under a byte a second for that long), not the
     // whole transfer: a large archive on a slow link may take as long as it keeps moving.
     long timeoutMs = s_timeoutMs.load();
-    curlApi().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curlApi().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curlApi().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeoutMs + 999) / 1000));
-    curlApi().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
-    curlApi().easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    CurlLibrary::api().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    CurlLibrary::api().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    CurlLibrary::api().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeoutMs + 999) / 1000));
+    CurlLibrary::api().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads
+    CurlLibrary::api().easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     // Addresses come from downloaded files too: only the web's schemes, never file:// and the like.
-    curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curlApi().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curlApi().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (::access(kCaBundle, R_OK) == 0) curlApi().easy_setopt(curl, CURLOPT_CAINFO, kCaBundle);
+    CurlLibrary::api().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    CurlLibrary::api().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    CurlLibrary::api().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (::access(kCaBundle, R_OK) == 0) CurlLibrary::api().easy_setopt(curl, CURLOPT_CAINFO, kCaBundle);
 }
 
 bool isRegularFile(const std::string& path, struct stat* st) {
@@ -339,7 +334,7 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
     response->path = path;
     bool ok = false;
     bool replaced = false;
-    CURL* curl = curlApi().easy_init();
+    CURL* curl = CurlLibrary::api().easy_init();
     if (curl) {
         DownloadTarget target;
         target.response = response;
@@ -347,24 +342,24 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
         target.maxBytes = maxBytesFor(path);
         struct curl_slist* headers = nullptr;
         if (!header.empty()) {
-            headers = curlApi().slist_append(nullptr, header.c_str());
-            curlApi().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+            headers = CurlLibrary::api().slist_append(nullptr, header.c_str());
+            CurlLibrary::api().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         }
         setCommonOptions(curl, url);
-        curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_file);
-        curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, &target);
-        curlApi().easy_setopt(curl, CURLOPT_FILETIME, 1L);
-        curlApi().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, target.maxBytes);
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_file);
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_WRITEDATA, &target);
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_FILETIME, 1L);
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, target.maxBytes);
 
         long fileTime = -1;
-        CURLcode res = curlApi().easy_perform(curl);
+        CURLcode res = CurlLibrary::api().easy_perform(curl);
         if (res == CURLE_OK) {
             long code = 0;
-            curlApi().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+            CurlLibrary::api().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
             response->status = static_cast<int>(code);
-            curlApi().easy_getinfo(curl, CURLINFO_FILETIME, &fileTime);
+            CurlLibrary::api().easy_getinfo(curl, CURLINFO_FILETIME, &fileTime);
         } else {
-            engine::log("cURL error(%d): %s", static_cast<int>(res), curlApi().easy_strerror(res));
+            engine::log("cURL error(%d): %s", static_cast<int>(res), CurlLibrary::api().easy_strerror(res));
         }
 
         bool complete = res == CURLE_OK && response->status == 200;
@@ -398,8 +393,8 @@ void Downloader::downloadWorkerLambda(std::string url, std::string header, std::
             ok = haveStoredCopy && isRegularFile(path, &st);
         }
 
-        curlApi().slist_free_all(headers);
-        curlApi().easy_cleanup(curl);
+        CurlLibrary::api().slist_free_all(headers);
+        CurlLibrary::api().easy_cleanup(curl);
 
         if (ok && fileTime > 0) {
             struct utimbuf times;
@@ -447,14 +442,14 @@ void Downloader::post(const std::string& url, const std::map<std::string, std::s
 void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::string> form,
                                   Callback callback) {
     auto response = std::make_shared<Response>();
-    CURL* curl = curlApi().easy_init();
+    CURL* curl = CurlLibrary::api().easy_init();
     if (curl) {
         std::string fields;
         for (const auto& entry : form) {
-            char* key =
-                curlApi().easy_escape(curl, entry.first.c_str(), static_cast<int>(entry.first.size()));
-            char* value =
-                curlApi().easy_escape(curl, entry.second.c_str(), static_cast<int>(entry.second.size()));
+            char* key = CurlLibrary::api().easy_escape(curl, entry.first.c_str(),
+                                                       static_cast<int>(entry.first.size()));
+            char* value = CurlLibrary::api().easy_escape(curl, entry.second.c_str(),
+                                                         static_cast<int>(entry.second.size()));
             ENGINE_ASSERT(key && value, "curl_easy_escape");
             if (key && value) {
                 fields += key;
@@ -462,26 +457,26 @@ void Downloader::postWorkerLambda(std::string url, std::map<std::string, std::st
                 fields += value;
                 fields += "&";
             }
-            curlApi().free(key);
-            curlApi().free(value);
+            CurlLibrary::api().free(key);
+            CurlLibrary::api().free(value);
         }
         setCommonOptions(curl, url);
-        curlApi().easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(fields.size()));
-        curlApi().easy_setopt(curl, CURLOPT_POSTFIELDS, fields.c_str());
-        curlApi().easy_setopt(curl, CURLOPT_HEADERFUNCTION, recv_header);
-        curlApi().easy_setopt(curl, CURLOPT_HEADERDATA, response.get());
-        curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_body);
-        curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, response.get());
-        curlApi().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxPostBytes);
-        CURLcode res = curlApi().easy_perform(curl);
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(fields.size()));
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_POSTFIELDS, fields.c_str());
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_HEADERFUNCTION, recv_header);
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_HEADERDATA, response.get());
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_to_body);
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_WRITEDATA, response.get());
+        CurlLibrary::api().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxPostBytes);
+        CURLcode res = CurlLibrary::api().easy_perform(curl);
         if (res == CURLE_OK) {
             long code = 0;
-            curlApi().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+            CurlLibrary::api().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
             response->status = static_cast<int>(code);
         } else {
-            engine::log("cURL error(%d): %s", static_cast<int>(res), curlApi().easy_strerror(res));
+            engine::log("cURL error(%d): %s", static_cast<int>(res), CurlLibrary::api().easy_strerror(res));
         }
-        curlApi().easy_cleanup(curl);
+        CurlLibrary::api().easy_cleanup(curl);
     }
 
     long status = response->status;

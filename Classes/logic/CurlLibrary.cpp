@@ -51,4 +51,8 @@ bool isOpen() {
     return s_api.load(std::memory_order_acquire) != nullptr;
 }
 
+const Api& api() {
+    return *s_api.load(std::memory_order_acquire);
+}
+
 }  // namespace CurlLibrary

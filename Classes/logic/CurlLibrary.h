@@ -31,5 +31,7 @@ struct Api {
 const Api* get();
 // Whether get() has already opened it (never opens it).
 bool isOpen();
+// The table, for callers that have seen get() succeed.
+const Api& api();
 
 }  // namespace CurlLibrary

@@ -25,22 +25,17 @@ bool hasRefusedCharacter(const std::string& url) {
     return false;
 }
 
-// libcurl's URL parser; the functions are there whenever a Url exists.
-const CurlLibrary::Api& curl() {
-    return *CurlLibrary::get();
-}
-
 struct UrlDeleter {
-    void operator()(CURLU* u) const { curl().url_cleanup(u); }
+    void operator()(CURLU* u) const { CurlLibrary::api().url_cleanup(u); }
 };
 using Url = std::unique_ptr<CURLU, UrlDeleter>;
 
 // One part of the URL; false when the URL has none.
 bool part(CURLU* url, CURLUPart which, std::string& out, unsigned int flags = 0) {
     char* text = nullptr;
-    if (curl().url_get(url, which, &text, flags) != CURLUE_OK || !text) return false;
+    if (CurlLibrary::api().url_get(url, which, &text, flags) != CURLUE_OK || !text) return false;
     out = text;
-    curl().free(text);
+    CurlLibrary::api().free(text);
     return true;
 }
 
@@ -117,8 +112,9 @@ bool nameHost(const std::string& host, std::string& out) {
 bool UrlOrigin::parse(const std::string& url, UrlOrigin& out) {
     // Without libcurl's parser no address can be trusted.
     if (hasRefusedCharacter(url) || !CurlLibrary::get()) return false;
-    Url u(curl().url());
-    if (!u || curl().url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    Url u(CurlLibrary::api().url());
+    if (!u || CurlLibrary::api().url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+                  CURLUE_OK)
         return false;
     std::string text;
     if (part(u.get(), CURLUPART_USER, text) || part(u.get(), CURLUPART_PASSWORD, text) ||
